@@ -1,0 +1,126 @@
+#include "ZuvexCore/Support/Json.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+JsonDecodeError::JsonDecodeError(QString message)
+    : m_message(std::move(message))
+{
+}
+
+QString JsonDecodeError::text() const
+{
+    return m_path.isEmpty() ? m_message : m_path + u": "_s + m_message;
+}
+
+const char* JsonDecodeError::what() const noexcept
+{
+    m_what = text().toUtf8();
+    return m_what.constData();
+}
+
+void JsonDecodeError::prependMember(std::string_view key)
+{
+    const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    if (m_path.isEmpty() || m_path.startsWith(u'['))
+        m_path = name + m_path;
+    else
+        m_path = name + u'.' + m_path;
+}
+
+void JsonDecodeError::prependIndex(qsizetype index)
+{
+    const QString segment = u'[' + QString::number(index) + u']';
+    m_path = (m_path.isEmpty() || m_path.startsWith(u'[')) ? segment + m_path : segment + u'.' + m_path;
+}
+
+void JsonDecodeError::prependMapKey(const QString& key)
+{
+    QString quoted = key;
+    quoted.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
+    const QString segment = u"[\""_s + quoted + u"\"]"_s;
+    m_path = (m_path.isEmpty() || m_path.startsWith(u'[')) ? segment + m_path : segment + u'.' + m_path;
+}
+
+namespace json::detail {
+
+void fail(const char* message)
+{
+    throw JsonDecodeError(QString::fromLatin1(message));
+}
+
+void failUnknownEnum(const QString& text)
+{
+    // The text comes from outside: keep the message short.
+    const QString shown = text.size() > 40 ? text.left(40) + u'…' : text;
+    throw JsonDecodeError(u"unknown value \""_s + shown + u'"');
+}
+
+void failEncode(const char* message)
+{
+    throw JsonEncodeError(QString::fromLatin1(message));
+}
+
+} // namespace json::detail
+
+QByteArray JsonCodec<QByteArray>::decode(const QJsonValue& v, JsonOptions)
+{
+    if (!v.isString())
+        json::detail::fail("expected a string");
+    auto result = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        json::detail::fail("expected base64 text");
+    return *result;
+}
+
+QJsonValue JsonCodec<QByteArray>::encode(const QByteArray& b)
+{
+    return QJsonValue(QString::fromLatin1(b.toBase64()));
+}
+
+namespace json {
+
+QJsonValue parse(const QByteArray& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n' || text[start] == '\r'))
+        ++start;
+    if (start == text.size())
+        throw JsonDecodeError(u"not JSON: empty"_s);
+
+    QJsonParseError error{};
+    const char first = text[start];
+    if (first == '{' || first == '[') {
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError)
+            throw JsonDecodeError(u"not JSON: "_s + error.errorString() + u" at offset "_s + QString::number(error.offset));
+        return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    }
+
+    // QJsonDocument refuses a top-level scalar: read it as the one element of an array.
+    const QJsonDocument doc = QJsonDocument::fromJson('[' + text + ']', &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1) {
+        const int offset = error.error != QJsonParseError::NoError ? qMax(0, error.offset - 1) : 0;
+        throw JsonDecodeError(u"not JSON: "_s
+                              + (error.error != QJsonParseError::NoError ? error.errorString() : u"more than one value"_s)
+                              + u" at offset "_s + QString::number(offset));
+    }
+    return doc.array().first();
+}
+
+QByteArray serialize(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+} // namespace json
+} // namespace zuvex

@@ -1,0 +1,513 @@
+#pragma once
+
+// The one JSON codec of the project: every model is a plain struct described with
+// BOOST_DESCRIBE_STRUCT and is turned into JSON and back here, over QJsonValue.
+//
+// Rules:
+//  - a missing key or JSON null is an absent optional; an absent optional is left out when
+//    encoding unless the field is listed in JsonFields<T>::writeNull;
+//  - JSON types are strict: bool, string and number are never confused;
+//  - integers are exact over their type's range; a fraction fails unless the field is listed in
+//    JsonFields<T>::truncate;
+//  - a non-finite double fails to encode (Qt would silently write null);
+//  - keys that differ from the member name come from JsonFields<T>::keys;
+//  - a required member that is missing fails, unless listed in JsonFields<T>::defaulted (it then
+//    keeps the value of its default member initialiser); members in JsonFields<T>::lenient fall back
+//    to that value on any failure;
+//  - string enums are described by JsonEnum<E>; with a `fallback` they are lenient, else strict;
+//  - a decoding failure names the path of the failing member: `events[3].seq: expected a number`.
+//
+// A type with rules of its own specialises JsonCodec<T> with static decode(const QJsonValue&,
+// JsonOptions) and encode(const T&).
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <boost/describe.hpp>
+#include <boost/mp11.hpp>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+namespace zuvex {
+
+//! A failure to read JSON into a model; `text()` is "path: message".
+class JsonDecodeError : public std::exception
+{
+public:
+    explicit JsonDecodeError(QString message);
+
+    QString path() const { return m_path; }
+    QString message() const { return m_message; }
+    QString text() const;
+    const char* what() const noexcept override;
+
+    void prependMember(std::string_view key);
+    void prependIndex(qsizetype index);
+    void prependMapKey(const QString& key);
+
+private:
+    QString m_path;
+    QString m_message;
+    mutable QByteArray m_what;
+};
+
+//! A model that cannot be written as JSON (a non-finite number, an enum case with no wire text).
+class JsonEncodeError : public JsonDecodeError
+{
+public:
+    using JsonDecodeError::JsonDecodeError;
+};
+
+struct JsonKey
+{
+    std::string_view member;
+    std::string_view key;
+};
+
+//! Per-type coding rules; specialise with any of the static arrays
+//! `keys` (JsonKey), `writeNull`, `truncate`, `defaulted`, `lenient` (std::string_view member names).
+template<class T>
+struct JsonFields
+{
+};
+
+template<class E>
+struct JsonEnumCase
+{
+    E value;
+    std::string_view wire;
+};
+
+//! Wire texts of a string enum: specialise with `static constexpr JsonEnumCase<E> cases[]` and,
+//! for a lenient enum, `static constexpr E fallback` (what an unknown text decodes to).
+template<class E>
+struct JsonEnum;
+
+struct JsonOptions
+{
+    bool truncate = false;
+};
+
+template<class T, class Enable = void>
+struct JsonCodec;
+
+namespace json::detail {
+
+[[noreturn]] void fail(const char* message);
+[[noreturn]] void failUnknownEnum(const QString& text);
+[[noreturn]] void failEncode(const char* message);
+
+constexpr bool contains(const auto& names, std::string_view member)
+{
+    for (std::string_view name : names)
+        if (name == member)
+            return true;
+    return false;
+}
+
+template<class T>
+constexpr std::string_view keyOf(std::string_view member)
+{
+    if constexpr (requires { JsonFields<T>::keys; }) {
+        for (const JsonKey& k : JsonFields<T>::keys)
+            if (k.member == member)
+                return k.key;
+    }
+    return member;
+}
+
+#define ZUVEX_JSON_FIELD_FLAG(flag)                                                                \
+    template<class T>                                                                              \
+    constexpr bool flag(std::string_view member)                                                   \
+    {                                                                                              \
+        if constexpr (requires { JsonFields<T>::flag; })                                           \
+            return contains(JsonFields<T>::flag, member);                                          \
+        else                                                                                       \
+            return false;                                                                          \
+    }
+ZUVEX_JSON_FIELD_FLAG(writeNull)
+ZUVEX_JSON_FIELD_FLAG(truncate)
+ZUVEX_JSON_FIELD_FLAG(defaulted)
+ZUVEX_JSON_FIELD_FLAG(lenient)
+#undef ZUVEX_JSON_FIELD_FLAG
+
+template<class T>
+using Members = boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
+
+template<class T>
+constexpr bool isMember(std::string_view name)
+{
+    bool found = false;
+    boost::mp11::mp_for_each<Members<T>>([&](auto d) { found = found || std::string_view(d.name) == name; });
+    return found;
+}
+
+// A name in a rule table that is no member of the type is a typo that would silently do nothing.
+template<class T>
+constexpr bool tablesNameMembers()
+{
+    auto all = [](const auto& names) {
+        for (std::string_view n : names)
+            if (!isMember<T>(n))
+                return false;
+        return true;
+    };
+    bool ok = true;
+    if constexpr (requires { JsonFields<T>::keys; })
+        for (const JsonKey& k : JsonFields<T>::keys)
+            ok = ok && isMember<T>(k.member);
+    if constexpr (requires { JsonFields<T>::writeNull; })
+        ok = ok && all(JsonFields<T>::writeNull);
+    if constexpr (requires { JsonFields<T>::truncate; })
+        ok = ok && all(JsonFields<T>::truncate);
+    if constexpr (requires { JsonFields<T>::defaulted; })
+        ok = ok && all(JsonFields<T>::defaulted);
+    if constexpr (requires { JsonFields<T>::lenient; })
+        ok = ok && all(JsonFields<T>::lenient);
+    return ok;
+}
+
+template<class T>
+struct IsOptional : std::false_type
+{
+};
+template<class T>
+struct IsOptional<std::optional<T>> : std::true_type
+{
+};
+
+inline QLatin1StringView latin1(std::string_view s)
+{
+    return QLatin1StringView(s.data(), qsizetype(s.size()));
+}
+
+} // namespace json::detail
+
+template<>
+struct JsonCodec<bool>
+{
+    static bool decode(const QJsonValue& v, JsonOptions = {})
+    {
+        if (!v.isBool())
+            json::detail::fail("expected a bool");
+        return v.toBool();
+    }
+    static QJsonValue encode(bool b) { return QJsonValue(b); }
+};
+
+template<>
+struct JsonCodec<QString>
+{
+    static QString decode(const QJsonValue& v, JsonOptions = {})
+    {
+        if (!v.isString())
+            json::detail::fail("expected a string");
+        return v.toString();
+    }
+    static QJsonValue encode(const QString& s) { return QJsonValue(s); }
+};
+
+//! Bytes travel as base64 text.
+template<>
+struct JsonCodec<QByteArray>
+{
+    static QByteArray decode(const QJsonValue& v, JsonOptions = {});
+    static QJsonValue encode(const QByteArray& b);
+};
+
+template<class T>
+struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
+{
+    static_assert(sizeof(T) <= 8 && !(std::is_unsigned_v<T> && sizeof(T) == 8),
+                  "64-bit unsigned integers do not survive QJsonValue");
+
+    static T decode(const QJsonValue& v, JsonOptions options = {})
+    {
+        if (!v.isDouble())
+            json::detail::fail("expected a number");
+        // toInteger gives its default for a fraction or a value outside 64 bits: two
+        // different defaults tell that apart from a real 0 or 1.
+        const qint64 a = v.toInteger(0);
+        const qint64 b = v.toInteger(1);
+        qint64 whole = a;
+        if (a != b) {
+            const double d = v.toDouble();
+            // 2^63 is the first double past qint64's range.
+            if (!options.truncate || !std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+                json::detail::fail(std::isfinite(d) && d == std::trunc(d) ? "integer out of range"
+                                                                           : "expected an integer");
+            whole = static_cast<qint64>(std::trunc(d));
+        }
+        if constexpr (sizeof(T) < 8 || std::is_unsigned_v<T>) {
+            if (whole < qint64(std::numeric_limits<T>::min()) || whole > qint64(std::numeric_limits<T>::max()))
+                json::detail::fail("integer out of range");
+        }
+        return static_cast<T>(whole);
+    }
+    static QJsonValue encode(T i) { return QJsonValue(qint64(i)); }
+};
+
+template<class T>
+struct JsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>>
+{
+    static T decode(const QJsonValue& v, JsonOptions = {})
+    {
+        if (!v.isDouble())
+            json::detail::fail("expected a number");
+        return static_cast<T>(v.toDouble());
+    }
+    static QJsonValue encode(T d)
+    {
+        if (!std::isfinite(d))
+            json::detail::failEncode("not a finite number");
+        return QJsonValue(double(d));
+    }
+};
+
+template<class E>
+struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { JsonEnum<E>::cases; }>>
+{
+    static E decode(const QJsonValue& v, JsonOptions = {})
+    {
+        if (!v.isString())
+            json::detail::fail("expected a string");
+        const QString text = v.toString();
+        for (const auto& c : JsonEnum<E>::cases)
+            if (text == json::detail::latin1(c.wire))
+                return c.value;
+        if constexpr (requires { JsonEnum<E>::fallback; })
+            return JsonEnum<E>::fallback;
+        else
+            json::detail::failUnknownEnum(text);
+    }
+    static QJsonValue encode(E e)
+    {
+        for (const auto& c : JsonEnum<E>::cases)
+            if (c.value == e)
+                return QJsonValue(json::detail::latin1(c.wire));
+        json::detail::failEncode("enum case without a wire text");
+    }
+};
+
+template<class T>
+struct JsonCodec<std::optional<T>>
+{
+    static std::optional<T> decode(const QJsonValue& v, JsonOptions options = {})
+    {
+        if (v.isNull() || v.isUndefined())
+            return std::nullopt;
+        return JsonCodec<T>::decode(v, options);
+    }
+    static QJsonValue encode(const std::optional<T>& o)
+    {
+        return o ? JsonCodec<T>::encode(*o) : QJsonValue(QJsonValue::Null);
+    }
+};
+
+template<class T>
+struct JsonCodec<QList<T>>
+{
+    static QList<T> decode(const QJsonValue& v, JsonOptions options = {})
+    {
+        if (!v.isArray())
+            json::detail::fail("expected an array");
+        const QJsonArray array = v.toArray();
+        QList<T> out;
+        out.reserve(array.size());
+        qsizetype i = 0;
+        for (const QJsonValue& element : array) {
+            try {
+                out.append(JsonCodec<T>::decode(element, options));
+            } catch (JsonDecodeError& e) {
+                e.prependIndex(i);
+                throw;
+            }
+            ++i;
+        }
+        return out;
+    }
+    static QJsonValue encode(const QList<T>& list)
+    {
+        QJsonArray array;
+        qsizetype i = 0;
+        for (const T& element : list) {
+            try {
+                array.append(JsonCodec<T>::encode(element));
+            } catch (JsonEncodeError& e) {
+                e.prependIndex(i);
+                throw;
+            }
+            ++i;
+        }
+        return array;
+    }
+};
+
+template<class T>
+struct JsonCodec<QMap<QString, T>>
+{
+    static QMap<QString, T> decode(const QJsonValue& v, JsonOptions options = {})
+    {
+        if (!v.isObject())
+            json::detail::fail("expected an object");
+        const QJsonObject object = v.toObject();
+        QMap<QString, T> out;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            try {
+                out.insert(it.key(), JsonCodec<T>::decode(it.value(), options));
+            } catch (JsonDecodeError& e) {
+                e.prependMapKey(it.key());
+                throw;
+            }
+        }
+        return out;
+    }
+    static QJsonValue encode(const QMap<QString, T>& map)
+    {
+        QJsonObject object;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            try {
+                object.insert(it.key(), JsonCodec<T>::encode(it.value()));
+            } catch (JsonEncodeError& e) {
+                e.prependMapKey(it.key());
+                throw;
+            }
+        }
+        return object;
+    }
+};
+
+template<class T>
+struct JsonCodec<T, std::enable_if_t<boost::describe::has_describe_members<T>::value && !std::is_union_v<T>>>
+{
+    static_assert(json::detail::tablesNameMembers<T>(), "a JsonFields table names a member the type lacks");
+
+    static T decode(const QJsonValue& v, JsonOptions = {})
+    {
+        using namespace json::detail;
+        if (!v.isObject())
+            fail("expected an object");
+        const QJsonObject object = v.toObject();
+        T out{};
+        boost::mp11::mp_for_each<Members<T>>([&](auto d) {
+            constexpr std::string_view name = decltype(d)::name;
+            constexpr std::string_view key = keyOf<T>(name);
+            using M = std::remove_cvref_t<decltype(out.*d.pointer)>;
+            const QJsonValue field = object.value(latin1(key));
+            try {
+                if (field.isUndefined()) {
+                    if constexpr (!IsOptional<M>::value) {
+                        if (!defaulted<T>(name) && !lenient<T>(name))
+                            fail("missing");
+                    }
+                    return;
+                }
+                if constexpr (!IsOptional<M>::value) {
+                    if (field.isNull() && defaulted<T>(name))
+                        return;
+                }
+                out.*d.pointer = JsonCodec<M>::decode(field, JsonOptions{truncate<T>(name)});
+            } catch (JsonDecodeError& e) {
+                if (lenient<T>(name)) {
+                    out.*d.pointer = T{}.*d.pointer;
+                    return;
+                }
+                e.prependMember(key);
+                throw;
+            }
+        });
+        return out;
+    }
+
+    static QJsonValue encode(const T& in)
+    {
+        using namespace json::detail;
+        QJsonObject object;
+        boost::mp11::mp_for_each<Members<T>>([&](auto d) {
+            constexpr std::string_view name = decltype(d)::name;
+            constexpr std::string_view key = keyOf<T>(name);
+            using M = std::remove_cvref_t<decltype(in.*d.pointer)>;
+            const M& member = in.*d.pointer;
+            if constexpr (IsOptional<M>::value) {
+                if (!member) {
+                    if (writeNull<T>(name))
+                        object.insert(latin1(key), QJsonValue(QJsonValue::Null));
+                    return;
+                }
+            }
+            try {
+                object.insert(latin1(key), JsonCodec<M>::encode(member));
+            } catch (JsonEncodeError& e) {
+                e.prependMember(key);
+                throw;
+            }
+        });
+        return object;
+    }
+};
+
+namespace json {
+
+//! Reads a model from a JSON value; throws JsonDecodeError.
+template<class T>
+T decode(const QJsonValue& value)
+{
+    return JsonCodec<T>::decode(value, JsonOptions{});
+}
+
+//! Writes a model as a JSON value; throws JsonEncodeError.
+template<class T>
+QJsonValue encode(const T& value)
+{
+    return JsonCodec<T>::encode(value);
+}
+
+//! Parses JSON text of any top-level kind, scalars included; throws JsonDecodeError.
+QJsonValue parse(const QByteArray& text);
+
+//! Compact JSON text of any value, scalars included.
+QByteArray serialize(const QJsonValue& value);
+
+template<class T>
+T decodeBytes(const QByteArray& text)
+{
+    return decode<T>(parse(text));
+}
+
+template<class T>
+QByteArray encodeBytes(const T& value)
+{
+    return serialize(encode(value));
+}
+
+//! The case with exactly this wire text, or absent (no fallback).
+template<class E>
+std::optional<E> enumFromWire(QStringView text)
+{
+    for (const auto& c : JsonEnum<E>::cases)
+        if (text == detail::latin1(c.wire))
+            return c.value;
+    return std::nullopt;
+}
+
+template<class E>
+QString enumToWire(E value)
+{
+    for (const auto& c : JsonEnum<E>::cases)
+        if (c.value == value)
+            return QString(detail::latin1(c.wire));
+    return QString();
+}
+
+} // namespace json
+} // namespace zuvex
