@@ -128,7 +128,9 @@ struct SleepAwaiter
 
 QCoro::Task<bool> sleepFor(Clock* clock, std::chrono::milliseconds delay, CancellationToken token)
 {
-    co_return co_await SleepAwaiter{clock, delay, std::move(token)};
+    // A named awaiter: g++ 12 destroys a temporary aggregate awaiter in a co_await twice.
+    SleepAwaiter awaiter{clock, delay, std::move(token)};
+    co_return co_await awaiter;
 }
 
 } // namespace zuvex
