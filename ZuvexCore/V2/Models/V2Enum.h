@@ -66,3 +66,18 @@ struct JsonEnum<E>
 };
 
 } // namespace zuvex
+
+namespace zuvex::V2 {
+
+//! Every case of a V2 enum in declaration order; `unknown` is last.
+template<V2Enum E>
+constexpr auto allCases()
+{
+    constexpr auto& cases = JsonEnum<E>::cases;
+    std::array<E, cases.size()> out{};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        out[i] = cases[i].value;
+    return out;
+}
+
+} // namespace zuvex::V2
