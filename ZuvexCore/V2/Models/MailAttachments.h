@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ZuvexCore/Support/Json.h"
+
+#include <QString>
+
+namespace zuvex::V2 {
+
+//! The short account of a message's attachments that message lists carry.
+struct MailAttachments
+{
+    qint64 count = 0;
+    QString summary;
+
+    bool operator==(const MailAttachments&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(MailAttachments, (), (count, summary))
+
+} // namespace zuvex::V2

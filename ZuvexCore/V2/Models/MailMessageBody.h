@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ZuvexCore/Support/Json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! The content of a message: always as plain text, as HTML when it has that form.
+struct MailMessageBody
+{
+    QString text;
+    std::optional<QString> html = {};
+
+    bool operator==(const MailMessageBody&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(MailMessageBody, (), (text, html))
+
+} // namespace zuvex::V2

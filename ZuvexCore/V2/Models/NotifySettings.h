@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ZuvexCore/Support/Json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! The owner's notification settings, read and saved whole.
+struct NotifySettings
+{
+    //! One switch per notification kind, named as the kinds are.
+    struct Kinds
+    {
+        bool review = false;
+        bool answer = false;
+        bool permission = false;
+        bool overspend = false;
+
+        bool operator==(const Kinds&) const = default;
+    };
+
+    //! Daily quiet hours, in the console's own text form.
+    struct QuietHours
+    {
+        QString from;
+        QString to;
+
+        bool operator==(const QuietHours&) const = default;
+    };
+
+    Kinds kinds;
+    bool followPresence = false;
+    bool skipIphoneOnMac = false;
+    std::optional<QuietHours> quietHours = {}; // goes out as null when there are none
+
+    bool operator==(const NotifySettings&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(NotifySettings, (), (kinds, followPresence, skipIphoneOnMac, quietHours))
+BOOST_DESCRIBE_STRUCT(NotifySettings::Kinds, (), (review, answer, permission, overspend))
+BOOST_DESCRIBE_STRUCT(NotifySettings::QuietHours, (), (from, to))
+
+} // namespace zuvex::V2
+
+template<>
+struct zuvex::JsonFields<zuvex::V2::NotifySettings>
+{
+    static constexpr std::string_view writeNull[] = {"quietHours"};
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ZuvexCore/Support/Json.h"
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! A report of whether the owner is present at this device.
+struct PresenceBeat
+{
+    bool active = false;
+    std::optional<qint64> idleSeconds = {};
+
+    bool operator==(const PresenceBeat&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(PresenceBeat, (), (active, idleSeconds))
+
+} // namespace zuvex::V2
