@@ -48,6 +48,16 @@ QByteArray messageList()
         + R"(], "otherCount": 0, "total": 120, "nextOffset": 50})";
 }
 
+
+template<class E>
+QStringList rawValues()
+{
+    QStringList out;
+    for (E e : allCases<E>())
+        out << json::enumToWire(e);
+    return out;
+}
+
 } // namespace
 
 class TestV2MailModels : public QObject
@@ -55,6 +65,19 @@ class TestV2MailModels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void rawValuesInOrder_data()
+    {
+        QTest::addColumn<QStringList>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("folder role") << rawValues<MailFolderRole>() << u"inbox sent drafts newsletters spam trash other unknown"_s;
+    }
+    void rawValuesInOrder()
+    {
+        QFETCH(QStringList, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected.split(u' '));
+    }
+
     void coding_data()
     {
         addCodingColumns();

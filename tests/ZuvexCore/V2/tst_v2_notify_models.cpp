@@ -35,6 +35,16 @@ const QByteArray devices = R"({
 const QByteArray reply = R"({"path": "/api/v2/sessions/s-1/answer", "body": {"requestId": "r-7", "mode": "allow"},
   "optionField": "choice", "values": ["yes", "no"], "textField": "text"})";
 
+
+template<class E>
+QStringList rawValues()
+{
+    QStringList out;
+    for (E e : allCases<E>())
+        out << json::enumToWire(e);
+    return out;
+}
+
 } // namespace
 
 class TestV2NotifyModels : public QObject
@@ -42,6 +52,20 @@ class TestV2NotifyModels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void rawValuesInOrder_data()
+    {
+        QTest::addColumn<QStringList>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("notify kind") << rawValues<NotifyKind>() << u"review answer permission overspend unknown"_s;
+        QTest::newRow("platform") << rawValues<DevicePlatform>() << u"ios macos iosOnMac unknown"_s;
+    }
+    void rawValuesInOrder()
+    {
+        QFETCH(QStringList, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected.split(u' '));
+    }
+
     void coding_data()
     {
         addCodingColumns();

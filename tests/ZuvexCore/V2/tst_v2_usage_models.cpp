@@ -45,6 +45,16 @@ const QByteArray today = R"({
   "background": {"running": 1, "sleeping": 3, "paused": 0, "broken": 1},
   "week": )" + week + "}";
 
+
+template<class E>
+QStringList rawValues()
+{
+    QStringList out;
+    for (E e : allCases<E>())
+        out << json::enumToWire(e);
+    return out;
+}
+
 } // namespace
 
 class TestV2UsageModels : public QObject
@@ -52,6 +62,25 @@ class TestV2UsageModels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void rawValuesInOrder_data()
+    {
+        QTest::addColumn<QStringList>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("provider") << rawValues<Subscription::Provider>() << u"claude openai kimi gemini anthropic unknown"_s;
+        QTest::newRow("role") << rawValues<Subscription::Role>() << u"primary spare extra unknown"_s;
+        QTest::newRow("subscription kind") << rawValues<Subscription::Kind>() << u"subscription apiKey unknown"_s;
+        QTest::newRow("item kind") << rawValues<UsageItem::Kind>() << u"session background other unknown"_s;
+        QTest::newRow("scope") << rawValues<UsageRule::Scope>() << u"project background session subscription day unknown"_s;
+        QTest::newRow("action") << rawValues<UsageRule::Action>() << u"push pushAndPause move mail unknown"_s;
+        QTest::newRow("waiting kind") << rawValues<WaitingKind>() << u"review decision shelf question permission mail unknown"_s;
+    }
+    void rawValuesInOrder()
+    {
+        QFETCH(QStringList, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected.split(u' '));
+    }
+
     void coding_data()
     {
         addCodingColumns();
