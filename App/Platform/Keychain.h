@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace zuvex {
+
+//! Secret items by service and account. Calls are synchronous: the credentials vault that sits on
+//! top is read once at start and written on pairing and sign-out.
+class Keychain
+{
+public:
+    enum class Status {
+        ok,
+        notFound,
+        failed, //!< the service refused or is unreachable; `message` says why
+    };
+    struct Result
+    {
+        Status status = Status::failed;
+        QByteArray data;
+        QString message;
+    };
+
+    virtual ~Keychain() = default;
+    virtual Result read(const QString& service, const QString& account) = 0;
+    //! Replaces the item in place (never delete-then-add, which could lose it).
+    virtual Result write(const QString& service, const QString& account, const QByteArray& data) = 0;
+    virtual Result remove(const QString& service, const QString& account) = 0;
+
+    //! The desktop's Secret Service, without any plaintext fallback.
+    static Keychain* system();
+};
+
+//! The Secret Service over D-Bus through QtKeychain.
+class SecretServiceKeychain final : public Keychain
+{
+public:
+    Result read(const QString& service, const QString& account) override;
+    Result write(const QString& service, const QString& account, const QByteArray& data) override;
+    Result remove(const QString& service, const QString& account) override;
+};
+
+//! Items in memory; `refuseWrites` makes every write fail, as a locked keychain does.
+class MemoryKeychain final : public Keychain
+{
+public:
+    Result read(const QString& service, const QString& account) override;
+    Result write(const QString& service, const QString& account, const QByteArray& data) override;
+    Result remove(const QString& service, const QString& account) override;
+
+    bool refuseWrites = false;
+    QMap<std::pair<QString, QString>, QByteArray> items;
+};
+
+} // namespace zuvex

@@ -1,0 +1,65 @@
+#include "App/Platform/Keychain.h"
+
+#include "PrivateSession.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+using namespace zuvex;
+
+// Against a real Secret Service (gnome-keyring) on a private bus.
+class TestKeychain : public QObject
+{
+    Q_OBJECT
+
+    const QString service = u"app.zuvex.test"_s;
+
+private Q_SLOTS:
+    void writeReadOverwriteRemove()
+    {
+        SecretServiceKeychain keychain;
+        QCOMPARE(keychain.read(service, u"device-credentials"_s).status, Keychain::Status::notFound);
+
+        const QByteArray first = R"({"token":"t1"})";
+        QCOMPARE(keychain.write(service, u"device-credentials"_s, first).status, Keychain::Status::ok);
+        auto read = keychain.read(service, u"device-credentials"_s);
+        QCOMPARE(read.status, Keychain::Status::ok);
+        QCOMPARE(read.data, first);
+
+        // Written over in place; another object over the same item sees it.
+        const QByteArray second = R"({"token":"t2","name":"Мой ноутбук"})";
+        QCOMPARE(keychain.write(service, u"device-credentials"_s, second).status, Keychain::Status::ok);
+        QCOMPARE(SecretServiceKeychain().read(service, u"device-credentials"_s).data, second);
+
+        // Accounts and services are separate items.
+        QCOMPARE(keychain.read(service, u"other"_s).status, Keychain::Status::notFound);
+        QCOMPARE(keychain.read(u"app.zuvex.elsewhere"_s, u"device-credentials"_s).status, Keychain::Status::notFound);
+
+        QCOMPARE(keychain.remove(service, u"device-credentials"_s).status, Keychain::Status::ok);
+        QCOMPARE(keychain.read(service, u"device-credentials"_s).status, Keychain::Status::notFound);
+    }
+
+    void memoryKeychainRefusesWhenLocked()
+    {
+        MemoryKeychain keychain;
+        keychain.refuseWrites = true;
+        const auto result = keychain.write(service, u"a"_s, "x");
+        QCOMPARE(result.status, Keychain::Status::failed);
+        QVERIFY(!result.message.isEmpty());
+        QCOMPARE(keychain.read(service, u"a"_s).status, Keychain::Status::notFound);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    zuvex::test::PrivateSession session;
+    if (!session.startBus() || !session.startKeyring()) {
+        qCritical("could not start a private D-Bus session with gnome-keyring");
+        return 1;
+    }
+    TestKeychain test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_keychain.moc"
