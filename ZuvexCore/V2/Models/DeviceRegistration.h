@@ -22,8 +22,12 @@ BOOST_DESCRIBE_STRUCT(DeviceRegistration, (), (bundleId, platform, apnsToken, ap
 
 } // namespace zuvex::V2
 
+namespace zuvex {
+
 template<>
-struct zuvex::JsonFields<zuvex::V2::DeviceRegistration>
+struct JsonFields<V2::DeviceRegistration>
 {
     static constexpr std::string_view writeNull[] = {"apnsToken"};
 };
+
+} // namespace zuvex

@@ -22,8 +22,12 @@ BOOST_DESCRIBE_STRUCT(DispatchCorrection, (), (projectId, newProjectName, kind))
 
 } // namespace zuvex::V2
 
+namespace zuvex {
+
 template<>
-struct zuvex::JsonFields<zuvex::V2::DispatchCorrection>
+struct JsonFields<V2::DispatchCorrection>
 {
     static constexpr std::string_view writeNull[] = {"projectId"};
 };
+
+} // namespace zuvex

@@ -35,8 +35,8 @@ struct MailMessage
     std::optional<QList<MailAttachmentFile>> files = {};
 
     //! A copy in which each given argument replaces its field and each absent one keeps it.
-    MailMessage with(std::optional<bool> unread, std::optional<bool> important,
-                     std::optional<QString> folderId) const;
+    MailMessage with(std::optional<bool> unread = {}, std::optional<bool> important = {},
+                     std::optional<QString> folderId = {}) const;
 
     bool operator==(const MailMessage&) const = default;
 };

@@ -44,8 +44,12 @@ BOOST_DESCRIBE_STRUCT(NotifySettings::QuietHours, (), (from, to))
 
 } // namespace zuvex::V2
 
+namespace zuvex {
+
 template<>
-struct zuvex::JsonFields<zuvex::V2::NotifySettings>
+struct JsonFields<V2::NotifySettings>
 {
     static constexpr std::string_view writeNull[] = {"quietHours"};
 };
+
+} // namespace zuvex
