@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ZuvexCore/V2/Models/ChatFolder.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! One chat of a project.
+struct ChatSummary
+{
+    QString sessionId;
+    QString title;
+    QString lastActiveAt;
+    double sizeMb = 0;
+    QString lastMessage;
+    ChatFolder folder = ChatFolder::unknown;
+
+    bool operator==(const ChatSummary&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(ChatSummary, (), (sessionId, title, lastActiveAt, sizeMb, lastMessage, folder))
+
+} // namespace zuvex::V2

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ZuvexCore/Support/Json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! A feature's card: its goal, what is decided, open questions, what is forbidden.
+struct FeatureCard
+{
+    QString goal;
+    QList<QString> decided;
+    QList<QString> questions;
+    QList<QString> forbidden;
+
+    bool operator==(const FeatureCard&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(FeatureCard, (), (goal, decided, questions, forbidden))
+
+} // namespace zuvex::V2

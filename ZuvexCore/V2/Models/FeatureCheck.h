@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ZuvexCore/V2/Models/CheckVerdict.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! One acceptance check of a feature, addressed by its position.
+struct FeatureCheck
+{
+    QString title;
+    QString how; // may be empty
+    std::optional<QString> imageKey; // the bytes come from the check image route
+    CheckVerdict verdict = CheckVerdict::unknown;
+
+    bool operator==(const FeatureCheck&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(FeatureCheck, (), (title, how, imageKey, verdict))
+
+} // namespace zuvex::V2

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ZuvexCore/V2/Models/MessageRole.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! One message of a feature's discussion.
+struct FeatureMessage
+{
+    MessageRole role = MessageRole::unknown;
+    QString text;
+
+    bool operator==(const FeatureMessage&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(FeatureMessage, (), (role, text))
+
+} // namespace zuvex::V2

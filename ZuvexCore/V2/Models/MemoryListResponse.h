@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ZuvexCore/V2/Models/MemoryFact.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! A list of memory facts.
+struct MemoryListResponse
+{
+    QList<MemoryFact> facts;
+
+    bool operator==(const MemoryListResponse&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(MemoryListResponse, (), (facts))
+
+} // namespace zuvex::V2

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ZuvexCore/V2/Models/ModelFamily.h"
+#include "ZuvexCore/V2/Models/PlanFile.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! One brief of a feature's plan, not yet started.
+struct PlannedTask
+{
+    QString title;
+    QString brief;
+    double briefSizeK = 0;
+    ModelFamily model = ModelFamily::unknown;
+    QList<PlanFile> files;
+    QList<QString> extras;
+
+    bool operator==(const PlannedTask&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(PlannedTask, (), (title, brief, briefSizeK, model, files, extras))
+
+} // namespace zuvex::V2

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ZuvexCore/Support/Json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! A project's counters.
+struct ProjectCounts
+{
+    qint64 openFeatures = 0;
+    qint64 shelf = 0; // to-dos on the shelf
+    qint64 chats = 0;
+    qint64 hubLinks = 0;
+
+    bool operator==(const ProjectCounts&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(ProjectCounts, (), (openFeatures, shelf, chats, hubLinks))
+
+} // namespace zuvex::V2

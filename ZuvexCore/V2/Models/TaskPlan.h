@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ZuvexCore/V2/Models/PlannedTask.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex::V2 {
+
+//! The briefs of a feature not yet started.
+struct TaskPlan
+{
+    QList<PlannedTask> items; // in the order they are to run
+    double estimatePercent = 0; // all remaining items together
+
+    bool operator==(const TaskPlan&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(TaskPlan, (), (items, estimatePercent))
+
+} // namespace zuvex::V2
