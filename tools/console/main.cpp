@@ -1,1 +1,91 @@
-int main() { return 0; }
+#include "tools/console/DemoData.h"
+#include "tools/console/TestConsole.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Only an async-signal-safe write here; the event loop does the rest.
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return false;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zuvex-console"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A fake console for trying and testing Zuvex."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Load the demo data set."));
+    const QCommandLineOption codeOption(QStringLiteral("pairing-code"), QStringLiteral("Pairing code to accept."),
+                                        QStringLiteral("CODE"));
+    const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Password to accept."),
+                                            QStringLiteral("PASSWORD"));
+    parser.addOptions({portOption, demoOption, codeOption, passwordOption});
+    parser.process(app);
+
+    QTextStream err(stderr);
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        err << "zuvex-console: --port takes a number from 0 to 65535\n";
+        return 2;
+    }
+
+    zuvex::console::TestConsole console;
+    if (parser.isSet(codeOption))
+        console.setPairingCode(parser.value(codeOption));
+    if (parser.isSet(passwordOption))
+        console.setPassword(parser.value(passwordOption));
+    if (parser.isSet(demoOption))
+        zuvex::console::DemoData::install(console);
+
+    if (console.start(quint16(port)) == 0) {
+        err << "zuvex-console: cannot listen on 127.0.0.1:" << port << '\n';
+        return 1;
+    }
+    if (!quitOnSignals(app)) {
+        err << "zuvex-console: cannot install signal handlers\n";
+        return 1;
+    }
+
+    QTextStream out(stdout);
+    out << "address: " << console.baseUrl() << '\n'
+        << "pairing code: " << console.pairingCode() << '\n'
+        << "password: " << console.password() << '\n';
+    out.flush();
+
+    const int code = app.exec();
+    console.stop();
+    return code;
+}
