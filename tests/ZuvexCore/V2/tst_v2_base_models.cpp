@@ -1,8 +1,17 @@
+#include "ZuvexCore/V2/Models/BackgroundProcess.h"
 #include "ZuvexCore/V2/Models/Capabilities.h"
+#include "ZuvexCore/V2/Models/ChatFolder.h"
+#include "ZuvexCore/V2/Models/CheckVerdict.h"
 #include "ZuvexCore/V2/Models/ColorToken.h"
+#include "ZuvexCore/V2/Models/FeatureState.h"
+#include "ZuvexCore/V2/Models/FeatureTaskStatus.h"
+#include "ZuvexCore/V2/Models/MessageRole.h"
 #include "ZuvexCore/V2/Models/ModelFamily.h"
 #include "ZuvexCore/V2/Models/ParseDate.h"
+#include "ZuvexCore/V2/Models/ProjectState.h"
 #include "ZuvexCore/V2/Models/ScreenLink.h"
+#include "ZuvexCore/V2/Models/TodoPlace.h"
+#include "ZuvexCore/V2/Models/TodoSource.h"
 
 #include "V2ModelCheck.h"
 
@@ -19,7 +28,9 @@ private Q_SLOTS:
     void coding_data();
     void coding();
     void capabilitiesHoldTheirValues();
-    void enumsListTheirCasesAndConstructExactly();
+    void enumsListTheirCasesInOrder_data();
+    void enumsListTheirCasesInOrder();
+    void enumsConstructExactly();
     void parsesDates_data();
     void parsesDates();
 };
@@ -40,6 +51,15 @@ const QByteArray capabilities = R"({
        "icon": "shippingbox", "webUrl": "https://shop.example/stock", "dataPath": "/srv/stock.json"}]}
   }
 })";
+
+template<class E>
+QStringList rawValues()
+{
+    QStringList out;
+    for (E e : V2::allCases<E>())
+        out << json::enumToWire(e);
+    return out;
+}
 
 const QByteArray customSection = R"({"id": "cs-2", "title": "Отчёты", "subtitle": "", "projectId": "p-1"})";
 
@@ -119,15 +139,38 @@ void TestV2BaseModels::capabilitiesHoldTheirValues()
     QCOMPARE(json::serialize(json::encode(caps)).contains("9007199254740993"), true);
 }
 
-void TestV2BaseModels::enumsListTheirCasesAndConstructExactly()
+void TestV2BaseModels::enumsListTheirCasesInOrder_data()
+{
+    QTest::addColumn<QStringList>("actual");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("colour") << rawValues<V2::ColorToken>() << u"orvel tovi zuvex rest unknown"_s;
+    QTest::newRow("model family") << rawValues<V2::ModelFamily>() << u"opus sonnet haiku fable unknown"_s;
+    QTest::newRow("tariff kind") << rawValues<V2::Tariff::Kind>() << u"personal sandbox unknown"_s;
+    QTest::newRow("project state") << rawValues<V2::ProjectState>() << u"active quiet archive unknown"_s;
+    QTest::newRow("chat folder") << rawValues<V2::ChatFolder>() << u"main agents archive service unknown"_s;
+    QTest::newRow("feature state") << rawValues<V2::FeatureState>() << u"discussing inProgress review done unknown"_s;
+    QTest::newRow("task status") << rawValues<V2::FeatureTaskStatus>() << u"done running waiting paused unknown"_s;
+    QTest::newRow("verdict") << rawValues<V2::CheckVerdict>() << u"pending ok fix unknown"_s;
+    QTest::newRow("role") << rawValues<V2::MessageRole>() << u"owner agent system unknown"_s;
+    QTest::newRow("todo place") << rawValues<V2::TodoPlace>() << u"now next scheduled shelf unknown"_s;
+    QTest::newRow("todo source") << rawValues<V2::TodoSource::Kind>() << u"task chat feature unknown"_s;
+    QTest::newRow("background status") << rawValues<V2::BackgroundStatus>() << u"running sleeping paused broken unknown"_s;
+    QTest::newRow("background kind") << rawValues<V2::BackgroundProcess::Kind>()
+                                     << u"timer service agents cron claude unknown"_s;
+    QTest::newRow("node role") << rawValues<V2::BackgroundProcess::Node::Role>() << u"primary standby unknown"_s;
+}
+
+void TestV2BaseModels::enumsListTheirCasesInOrder()
+{
+    QFETCH(QStringList, actual);
+    QFETCH(QString, expected);
+    QCOMPARE(actual, expected.split(u' '));
+}
+
+void TestV2BaseModels::enumsConstructExactly()
 {
     using V2::ColorToken;
     using V2::ModelFamily;
-    QCOMPARE(V2::allCases<ColorToken>(), (std::array{ColorToken::orvel, ColorToken::tovi, ColorToken::zuvex,
-                                                      ColorToken::rest, ColorToken::unknown}));
-    QCOMPARE(V2::allCases<ModelFamily>(), (std::array{ModelFamily::opus, ModelFamily::sonnet, ModelFamily::haiku,
-                                                       ModelFamily::fable, ModelFamily::unknown}));
-    QCOMPARE(V2::allCases<V2::Tariff::Kind>().back(), V2::Tariff::Kind::unknown);
     QCOMPARE(json::enumFromWire<ColorToken>(u"zuvex"), ColorToken::zuvex);
     QCOMPARE(json::enumFromWire<ColorToken>(u"unknown"), ColorToken::unknown);
     QCOMPARE(json::enumFromWire<ColorToken>(u"purple"), std::nullopt);
