@@ -1,0 +1,117 @@
+#include "App/Kit/Autolink.h"
+
+namespace zuvex {
+
+namespace {
+
+bool endsAddress(QChar c)
+{
+    switch (c.unicode()) {
+    case u'<': case u'>': case u'(': case u')': case u'[': case u']': case u'*':
+        return true;
+    default:
+        return c.isSpace();
+    }
+}
+
+bool isTrailingPunctuation(QChar c)
+{
+    switch (c.unicode()) {
+    case u'.': case u',': case u';': case u':': case u'!': case u'?': case u'\u00BB': case u'"':
+    case u'\'':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first match of https?://[^\s<>()\[\]*]+ at or after from, as [begin, end).
+bool findAddress(QStringView text, qsizetype from, qsizetype& begin, qsizetype& end)
+{
+    while (true) {
+        const qsizetype at = text.indexOf(u"http", from);
+        if (at < 0)
+            return false;
+        qsizetype i = at + 4;
+        if (i < text.size() && text[i] == u's')
+            ++i;
+        if (text.sliced(i).startsWith(u"://")) {
+            i += 3;
+            qsizetype stop = i;
+            while (stop < text.size() && !endsAddress(text[stop]))
+                ++stop;
+            if (stop > i) {
+                begin = at;
+                end = stop;
+                return true;
+            }
+        }
+        from = at + 1;
+    }
+}
+
+} // namespace
+
+QString autolinkBareURLs(QStringView text)
+{
+    QString result;
+    qsizetype rest = 0;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    while (findAddress(text, rest, begin, end)) {
+        result.append(text.sliced(rest, begin - rest));
+        const QStringView match = text.sliced(begin, end - begin);
+        const QChar before = result.isEmpty() ? QChar() : result.back();
+        if (before == u'(' || before == u'[' || before == u'<') {
+            result.append(match);
+        } else {
+            qsizetype kept = match.size();
+            while (kept > 0 && isTrailingPunctuation(match[kept - 1]))
+                --kept;
+            const QStringView address = match.first(kept);
+            result.append(u'[');
+            result.append(address);
+            result.append(u"](");
+            result.append(address);
+            result.append(u')');
+            result.append(match.sliced(kept));
+        }
+        rest = end;
+    }
+    if (rest == 0)
+        return text.toString();
+    result.append(text.sliced(rest));
+    return result;
+}
+
+QString autolinkOutsideCodeSpans(const QString& text)
+{
+    if (!text.contains(u"http://") && !text.contains(u"https://"))
+        return text;
+    QString result;
+    result.reserve(text.size() + 64);
+    const QStringView all(text);
+    qsizetype begin = 0;
+    bool outside = true;
+    while (true) {
+        const qsizetype tick = all.indexOf(u'`', begin);
+        const QStringView piece = all.sliced(begin, (tick < 0 ? all.size() : tick) - begin);
+        if (outside)
+            result.append(autolinkBareURLs(piece));
+        else
+            result.append(piece);
+        if (tick < 0)
+            break;
+        result.append(u'`');
+        outside = !outside;
+        begin = tick + 1;
+    }
+    return result;
+}
+
+bool containsLinkSyntax(QStringView text)
+{
+    return text.contains(u"http://") || text.contains(u"https://") || text.contains(u"](");
+}
+
+} // namespace zuvex
