@@ -26,28 +26,30 @@ bool isTrailingPunctuation(QChar c)
 }
 
 // The first match of https?://[^\s<>()\[\]*]+ at or after from, as [begin, end).
+// Looks for the colon first: it is rarer in prose than the letters of the scheme.
 bool findAddress(QStringView text, qsizetype from, qsizetype& begin, qsizetype& end)
 {
-    while (true) {
-        const qsizetype at = text.indexOf(u"http", from);
+    qsizetype colon = from + 3;
+    while ((colon = text.indexOf(u':', colon + 1)) >= 0) {
+        if (!text.sliced(colon).startsWith(u"://"))
+            continue;
+        qsizetype at = -1;
+        if (colon - 5 >= from && text.sliced(colon - 5, 5) == u"https")
+            at = colon - 5;
+        else if (colon - 4 >= from && text.sliced(colon - 4, 4) == u"http")
+            at = colon - 4;
         if (at < 0)
-            return false;
-        qsizetype i = at + 4;
-        if (i < text.size() && text[i] == u's')
-            ++i;
-        if (text.sliced(i).startsWith(u"://")) {
-            i += 3;
-            qsizetype stop = i;
-            while (stop < text.size() && !endsAddress(text[stop]))
-                ++stop;
-            if (stop > i) {
-                begin = at;
-                end = stop;
-                return true;
-            }
+            continue;
+        qsizetype stop = colon + 3;
+        while (stop < text.size() && !endsAddress(text[stop]))
+            ++stop;
+        if (stop > colon + 3) {
+            begin = at;
+            end = stop;
+            return true;
         }
-        from = at + 1;
     }
+    return false;
 }
 
 } // namespace
@@ -86,12 +88,14 @@ QString autolinkBareURLs(QStringView text)
 
 QString autolinkOutsideCodeSpans(const QString& text)
 {
-    if (!text.contains(u"http://") && !text.contains(u"https://"))
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    if (!findAddress(text, 0, begin, end))
         return text;
     QString result;
     result.reserve(text.size() + 64);
     const QStringView all(text);
-    qsizetype begin = 0;
+    begin = 0;
     bool outside = true;
     while (true) {
         const qsizetype tick = all.indexOf(u'`', begin);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -56,89 +57,107 @@ bool isWellFormed(QStringView text)
     return true;
 }
 
-void appendUtf8Text(QString& out, const char* text, qsizetype size)
-{
-    const bool ascii = std::all_of(text, text + size, [](char c) { return uchar(c) < 0x80; });
-    if (ascii)
-        out.append(QLatin1StringView(text, size));
-    else
-        out.append(QString::fromUtf8(text, size));
-}
-
 bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
 struct Source
 {
-    QByteArray bytes;
+    const char* bytes = nullptr;
+    MD_SIZE size = 0;
     //! Byte offsets of the markers we put in, ascending.
+    const std::vector<MD_OFFSET>* markers = nullptr;
+};
+
+char* putUtf8(char* out, char32_t cp)
+{
+    if (cp < 0x80) {
+        *out++ = char(cp);
+    } else if (cp < 0x800) {
+        *out++ = char(0xC0 | (cp >> 6));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = char(0xE0 | (cp >> 12));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (cp >> 18));
+        *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// Encodes well-formed UTF-16 into the scratch buffers, which stay allocated between calls.
+struct Scratch
+{
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0;
     std::vector<MD_OFFSET> markers;
 };
 
-void appendUtf8(QByteArray& out, char32_t cp)
+Source prepare(QStringView text, Scratch& scratch)
 {
-    if (cp < 0x80) {
-        out.append(char(cp));
-    } else if (cp < 0x800) {
-        out.append(char(0xC0 | (cp >> 6)));
-        out.append(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.append(char(0xE0 | (cp >> 12)));
-        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.append(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.append(char(0xF0 | (cp >> 18)));
-        out.append(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.append(char(0x80 | (cp & 0x3F)));
+    const qsizetype n = text.size();
+    // Three bytes per unit at most, and two markers of two bytes per line at most.
+    const size_t needed = size_t(n) * 3 + size_t(n + 1) * 4;
+    if (scratch.capacity < needed) {
+        scratch.bytes = std::make_unique<char[]>(needed);
+        scratch.capacity = needed;
     }
-}
-
-// Expects well-formed UTF-16.
-Source prepare(QStringView text)
-{
-    Source source;
-    source.bytes.reserve(text.size() + text.size() / 4 + 16);
+    std::vector<MD_OFFSET>& markers = scratch.markers;
+    markers.clear();
+    char* const begin = scratch.bytes.get();
+    char* out = begin;
+    const QChar* in = text.data();
     const auto addMarker = [&] {
-        source.markers.push_back(MD_OFFSET(source.bytes.size()));
-        source.bytes.append(markerBytes, markerSize);
+        markers.push_back(MD_OFFSET(out - begin));
+        *out++ = markerBytes[0];
+        *out++ = markerBytes[1];
     };
     qsizetype i = 0;
-    const qsizetype n = text.size();
     while (true) {
         // One line: md4c ends lines at "\r\n", "\r" and "\n" alike.
-        char32_t first = 0;
-        if (i < n && !isLineBreak(text[i]))
-            first = text[i].isHighSurrogate() ? QChar::surrogateToUcs4(text[i], text[i + 1])
-                                              : text[i].unicode();
-        if (first == 0 || !QChar::isLetter(first))
+        if (i >= n || isLineBreak(in[i])) {
             addMarker();
+        } else {
+            const char16_t c = in[i].unicode();
+            const bool letter = c < 0x80 ? ((c | 0x20) >= u'a' && (c | 0x20) <= u'z')
+                : in[i].isHighSurrogate()
+                ? QChar::isLetter(QChar::surrogateToUcs4(in[i], in[i + 1]))
+                : in[i].isLetter();
+            if (!letter)
+                addMarker();
+        }
         char16_t last = 0;
-        while (i < n && !isLineBreak(text[i])) {
-            const QChar c = text[i];
-            if (c.unicode() < 0x80) {
-                source.bytes.append(char(c.unicode()));
-            } else if (c.isHighSurrogate()) {
-                appendUtf8(source.bytes, QChar::surrogateToUcs4(c, text[i + 1]));
+        while (i < n) {
+            const char16_t c = in[i].unicode();
+            if (c < 0x80) {
+                if (c == u'\n' || c == u'\r')
+                    break;
+                *out++ = char(c);
+            } else if (QChar::isHighSurrogate(c)) {
+                out = putUtf8(out, QChar::surrogateToUcs4(c, in[i + 1].unicode()));
                 ++i;
             } else {
-                appendUtf8(source.bytes, c.unicode());
+                out = putUtf8(out, c);
             }
-            last = text[i].unicode();
+            last = c;
             ++i;
         }
         if (last == u' ' || last == u'\t' || last == u'\v' || last == u'\f')
             addMarker();
         if (i >= n)
             break;
-        if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-            source.bytes.append("\r\n", 2);
+        if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n') {
+            *out++ = '\r';
+            *out++ = '\n';
             i += 2;
         } else {
-            source.bytes.append(char(text[i].unicode()));
+            *out++ = char(in[i].unicode());
             ++i;
         }
     }
-    return source;
+    return Source{begin, MD_SIZE(out - begin), &markers};
 }
 
 QString decodeNamedEntity(QByteArrayView entity)
@@ -209,9 +228,21 @@ QString decodeEntity(QByteArrayView entity)
 class RunBuilder
 {
 public:
-    explicit RunBuilder(const Source& source) : m_source(source) {}
+    explicit RunBuilder(const Source& source) : m_source(source)
+    {
+        // UTF-8 never takes fewer bytes than UTF-16 units, so this is room enough but for entities.
+        m_text.resize(qsizetype(source.size) + 16);
+        result.runs.reserve(8);
+    }
 
     StyledText result;
+
+    StyledText finish()
+    {
+        m_text.truncate(m_used);
+        result.text = std::move(m_text);
+        return std::move(result);
+    }
 
     int enterSpan(MD_SPANTYPE type, void* detail)
     {
@@ -248,28 +279,28 @@ public:
 
     int text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size)
     {
-        const qsizetype before = result.text.size();
+        const qsizetype before = m_used;
         switch (type) {
         case MD_TEXT_BR:
         case MD_TEXT_SOFTBR:
-            result.text.append(u'\n');
+            put(u'\n');
             break;
         case MD_TEXT_NULLCHAR:
-            result.text.append(replacementCharacter);
+            put(replacementCharacter);
             break;
         case MD_TEXT_ENTITY:
-            result.text.append(decodeEntity(QByteArrayView(text, size)));
+            put(decodeEntity(QByteArrayView(text, size)));
             break;
         case MD_TEXT_CODE:
             // md4c turns a line break inside a code span into a space of its own.
             if (!inSource(text)) {
-                result.text.append(u'\n');
+                put(u'\n');
                 break;
             }
-            appendSource(result.text, text, size);
+            putSource(text, size);
             break;
         default:
-            appendSource(result.text, text, size);
+            putSource(text, size);
             break;
         }
         extendRun(before);
@@ -278,6 +309,8 @@ public:
 
 private:
     const Source& m_source;
+    QString m_text;
+    qsizetype m_used = 0;
     int m_emphasis = 0;
     int m_strong = 0;
     int m_code = 0;
@@ -287,30 +320,105 @@ private:
 
     bool inSource(const MD_CHAR* text) const
     {
-        return text >= m_source.bytes.constData()
-            && text < m_source.bytes.constData() + m_source.bytes.size();
+        return text >= m_source.bytes && text < m_source.bytes + m_source.size;
     }
 
-    // Appends source bytes without the markers among them.
-    void appendSource(QString& out, const MD_CHAR* text, MD_SIZE size) const
+    void reserve(qsizetype units)
+    {
+        if (m_used + units > m_text.size())
+            m_text.resize(std::max(m_used + units, m_text.size() * 2));
+    }
+
+    void put(QChar c)
+    {
+        reserve(1);
+        m_text.data()[m_used++] = c;
+    }
+
+    void put(const QString& text)
+    {
+        reserve(text.size());
+        std::copy(text.cbegin(), text.cend(), m_text.data() + m_used);
+        m_used += text.size();
+    }
+
+    // Decodes well-formed UTF-8 (md4c hands back pieces of what we encoded, or its own ASCII).
+    void putUtf8(const char* text, qsizetype size)
+    {
+        reserve(size);
+        QChar* out = m_text.data() + m_used;
+        const uchar* in = reinterpret_cast<const uchar*>(text);
+        const uchar* const end = in + size;
+        while (in < end) {
+            const uchar b = *in;
+            if (b < 0x80) {
+                *out++ = QChar(char16_t(b));
+                ++in;
+                continue;
+            }
+            char32_t cp;
+            if (b < 0xE0) {
+                cp = (char32_t(b & 0x1F) << 6) | (in[1] & 0x3F);
+                in += 2;
+            } else if (b < 0xF0) {
+                cp = (char32_t(b & 0x0F) << 12) | (char32_t(in[1] & 0x3F) << 6) | (in[2] & 0x3F);
+                in += 3;
+            } else {
+                cp = (char32_t(b & 0x07) << 18) | (char32_t(in[1] & 0x3F) << 12)
+                    | (char32_t(in[2] & 0x3F) << 6) | (in[3] & 0x3F);
+                in += 4;
+            }
+            if (cp >= 0x10000) {
+                *out++ = QChar(QChar::highSurrogate(cp));
+                *out++ = QChar(QChar::lowSurrogate(cp));
+            } else {
+                *out++ = QChar(char16_t(cp));
+            }
+        }
+        m_used = out - m_text.data();
+    }
+
+    // Source bytes without the markers among them.
+    void putSource(const MD_CHAR* text, MD_SIZE size)
     {
         if (!inSource(text)) {
-            appendUtf8Text(out, text, size);
+            putUtf8(text, size);
             return;
         }
-        MD_OFFSET offset = MD_OFFSET(text - m_source.bytes.constData());
+        MD_OFFSET offset = MD_OFFSET(text - m_source.bytes);
         const MD_OFFSET end = offset + size;
-        auto marker = std::lower_bound(m_source.markers.begin(), m_source.markers.end(), offset);
+        const std::vector<MD_OFFSET>& markers = *m_source.markers;
+        auto marker = std::lower_bound(markers.begin(), markers.end(), offset);
         while (offset < end) {
-            const MD_OFFSET next =
-                marker != m_source.markers.end() && *marker < end ? *marker : end;
+            const MD_OFFSET next = marker != markers.end() && *marker < end ? *marker : end;
             if (next > offset)
-                appendUtf8Text(out, m_source.bytes.constData() + offset, next - offset);
+                putUtf8(m_source.bytes + offset, next - offset);
             if (next == end)
                 break;
             offset = std::min(end, next + markerSize);
             ++marker;
         }
+    }
+
+    QString sourceText(const MD_CHAR* piece, MD_SIZE size) const
+    {
+        QString text = QString::fromUtf8(piece, size);
+        if (!inSource(piece))
+            return text;
+        // Markers are two bytes in UTF-8 and one unit here.
+        const MD_OFFSET offset = MD_OFFSET(piece - m_source.bytes);
+        const std::vector<MD_OFFSET>& markers = *m_source.markers;
+        auto marker = std::lower_bound(markers.begin(), markers.end(), offset);
+        QString kept;
+        MD_OFFSET from = offset;
+        for (; marker != markers.end() && *marker < offset + size; ++marker) {
+            kept += QString::fromUtf8(m_source.bytes + from, *marker - from);
+            from = *marker + markerSize;
+        }
+        if (from == offset)
+            return text;
+        kept += QString::fromUtf8(m_source.bytes + from, offset + size - from);
+        return kept;
     }
 
     QString attributeText(const MD_ATTRIBUTE& attribute) const
@@ -322,7 +430,7 @@ private:
             switch (attribute.substr_types[i]) {
             case MD_TEXT_ENTITY: text.append(decodeEntity(QByteArrayView(piece, size))); break;
             case MD_TEXT_NULLCHAR: text.append(replacementCharacter); break;
-            default: appendSource(text, piece, size); break;
+            default: text.append(sourceText(piece, size)); break;
             }
         }
         return text;
@@ -349,7 +457,7 @@ private:
 
     void extendRun(qsizetype before)
     {
-        const qsizetype added = result.text.size() - before;
+        const qsizetype added = m_used - before;
         if (added <= 0)
             return;
         if (!result.runs.isEmpty()) {
@@ -392,15 +500,21 @@ StyledText Inline::parse(const QString& text)
     // Text that is not well-formed UTF-16 cannot be read as Markdown without changing it.
     if (!isWellFormed(text))
         return StyledText::plain(text);
-    const QString linked = autolinkOutsideCodeSpans(text);
-    const Source source = prepare(linked);
-    if (source.bytes.size() > qsizetype(std::numeric_limits<MD_SIZE>::max()))
+    // md4c counts in 32 bits.
+    if (text.size() > qsizetype(std::numeric_limits<MD_SIZE>::max() / 8))
         return StyledText::plain(text);
+    const QString linked = autolinkOutsideCodeSpans(text);
+    thread_local Scratch scratch;
+    const Source source = prepare(linked, scratch);
     static const MD_PARSER parser = readerFor();
     RunBuilder builder(source);
-    if (md_parse(source.bytes.constData(), MD_SIZE(source.bytes.size()), &parser, &builder) != 0)
+    const int failed = md_parse(source.bytes, source.size, &parser, &builder);
+    // A long text should not keep its scratch space for good.
+    if (scratch.capacity > (size_t(1) << 22))
+        scratch = Scratch();
+    if (failed != 0)
         return StyledText::plain(text);
-    return builder.result;
+    return builder.finish();
 }
 
 StyledText Inline::styled(const QString& text)

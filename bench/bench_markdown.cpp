@@ -1,0 +1,199 @@
+// Parsing and styling agent-style Markdown, against md4c's own parse of the same bytes with
+// callbacks that do nothing; and hostile inputs at 10 KB and 1 MB, which must cost the same per byte.
+
+#include "BenchRatio.h"
+
+#include "App/Kit/Inline.h"
+#include "App/Kit/MarkdownBlock.h"
+
+#include <md4c.h>
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+using namespace Qt::StringLiterals;
+using zuvex::Inline;
+using zuvex::MarkdownBlock;
+
+namespace {
+
+constexpr qsizetype smallSize = 10'240;
+constexpr qsizetype largeSize = 100 * smallSize;  // 1 MB, a whole number of small inputs
+
+QString repeatTo(const QString& unit, qsizetype size, const QString& prefix = {})
+{
+    QString text = prefix;
+    text.reserve(size + unit.size());
+    while (text.size() + unit.size() <= size)
+        text += unit;
+    text += unit.first(size - text.size());
+    return text;
+}
+
+const QString& agentMarkdown()
+{
+    static const QString text = [] {
+        const QString section = uR"(## Шаг: обновить сборку
+
+Я посмотрел `CMakeLists.txt` и нашёл, что **цель** `ZuvexApp` не видит *md4c*. Подробности в
+[документации](https://cmake.org/cmake/help/latest/module/FindPkgConfig.html) и на https://example.com/issue/42.
+
+- [x] добавить `pkg_check_modules`
+- [ ] проверить **сборку** в CI
+  - заодно ~~старый~~ новый флаг
+- Ссылка: <https://github.com/org/repo/pull/7>
+
+1. Запустить `cmake -S . -B build`
+2. Затем `ninja -C build`
+
+```cpp
+int main(int argc, char** argv)
+{
+    return run(argc, argv); // *not* emphasis
+}
+```
+
+| файл | строк | статус |
+|------|------:|:------:|
+| `Inline.cpp` | 320 | **готово** |
+| `MarkdownBlock.cpp` | 410 | [PR](https://x.y/1) |
+
+> Примечание: `QString::append` в Qt 6.4 не принимает *UTF-8* представления.
+
+---
+
+)"_s;
+        return repeatTo(section, largeSize);
+    }();
+    return text;
+}
+
+// Everything a screen styles of a text: its blocks, then every inline text they carry.
+qsizetype parseAndStyle(const QString& markdown)
+{
+    qsizetype runs = 0;
+    const auto style = [&](const QString& text) { runs += Inline::parse(text).runs.size(); };
+    for (const MarkdownBlock& block : MarkdownBlock::parse(markdown)) {
+        switch (block.kind) {
+        case MarkdownBlock::Kind::paragraph:
+        case MarkdownBlock::Kind::heading:
+        case MarkdownBlock::Kind::quote:
+            style(block.text);
+            break;
+        case MarkdownBlock::Kind::bullets:
+        case MarkdownBlock::Kind::numbered:
+            for (const MarkdownBlock::ListItem& item : block.items)
+                style(item.text);
+            break;
+        case MarkdownBlock::Kind::table:
+            for (const QString& cell : block.header)
+                style(cell);
+            for (const QStringList& row : block.rows)
+                for (const QString& cell : row)
+                    style(cell);
+            break;
+        default:
+            break;
+        }
+    }
+    return runs;
+}
+
+int md4cEmpty(const QByteArray& utf8)
+{
+    MD_PARSER parser{};
+    parser.flags = MD_FLAG_NOHTML | MD_FLAG_STRIKETHROUGH | MD_FLAG_TABLES | MD_FLAG_TASKLISTS;
+    parser.enter_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+    parser.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
+    parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
+    parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
+    return md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, nullptr);
+}
+
+void BM_ParseAndStyle(benchmark::State& state)
+{
+    const QString& text = agentMarkdown();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseAndStyle(text));
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(BM_ParseAndStyle)->Unit(benchmark::kMillisecond);
+
+void BM_Md4cEmptyCallbacks(benchmark::State& state)
+{
+    const QByteArray utf8 = agentMarkdown().toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(md4cEmpty(utf8));
+    state.SetBytesProcessed(state.iterations() * utf8.size());
+}
+BENCHMARK(BM_Md4cEmptyCallbacks)->Unit(benchmark::kMillisecond);
+
+struct Hostile
+{
+    std::string name;
+    std::function<QString(qsizetype)> make;
+};
+
+QString backtickRuns(qsizetype size)
+{
+    QString unit;
+    for (int run = 1; run <= 16; ++run)
+        unit += QString(run, u'`') + u'a';
+    return repeatTo(unit, size, u"x "_s);
+}
+
+const std::vector<Hostile>& hostileInputs()
+{
+    static const std::vector<Hostile> inputs{
+        {"nested_quotes", [](qsizetype size) { return repeatTo(u">"_s, size - 5) + u" deep"_s; }},
+        {"backticks", [](qsizetype size) { return repeatTo(u"`"_s, size, u"x "_s); }},
+        {"backtick_runs", backtickRuns},
+        {"single_line",
+         [](qsizetype size) {
+             return repeatTo(u"слово **жирно** *курсив* `код` [ссылка](https://e.x/p) https://a.b/c, "_s,
+                             size);
+         }},
+        {"unclosed_fences",
+         [](qsizetype size) { return repeatTo(u"``` a\n~~ b `c` *d\n"_s, size, u"~~~\n"_s); }},
+        {"unclosed_spans",
+         [](qsizetype size) { return repeatTo(u"**a *b `c [d](e ~~f "_s, size); }},
+    };
+    return inputs;
+}
+
+void registerHostile()
+{
+    for (const Hostile& input : hostileInputs()) {
+        const QString small = input.make(smallSize);
+        const QString large = input.make(largeSize);
+        benchmark::RegisterBenchmark(("hostile/" + input.name + "/10KBx100").c_str(),
+                                     [small](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             for (int i = 0; i < largeSize / smallSize; ++i)
+                                                 benchmark::DoNotOptimize(parseAndStyle(small));
+                                     })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("hostile/" + input.name + "/1MB").c_str(),
+                                     [large](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             benchmark::DoNotOptimize(parseAndStyle(large));
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    registerHostile();
+    std::vector<zuvex::bench::Ratio> ratios{
+        {"parse and style / md4c with empty callbacks", "BM_ParseAndStyle", "BM_Md4cEmptyCallbacks", 2.0}};
+    for (const Hostile& input : hostileInputs())
+        ratios.push_back({"time per byte, 1 MB / 10 KB, " + input.name, "hostile/" + input.name + "/1MB",
+                          "hostile/" + input.name + "/10KBx100", 2.0});
+    return zuvex::bench::runWithRatios(argc, argv, ratios);
+}
