@@ -131,6 +131,37 @@ void BM_Md4cEmptyCallbacks(benchmark::State& state)
 }
 BENCHMARK(BM_Md4cEmptyCallbacks)->Unit(benchmark::kMillisecond);
 
+// Where the time goes: the block pass alone, and md4c (empty callbacks) over the same inline
+// texts one by one, which is the floor for styling them separately.
+void BM_BlocksOnly(benchmark::State& state)
+{
+    const QString& text = agentMarkdown();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownBlock::parse(text).size());
+}
+BENCHMARK(BM_BlocksOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Md4cInlineTextsOneByOne(benchmark::State& state)
+{
+    QList<QByteArray> texts;
+    for (const MarkdownBlock& block : MarkdownBlock::parse(agentMarkdown())) {
+        if (block.kind != MarkdownBlock::Kind::code && !block.text.isEmpty())
+            texts.append(block.text.toUtf8());
+        for (const MarkdownBlock::ListItem& item : block.items)
+            texts.append(item.text.toUtf8());
+        for (const QString& cell : block.header)
+            texts.append(cell.toUtf8());
+        for (const QStringList& row : block.rows)
+            for (const QString& cell : row)
+                texts.append(cell.toUtf8());
+    }
+    state.counters["texts"] = double(texts.size());
+    for (auto _ : state)
+        for (const QByteArray& text : texts)
+            benchmark::DoNotOptimize(md4cEmpty(text));
+}
+BENCHMARK(BM_Md4cInlineTextsOneByOne)->Unit(benchmark::kMillisecond);
+
 struct Hostile
 {
     std::string name;

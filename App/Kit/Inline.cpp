@@ -42,19 +42,36 @@ constexpr MD_SIZE markerSize = 2;
 
 const QChar replacementCharacter(0xFFFD);
 
-bool isWellFormed(QStringView text)
+enum class Reading { itself, markdown, markdownWithColon, unreadable };
+
+// Without any of these characters (and with no bare address to link) md4c hands the text back
+// unchanged, so most list items and table cells need no reading at all. Text that is not
+// well-formed UTF-16 cannot be read as Markdown without changing it.
+Reading readingOf(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate())
-                return false;
-            ++i;
-        } else if (c.isLowSurrogate()) {
-            return false;
+    Reading reading = Reading::itself;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'*': case u'_': case u'`': case u'[': case u']': case u'<': case u'>': case u'!':
+        case u'\\': case u'&': case u'~': case u'\r': case u'\0':
+            if (reading == Reading::itself)
+                reading = Reading::markdown;
+            break;
+        case u':':
+            reading = Reading::markdownWithColon;
+            break;
+        default:
+            if (QChar::isSurrogate(c)) {
+                if (!QChar::isHighSurrogate(c) || i + 1 >= n || !text[i + 1].isLowSurrogate())
+                    return Reading::unreadable;
+                ++i;
+            }
+            break;
         }
     }
-    return true;
+    return reading;
 }
 
 bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
@@ -497,13 +514,15 @@ MD_PARSER readerFor()
 
 StyledText Inline::parse(const QString& text)
 {
-    // Text that is not well-formed UTF-16 cannot be read as Markdown without changing it.
-    if (!isWellFormed(text))
+    const Reading reading = readingOf(text);
+    if (reading == Reading::itself || reading == Reading::unreadable)
         return StyledText::plain(text);
     // md4c counts in 32 bits.
     if (text.size() > qsizetype(std::numeric_limits<MD_SIZE>::max() / 8))
         return StyledText::plain(text);
-    const QString linked = autolinkOutsideCodeSpans(text);
+    // Every bare address has a colon.
+    const QString linked =
+        reading == Reading::markdownWithColon ? autolinkOutsideCodeSpans(text) : text;
     thread_local Scratch scratch;
     const Source source = prepare(linked, scratch);
     static const MD_PARSER parser = readerFor();

@@ -1,5 +1,7 @@
 #include "App/Kit/MarkdownBlock.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -32,9 +34,9 @@ QStringView trimmed(QStringView line)
 // Any white space, line breaks included, as a pattern's "\s" takes it.
 bool isSpace(QChar c) { return c.isSpace(); }
 
-QList<QStringView> splitLines(const QString& text)
+void splitLines(const QString& text, QList<QStringView>& lines)
 {
-    QList<QStringView> lines;
+    lines.clear();
     const QStringView all(text);
     qsizetype begin = 0;
     while (true) {
@@ -48,7 +50,6 @@ QList<QStringView> splitLines(const QString& text)
             break;
         begin = feed + 1;
     }
-    return lines;
 }
 
 QString joinLines(const QList<QStringView>& lines, qsizetype from, qsizetype to)
@@ -228,6 +229,12 @@ bool matchNumbered(QStringView t, qint64& number, QStringView& text)
     return true;
 }
 
+// Begins with three backticks or three tildes.
+bool isFence(QStringView t, QChar mark)
+{
+    return t.size() >= 3 && t[0] == mark && t[1] == mark && t[2] == mark;
+}
+
 int indentation(QStringView line)
 {
     int count = 0;
@@ -301,12 +308,12 @@ private:
         const QStringView line = lines[i];
         const QStringView t = trimmed(line);
 
-        if (t.startsWith(u"```") || t.startsWith(u"~~~")) {
+        if (isFence(t, u'`') || isFence(t, u'~')) {
             closeAll();
-            const QStringView fence = t.first(3);
+            const QChar fence = t[0];
             const QStringView language = trimmed(t.sliced(3));
             qsizetype end = i + 1;
-            while (end < lines.size() && !trimmed(lines[end]).startsWith(fence))
+            while (end < lines.size() && !isFence(trimmed(lines[end]), fence))
                 ++end;
             blocks.append(MarkdownBlock::code(
                 joinLines(lines, i + 1, end),
@@ -464,8 +471,15 @@ MarkdownBlock MarkdownBlock::rule()
 
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown)
 {
-    const QList<QStringView> lines = splitLines(markdown);
+    // The line list is scratch space kept between calls; a huge text gives its space back.
+    thread_local QList<QStringView> lines;
+    splitLines(markdown, lines);
+    const auto release = qScopeGuard([] {
+        if (lines.capacity() > 65536)
+            lines = QList<QStringView>();
+    });
     BlockPass pass;
+    pass.blocks.reserve(lines.size() / 8 + 1);
     qsizetype first = 0;
     if (lines.size() >= 2 && trimmed(lines[0]) == u"---") {
         for (qsizetype k = 1; k < lines.size(); ++k) {

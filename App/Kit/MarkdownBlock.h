@@ -69,3 +69,7 @@ struct MarkdownBlock
 };
 
 } // namespace zuvex
+
+// Every member is a Qt container or a plain value; lists of blocks grow by moving bytes.
+Q_DECLARE_TYPEINFO(zuvex::MarkdownBlock::ListItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(zuvex::MarkdownBlock, Q_RELOCATABLE_TYPE);

@@ -45,3 +45,5 @@ struct StyledText
 };
 
 } // namespace zuvex
+
+Q_DECLARE_TYPEINFO(zuvex::StyledText::Run, Q_RELOCATABLE_TYPE);

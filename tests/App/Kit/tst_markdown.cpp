@@ -312,6 +312,9 @@ void tst_markdown::styled_data()
     QTest::newRow("code over a line feed") << u"`a\nb`"_s << u"{code,C:a\nb}"_s;
     QTest::newRow("underscore after a line feed") << u"x\n_a_"_s << u"x\n{em:a}"_s;
     QTest::newRow("white space kept") << u"  a  \n\tb  "_s << u"  a  \n\tb  "_s;
+    QTest::newRow("white space kept around markup") << u"  a  \n\t*b*  \n \n"_s
+                                                    << u"  a  \n\t{em:b}  \n \n"_s;
+    QTest::newRow("blank lines around markup") << u"\n*l*\n\nend\n"_s << u"\n{em:l}\n\nend\n"_s;
     QTest::newRow("heading literal") << u"# not heading"_s << u"# not heading"_s;
     QTest::newRow("block syntax literal") << u"x\n- item\n> q\n1. one\n    code\n---\n==="_s
                                           << u"x\n- item\n> q\n1. one\n    code\n---\n==="_s;
