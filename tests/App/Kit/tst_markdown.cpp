@@ -134,6 +134,7 @@ private Q_SLOTS:
     void inlineCacheServesExactTexts();
     void cacheCostIsUtf16Length();
     void fuzz();
+    void textWithoutInlineSyntaxReadsAsItself();
 };
 
 void tst_markdown::blocks_data()
@@ -515,6 +516,27 @@ void tst_markdown::fuzz()
             // The no-break spaces that steer md4c never leak into the result.
             QVERIFY2(!styled.text.contains(QChar(0x00A0)), qPrintable(quoted(inlineText)));
         }
+    }
+}
+
+void tst_markdown::textWithoutInlineSyntaxReadsAsItself()
+{
+    // Block syntax, white space at line ends and the text's own no-break spaces all survive the
+    // reader; the escaped star at the end makes sure md4c reads every one of these texts.
+    static const QStringList tokens{
+        u"# "_s, u"- "_s, u"+ "_s, u"1. "_s, u"2) "_s, u"    "_s, u"\t"_s, u" "_s, u"\n"_s,
+        u"\n\n"_s, u"="_s, u"---"_s, u"|"_s, u"\u00A0"_s, u"word"_s, u"слово"_s, u"😀"_s,
+        u"e\u0301"_s, u"9"_s, u"."_s, u"\""_s, u"'"_s, u"("_s, u")"_s, u"{"_s, u"$"_s};
+    QRandomGenerator random(7);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int count = random.bounded(40);
+        for (int i = 0; i < count; ++i)
+            text += tokens[random.bounded(int(tokens.size()))];
+        const StyledText styled = Inline::parse(text + u"\\*"_s);
+        QCOMPARE(styled.text, text + u'*');
+        QCOMPARE(styled.runs.size(), 1);
+        QCOMPARE(Inline::parse(text), StyledText::plain(text));
     }
 }
 
