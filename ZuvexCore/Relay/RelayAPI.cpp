@@ -1,0 +1,270 @@
+#include "ZuvexCore/Relay/RelayAPI.h"
+
+#include "ZuvexCore/Relay/TransportErrorText.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "ZuvexCore/Support/Logging.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace zuvex {
+
+struct RelayAPI::Outgoing
+{
+    QNetworkRequest request;
+    QByteArray method;
+    std::optional<QByteArray> body;
+    Progress progress;
+};
+
+RelayAPI::RelayAPI(RelayEndpoint endpoint, std::optional<QString> deviceToken, UrlSession* session)
+    : m_endpoint(std::move(endpoint))
+    , m_deviceToken(std::move(deviceToken))
+    , m_session(session)
+{
+}
+
+RelayAPI::~RelayAPI()
+{
+    m_life.release();
+}
+
+RelayAPI::Outgoing RelayAPI::prepare(const QString& path, const QList<QueryItem>& query, QByteArray method,
+                                     bool authorized) const
+{
+    Outgoing out;
+    const QUrl url = m_endpoint.url(path, query);
+    // QUrl turns an escaped dot back into "." (and the server would resolve "..") , so a path
+    // with a dot segment, which no console route has, is never sent: no id climbs to another route.
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(u'/');
+    if (segments.contains("."_L1) || segments.contains(".."_L1))
+        throw RelayError::notFound();
+    out.request = QNetworkRequest(url);
+    // The request's own limit; the session's shorter ones are kept by exchange().
+    out.request.setTransferTimeout(60000);
+    out.method = std::move(method);
+    if (authorized) {
+        if (!m_deviceToken)
+            throw RelayError::unauthorized();
+        out.request.setRawHeader("Authorization", "Bearer " + m_deviceToken->toUtf8());
+    }
+    return out;
+}
+
+void RelayAPI::checkStatus(const Reply& reply)
+{
+    if (reply.status < 200 || reply.status > 299)
+        throw RelayError::fromResponse(reply.status, reply.body);
+}
+
+namespace {
+
+struct DeleteLater
+{
+    QPointer<QNetworkReply> reply;
+    ~DeleteLater()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+// Errors Qt derives from an HTTP status: the answer itself is what the caller maps.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+QCoro::Task<RelayAPI::Reply> RelayAPI::exchange(UrlSession* session, Outgoing outgoing)
+{
+    QNetworkAccessManager* manager = session->manager();
+    QNetworkReply* reply = outgoing.body ? manager->sendCustomRequest(outgoing.request, outgoing.method, *outgoing.body)
+                                         : manager->sendCustomRequest(outgoing.request, outgoing.method);
+    DeleteLater release{reply};
+    Clock* clock = session->clock();
+    const UrlSession::Timeouts timeouts = session->timeouts();
+
+    // The session's two limits: time without data, and the whole transfer.
+    bool timedOut = false;
+    QPointer<QNetworkReply> watched(reply);
+    auto expire = [watched, &timedOut] {
+        if (watched && watched->isRunning()) {
+            timedOut = true;
+            watched->abort();
+        }
+    };
+    std::unique_ptr<Clock::Timer> idle = clock->schedule(timeouts.request, expire);
+    std::unique_ptr<Clock::Timer> whole = clock->schedule(timeouts.resource, expire);
+    // Connections live as long as this frame, not as long as the reply.
+    QObject context;
+    auto activity = [&] { idle = clock->schedule(timeouts.request, expire); };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &context, activity);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &context,
+                     [&, progress = outgoing.progress](qint64 sent, qint64 total) {
+                         activity();
+                         if (progress && total > 0)
+                             progress(std::min(1.0, double(sent) / double(total)));
+                     });
+
+    if (reply->isRunning())
+        co_await reply;
+    idle.reset();
+    whole.reset();
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut) {
+        qCInfo(feedLog) << "console request timed out:" << outgoing.method;
+        throw RelayError::transport(transportErrorText(QNetworkReply::TimeoutError));
+    }
+    if (!isStatusError(error) || (error != QNetworkReply::NoError && !status.isValid())) {
+        qCInfo(feedLog) << "console request failed:" << outgoing.method << error;
+        throw RelayError::transport(transportErrorText(error));
+    }
+    if (!status.isValid())
+        throw RelayError::transport(u"непонятный ответ"_s);
+    co_return Reply{status.toInt(), reply->readAll()};
+}
+
+QCoro::Task<RelayAPI::Reply> RelayAPI::request(QString path, QByteArray method, QList<QueryItem> query,
+                                               std::optional<QByteArray> body)
+{
+    Outgoing out = prepare(path, query, std::move(method), true);
+    if (body) {
+        out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+        out.body = std::move(body);
+    }
+    co_return co_await exchange(m_session, std::move(out));
+}
+
+QCoro::Task<QByteArray> RelayAPI::upload(QString path, QList<QueryItem> query, QByteArray data, Progress progress)
+{
+    Outgoing out = prepare(path, query, "POST"_ba, true);
+    out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream"_ba);
+    out.body = std::move(data);
+    out.progress = std::move(progress);
+    const Reply reply = co_await exchange(m_session, std::move(out));
+    checkStatus(reply);
+    co_return reply.body;
+}
+
+namespace {
+
+QByteArray textBodyBytes(const RelayAPI::TextBody& body)
+{
+    QJsonObject object;
+    for (auto it = body.begin(); it != body.end(); ++it)
+        object.insert(it.key(), it.value());
+    return json::serialize(object);
+}
+
+} // namespace
+
+QCoro::Task<void> RelayAPI::sendJSON(QString path, QByteArray method, std::optional<TextBody> body, bool authorized)
+{
+    Outgoing out = prepare(path, {}, std::move(method), authorized);
+    if (body) {
+        out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+        out.body = textBodyBytes(*body);
+    }
+    const Reply reply = co_await exchange(m_session, std::move(out));
+    checkStatus(reply);
+}
+
+QCoro::Task<void> RelayAPI::command(QString path, QByteArray method, std::optional<QByteArray> body,
+                                    QList<QueryItem> query)
+{
+    const Reply reply = co_await request(std::move(path), std::move(method), std::move(query), std::move(body));
+    checkStatus(reply);
+}
+
+template<class T>
+QCoro::Task<T> RelayAPI::exchangeUnauthenticated(QString path, QByteArray method, std::optional<TextBody> body)
+{
+    Outgoing out = prepare(path, {}, std::move(method), false);
+    if (body) {
+        out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+        out.body = textBodyBytes(*body);
+    }
+    const Reply reply = co_await exchange(m_session, std::move(out));
+    co_return decodeAnswer<T>(reply);
+}
+
+QCoro::Task<RelayAPI::PairResult> RelayAPI::pair(QString code, QString deviceName)
+{
+    const LifeGuard::Watch alive = m_life.watch();
+    const TextBody body{{u"code"_s, code.toUpper()}, {u"deviceName"_s, deviceName}};
+    PairResult result = co_await exchangeUnauthenticated<PairResult>(u"/api/pair"_s, "POST"_ba, body);
+    if (alive)
+        m_deviceToken = result.token;
+    co_return result;
+}
+
+QCoro::Task<RelayAPI::PairResult> RelayAPI::login(QString password, QString deviceName, std::optional<QString> otp,
+                                                  bool trustDevice)
+{
+    const LifeGuard::Watch alive = m_life.watch();
+    TextBody body{{u"password"_s, password}, {u"deviceName"_s, deviceName}};
+    if (otp && !otp->isEmpty()) {
+        body.insert(u"otp"_s, *otp);
+        // Text, not a JSON flag: the console reads it so.
+        body.insert(u"trustDevice"_s, trustDevice ? u"true"_s : u"false"_s);
+    }
+    PairResult result = co_await exchangeUnauthenticated<PairResult>(u"/api/login"_s, "POST"_ba, body);
+    if (alive)
+        m_deviceToken = result.token;
+    co_return result;
+}
+
+QCoro::Task<bool> RelayAPI::isClientCabinet()
+{
+    const Identity identity = co_await exchangeUnauthenticated<Identity>(u"/api/identity"_s, "GET"_ba, std::nullopt);
+    co_return identity.client.value_or(false);
+}
+
+QCoro::Task<RelayAPI::Health> RelayAPI::health()
+{
+    co_return co_await exchangeUnauthenticated<Health>(u"/health"_s, "GET"_ba, std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> RelayAPI::consoleOwner(QString address, UrlSession* session)
+{
+    const std::optional<RelayEndpoint> endpoint = RelayEndpoint::fromAddress(address);
+    if (!endpoint)
+        co_return std::nullopt;
+    RelayAPI probe(*endpoint, std::nullopt, session);
+    std::optional<Identity> identity;
+    try {
+        identity = co_await probe.exchangeUnauthenticated<std::optional<Identity>>(u"/api/identity"_s, "GET"_ba,
+                                                                                     std::nullopt);
+    } catch (const RelayError&) {
+        co_return std::nullopt;
+    }
+    QString name = identity ? identity->console.value_or(QString()) : QString();
+    // Spaces of every kind and tabs go; line breaks stay.
+    auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && isBlank(name.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(name.at(end - 1)))
+        --end;
+    name = name.mid(begin, end - begin);
+    if (name.isEmpty())
+        co_return std::nullopt;
+    co_return name;
+}
+
+} // namespace zuvex

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "ZuvexCore/Relay/RelayEndpoint.h"
+#include "ZuvexCore/Relay/RelayError.h"
+#include "ZuvexCore/Relay/UrlSession.h"
+#include "ZuvexCore/Support/Cancellation.h"
+#include "ZuvexCore/Support/Json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QNetworkRequest;
+
+namespace zuvex {
+
+//! The HTTP client of one console: its address, the device token, and every console call.
+//! Each call is a short coroutine: build the request, await it, hand status and body to
+//! decodeAnswer (or checkStatus), return the model. Nothing is retried.
+//! The owner keeps the client alive while its calls run.
+class RelayAPI
+{
+public:
+    //! The reply of pairing and sign-in.
+    struct PairResult
+    {
+        QString token;
+        QString deviceId;
+        QString deviceName;
+        bool operator==(const PairResult&) const = default;
+    };
+
+    struct Identity
+    {
+        std::optional<QString> console;
+        std::optional<bool> client;
+        bool operator==(const Identity&) const = default;
+    };
+
+    struct Health
+    {
+        bool ok = false;
+        std::optional<QString> service;
+        std::optional<qint64> version;
+        std::optional<qint64> activeRunners;
+        bool operator==(const Health&) const = default;
+    };
+
+    //! Status and body of an answer, whatever the status.
+    struct Reply
+    {
+        int status = 0;
+        QByteArray body;
+    };
+
+    //! Receives the share of an upload's body sent so far, from 0 to 1.
+    using Progress = std::function<void(double fraction)>;
+    //! A JSON command's body: one object of text members.
+    using TextBody = QMap<QString, QString>;
+
+    explicit RelayAPI(RelayEndpoint endpoint, std::optional<QString> deviceToken = std::nullopt,
+                      UrlSession* session = UrlSession::quick());
+    RelayAPI(const RelayAPI&) = delete;
+    RelayAPI& operator=(const RelayAPI&) = delete;
+    virtual ~RelayAPI();
+
+    const RelayEndpoint& endpoint() const { return m_endpoint; }
+    const std::optional<QString>& deviceToken() const { return m_deviceToken; }
+    UrlSession* session() const { return m_session; }
+    void update(RelayEndpoint endpoint) { m_endpoint = std::move(endpoint); }
+    void update(std::optional<QString> deviceToken) { m_deviceToken = std::move(deviceToken); }
+
+    // ---- pairing, sign-in and probes (no token is sent)
+
+    //! Pairs with a one-time code (sent in upper case); the client keeps the token.
+    virtual QCoro::Task<PairResult> pair(QString code, QString deviceName);
+    //! Signs in with the cabinet password and, on a second try, the second-factor code.
+    virtual QCoro::Task<PairResult> login(QString password, QString deviceName, std::optional<QString> otp,
+                                          bool trustDevice);
+    virtual QCoro::Task<bool> isClientCabinet();
+    virtual QCoro::Task<Health> health();
+    //! The name a console at the typed address gives itself; nothing on any failure.
+    static QCoro::Task<std::optional<QString>> consoleOwner(QString address, UrlSession* session = UrlSession::quick());
+
+    // ---- generic operations
+
+    //! An authorised request; returns status and body without checking the status.
+    virtual QCoro::Task<Reply> request(QString path, QByteArray method, QList<QueryItem> query = {},
+                                       std::optional<QByteArray> body = std::nullopt);
+    //! Raw bytes as an authorised octet-stream POST; the body of a 2xx answer.
+    virtual QCoro::Task<QByteArray> upload(QString path, QList<QueryItem> query, QByteArray data,
+                                           Progress progress = {});
+    //! A JSON command whose answer carries nothing; any 2xx succeeds.
+    virtual QCoro::Task<void> sendJSON(QString path, QByteArray method, std::optional<TextBody> body,
+                                       bool authorized = true);
+
+    // ---- helpers of the calls
+
+    //! An authorised request decoded as T by the one mapping.
+    template<class T>
+    QCoro::Task<T> fetch(QString path, QByteArray method = "GET", QList<QueryItem> query = {},
+                         std::optional<QByteArray> body = std::nullopt)
+    {
+        const Reply reply = co_await request(std::move(path), std::move(method), std::move(query), std::move(body));
+        co_return decodeAnswer<T>(reply);
+    }
+
+    //! An authorised request with an optional JSON body whose answer carries nothing.
+    QCoro::Task<void> command(QString path, QByteArray method, std::optional<QByteArray> body = std::nullopt,
+                              QList<QueryItem> query = {});
+
+    //! The one mapping of an answer: a status outside 200..299 throws fromResponse; a body that does
+    //! not decode as T throws fromDecodingFailure.
+    template<class T>
+    static T decodeAnswer(const Reply& reply)
+    {
+        checkStatus(reply);
+        try {
+            return json::decodeBytes<T>(reply.body);
+        } catch (const JsonDecodeError& e) {
+            throw RelayError::fromDecodingFailure(e, reply.body);
+        }
+    }
+    //! Throws fromResponse for a status outside 200..299.
+    static void checkStatus(const Reply& reply);
+    //! An identifier as one path piece (see RelayEndpoint::encodePathId).
+    static QString pathId(const QString& id) { return RelayEndpoint::encodePathId(id); }
+    //! A JSON body for a request, as compact bytes; throws JsonEncodeError before anything is sent.
+    template<class T>
+    static QByteArray jsonBytes(const T& value)
+    {
+        return json::encodeBytes(value);
+    }
+
+private:
+    struct Outgoing;
+
+    //! Token-less exchange of pairing, sign-in and the probes: the one mapping included.
+    template<class T>
+    QCoro::Task<T> exchangeUnauthenticated(QString path, QByteArray method, std::optional<TextBody> body);
+    Outgoing prepare(const QString& path, const QList<QueryItem>& query, QByteArray method, bool authorized) const;
+    //! Sends and awaits; touches no member of the client after sending.
+    static QCoro::Task<Reply> exchange(UrlSession* session, Outgoing outgoing);
+
+    RelayEndpoint m_endpoint;
+    std::optional<QString> m_deviceToken;
+    UrlSession* m_session;
+    LifeGuard m_life;
+};
+
+BOOST_DESCRIBE_STRUCT(RelayAPI::PairResult, (), (token, deviceId, deviceName))
+BOOST_DESCRIBE_STRUCT(RelayAPI::Identity, (), (console, client))
+BOOST_DESCRIBE_STRUCT(RelayAPI::Health, (), (ok, service, version, activeRunners))
+
+} // namespace zuvex
