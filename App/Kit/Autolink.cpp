@@ -52,37 +52,42 @@ bool findAddress(QStringView text, qsizetype from, qsizetype& begin, qsizetype& 
     return false;
 }
 
-} // namespace
-
-QString autolinkBareURLs(QStringView text)
+// Appends the linked form of one piece; what came before the piece in out does not count.
+void appendLinked(QString& out, QStringView text)
 {
-    QString result;
+    const qsizetype pieceStart = out.size();
     qsizetype rest = 0;
     qsizetype begin = 0;
     qsizetype end = 0;
     while (findAddress(text, rest, begin, end)) {
-        result.append(text.sliced(rest, begin - rest));
+        out.append(text.sliced(rest, begin - rest));
         const QStringView match = text.sliced(begin, end - begin);
-        const QChar before = result.isEmpty() ? QChar() : result.back();
+        const QChar before = out.size() > pieceStart ? out.back() : QChar();
         if (before == u'(' || before == u'[' || before == u'<') {
-            result.append(match);
+            out.append(match);
         } else {
             qsizetype kept = match.size();
             while (kept > 0 && isTrailingPunctuation(match[kept - 1]))
                 --kept;
             const QStringView address = match.first(kept);
-            result.append(u'[');
-            result.append(address);
-            result.append(u"](");
-            result.append(address);
-            result.append(u')');
-            result.append(match.sliced(kept));
+            out.append(u'[');
+            out.append(address);
+            out.append(u"](");
+            out.append(address);
+            out.append(u')');
+            out.append(match.sliced(kept));
         }
         rest = end;
     }
-    if (rest == 0)
-        return text.toString();
-    result.append(text.sliced(rest));
+    out.append(text.sliced(rest));
+}
+
+} // namespace
+
+QString autolinkBareURLs(QStringView text)
+{
+    QString result;
+    appendLinked(result, text);
     return result;
 }
 
@@ -101,7 +106,7 @@ QString autolinkOutsideCodeSpans(const QString& text)
         const qsizetype tick = all.indexOf(u'`', begin);
         const QStringView piece = all.sliced(begin, (tick < 0 ? all.size() : tick) - begin);
         if (outside)
-            result.append(autolinkBareURLs(piece));
+            appendLinked(result, piece);
         else
             result.append(piece);
         if (tick < 0)

@@ -44,7 +44,7 @@ const QChar replacementCharacter(0xFFFD);
 
 enum class Reading { itself, markdown, markdownWithColon, unreadable };
 
-// Without any of these characters (and with no bare address to link) md4c hands the text back
+// Without any of these characters (and with no "://" of a bare address) md4c hands the text back
 // unchanged, so most list items and table cells need no reading at all. Text that is not
 // well-formed UTF-16 cannot be read as Markdown without changing it.
 Reading readingOf(QStringView text)
@@ -54,13 +54,14 @@ Reading readingOf(QStringView text)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
         switch (c) {
-        case u'*': case u'_': case u'`': case u'[': case u']': case u'<': case u'>': case u'!':
-        case u'\\': case u'&': case u'~': case u'\r': case u'\0':
+        case u'*': case u'_': case u'`': case u'[': case u'<': case u'\\': case u'&': case u'~':
+        case u'\r': case u'\0':
             if (reading == Reading::itself)
                 reading = Reading::markdown;
             break;
         case u':':
-            reading = Reading::markdownWithColon;
+            if (i + 2 < n && text[i + 1] == u'/' && text[i + 2] == u'/')
+                reading = Reading::markdownWithColon;
             break;
         default:
             if (QChar::isSurrogate(c)) {

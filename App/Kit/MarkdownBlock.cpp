@@ -54,15 +54,17 @@ void splitLines(const QString& text, QList<QStringView>& lines)
 
 QString joinLines(const QList<QStringView>& lines, qsizetype from, qsizetype to)
 {
-    QString joined;
+    if (to - from == 1)
+        return lines[from].toString();
     qsizetype size = 0;
     for (qsizetype i = from; i < to; ++i)
-        size += lines[i].size() + 1;
-    joined.reserve(size);
+        size += lines[i].size() + (i > from ? 1 : 0);
+    QString joined(std::max<qsizetype>(size, 0), Qt::Uninitialized);
+    QChar* out = joined.data();
     for (qsizetype i = from; i < to; ++i) {
         if (i > from)
-            joined.append(u'\n');
-        joined.append(lines[i]);
+            *out++ = u'\n';
+        out = std::copy(lines[i].begin(), lines[i].end(), out);
     }
     return joined;
 }
@@ -501,14 +503,13 @@ QStringList MarkdownBlock::splitRow(QStringView line)
     if (line.endsWith(u'|'))
         line.chop(1);
     QStringList cells;
+    cells.reserve(std::count(line.begin(), line.end(), u'|') + 1);
     qsizetype begin = 0;
-    while (true) {
-        const qsizetype bar = line.indexOf(u'|', begin);
-        const qsizetype end = bar < 0 ? line.size() : bar;
-        cells.append(trimmed(line.sliced(begin, end - begin)).toString());
-        if (bar < 0)
-            break;
-        begin = bar + 1;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != u'|')
+            continue;
+        cells.append(trimmed(line.sliced(begin, i - begin)).toString());
+        begin = i + 1;
     }
     return cells;
 }

@@ -526,7 +526,8 @@ void tst_markdown::textWithoutInlineSyntaxReadsAsItself()
     static const QStringList tokens{
         u"# "_s, u"- "_s, u"+ "_s, u"1. "_s, u"2) "_s, u"    "_s, u"\t"_s, u" "_s, u"\n"_s,
         u"\n\n"_s, u"="_s, u"---"_s, u"|"_s, u"\u00A0"_s, u"word"_s, u"слово"_s, u"😀"_s,
-        u"e\u0301"_s, u"9"_s, u"."_s, u"\""_s, u"'"_s, u"("_s, u")"_s, u"{"_s, u"$"_s};
+        u"e\u0301"_s, u"9"_s, u"."_s, u"\""_s, u"'"_s, u"("_s, u")"_s, u"{"_s, u"$"_s,
+        u":"_s, u"/"_s, u"!"_s, u">"_s, u"]"_s, u"?"_s};
     QRandomGenerator random(7);
     for (int round = 0; round < 2000; ++round) {
         QString text;
