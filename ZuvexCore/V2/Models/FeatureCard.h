@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace zuvex::V2 {
 
 //! A feature's card: its goal, what is decided, open questions, what is forbidden.

@@ -2,7 +2,6 @@
 
 #include "ZuvexCore/V2/Models/CheckVerdict.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>

@@ -2,10 +2,7 @@
 
 #include "ZuvexCore/V2/Models/MessageRole.h"
 
-#include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace zuvex::V2 {
 

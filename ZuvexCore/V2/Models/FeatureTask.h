@@ -3,7 +3,6 @@
 #include "ZuvexCore/V2/Models/FeatureTaskStatus.h"
 #include "ZuvexCore/V2/Models/ModelFamily.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>

@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace zuvex::V2 {
 
 //! A headed section of links of a project's hub.

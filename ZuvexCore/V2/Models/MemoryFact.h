@@ -2,7 +2,6 @@
 
 #include "ZuvexCore/Support/Json.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>

@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace zuvex::V2 {
 
 //! One brief of a feature's plan, not yet started.

@@ -2,11 +2,6 @@
 
 #include "ZuvexCore/Support/Json.h"
 
-#include <QList>
-#include <QString>
-
-#include <optional>
-
 namespace zuvex::V2 {
 
 //! A project's counters.

@@ -4,7 +4,6 @@
 #include "ZuvexCore/V2/Models/HistoryGroup.h"
 
 #include <QList>
-#include <QString>
 
 #include <optional>
 

@@ -2,10 +2,7 @@
 
 #include "ZuvexCore/Support/Json.h"
 
-#include <QList>
 #include <QString>
-
-#include <optional>
 
 namespace zuvex::V2 {
 

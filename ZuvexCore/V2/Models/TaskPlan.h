@@ -3,9 +3,6 @@
 #include "ZuvexCore/V2/Models/PlannedTask.h"
 
 #include <QList>
-#include <QString>
-
-#include <optional>
 
 namespace zuvex::V2 {
 
