@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -13,8 +13,6 @@ struct AddRuleRequest
 {
     QString text;
     std::optional<QString> section; // absent leaves the choice to the console
-
-    bool operator==(const AddRuleRequest&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(AddRuleRequest, (), (text, section))
 

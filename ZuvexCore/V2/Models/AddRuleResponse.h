@@ -8,8 +8,6 @@ namespace zuvex::V2 {
 struct AddRuleResponse
 {
     ProjectRules rules;
-
-    bool operator==(const AddRuleResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(AddRuleResponse, (), (rules))
 

@@ -13,8 +13,6 @@ struct BackgroundActionResponse
     BackgroundProcess process; // after the action
     QList<QList<QString>> commands; // each command as its list of texts
     bool dryRun = false; // the commands were not actually run
-
-    bool operator==(const BackgroundActionResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(BackgroundActionResponse, (), (process, commands, dryRun))
 

@@ -24,8 +24,6 @@ struct BackgroundProcess
         Role role = Role::unknown;
         bool singleton = false; // runs on one machine at a time
         bool offOnPurpose = false;
-
-        bool operator==(const Node&) const = default;
     };
 
     //! The latest commit tied to a process.
@@ -34,8 +32,6 @@ struct BackgroundProcess
         QString hash;
         QString subject;
         QString at;
-
-        bool operator==(const Commit&) const = default;
     };
 
     QString id;
@@ -61,8 +57,6 @@ struct BackgroundProcess
     std::optional<QString> actionBlockedReason;
     std::optional<QString> pausedAt; // absent once it runs again
     std::optional<bool> usesModel;
-
-    bool operator==(const BackgroundProcess&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(BackgroundProcess, (),
                       (id, projectId, title, status, scheduleText, description, costPercent, runs, result, days,

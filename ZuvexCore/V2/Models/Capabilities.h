@@ -17,8 +17,6 @@ struct Capabilities
     {
         QString name;
         QString planLabel;
-
-        bool operator==(const Owner&) const = default;
     };
 
     // Every module starts with `enabled`, `ready` (absent when the server does not say) and `summary`.
@@ -29,8 +27,6 @@ struct Capabilities
         QString summary;
         qint64 accountCount = 0;
         qint64 importantCount = 0;
-
-        bool operator==(const MailModule&) const = default;
     };
 
     struct FilesModule
@@ -41,8 +37,6 @@ struct Capabilities
         std::optional<QString> host;
         std::optional<qint64> usedBytes;
         std::optional<qint64> totalBytes;
-
-        bool operator==(const FilesModule&) const = default;
     };
 
     struct ComputersModule
@@ -52,8 +46,6 @@ struct Capabilities
         QString summary;
         qint64 online = 0;
         qint64 total = 0;
-
-        bool operator==(const ComputersModule&) const = default;
     };
 
     struct CustomSectionsModule
@@ -63,8 +55,6 @@ struct Capabilities
         QString summary;
         qint64 limit = 0;
         QList<CustomSection> sections;
-
-        bool operator==(const CustomSectionsModule&) const = default;
     };
 
     //! Each module is always present; whether it is in use is its own `enabled`.
@@ -74,8 +64,6 @@ struct Capabilities
         FilesModule files;
         ComputersModule computers;
         CustomSectionsModule customSections;
-
-        bool operator==(const Modules&) const = default;
     };
 
     qint64 apiVersion = 0;
@@ -84,8 +72,6 @@ struct Capabilities
     Owner owner;
     Tariff tariff;
     Modules modules;
-
-    bool operator==(const Capabilities&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Capabilities, (), (apiVersion, mock, serverTime, owner, tariff, modules))
 BOOST_DESCRIBE_STRUCT(Capabilities::Owner, (), (name, planLabel))

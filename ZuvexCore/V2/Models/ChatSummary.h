@@ -15,8 +15,6 @@ struct ChatSummary
     double sizeMb = 0;
     QString lastMessage;
     ChatFolder folder = ChatFolder::unknown;
-
-    bool operator==(const ChatSummary&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ChatSummary, (), (sessionId, title, lastActiveAt, sizeMb, lastMessage, folder))
 

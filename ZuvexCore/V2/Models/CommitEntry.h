@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -15,8 +15,6 @@ struct CommitEntry
     QString subject;
     std::optional<QString> hash;
     std::optional<QString> featureId;
-
-    bool operator==(const CommitEntry&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(CommitEntry, (), (date, subject, hash, featureId))
 

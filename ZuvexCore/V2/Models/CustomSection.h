@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -18,8 +18,6 @@ struct CustomSection
     std::optional<QString> icon;
     std::optional<QString> webUrl;
     std::optional<QString> dataPath; // where on the server the section's content is read from
-
-    bool operator==(const CustomSection&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(CustomSection, (), (id, title, subtitle, projectId, icon, webUrl, dataPath))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QList>
 #include <QString>
@@ -22,8 +22,6 @@ struct Decision
     bool urgent = false;
     bool answered = false; // open while false
     std::optional<QString> answer;
-
-    bool operator==(const Decision&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Decision, (), (id, projectId, title, dueText, why, details, options, urgent, answered, answer))
 

@@ -15,8 +15,6 @@ struct DeviceRegistration
     DevicePlatform platform = DevicePlatform::unknown;
     std::optional<QString> apnsToken = {};
     std::optional<QString> apnsEnvironment = {};
-
-    bool operator==(const DeviceRegistration&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DeviceRegistration, (), (bundleId, platform, apnsToken, apnsEnvironment))
 

@@ -12,8 +12,6 @@ struct DispatchClarify
 {
     QString question;
     QList<DispatchOption> options;
-
-    bool operator==(const DispatchClarify&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchClarify, (), (question, options))
 

@@ -12,8 +12,6 @@ struct DispatchConfirmResponse
 {
     DispatchResult dispatch;
     QList<ScreenLink> links;
-
-    bool operator==(const DispatchConfirmResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchConfirmResponse, (), (dispatch, links))
 

@@ -15,8 +15,6 @@ struct DispatchCorrection
     std::optional<QString> projectId = {};
     std::optional<QString> newProjectName = {};
     std::optional<DispatchKind> kind = {}; // absent leaves the kind unchanged
-
-    bool operator==(const DispatchCorrection&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchCorrection, (), (projectId, newProjectName, kind))
 

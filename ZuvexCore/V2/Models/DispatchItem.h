@@ -22,8 +22,6 @@ struct DispatchItem
     double confidence = 0; // 0 to 1
     std::optional<DispatchClarify> clarify = {};
     bool corrected = false;
-
-    bool operator==(const DispatchItem&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchItem, (),
                       (id, text, title, kind, projectId, projectName, reason, confidence, clarify, corrected))

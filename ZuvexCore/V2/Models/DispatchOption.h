@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -13,8 +13,6 @@ struct DispatchOption
 {
     std::optional<QString> projectId = {};
     QString label;
-
-    bool operator==(const DispatchOption&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchOption, (), (projectId, label))
 

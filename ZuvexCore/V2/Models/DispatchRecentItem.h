@@ -18,8 +18,6 @@ struct DispatchRecentItem
     std::optional<QString> projectId = {};
     std::optional<QString> projectName = {};
     QString createdAt;
-
-    bool operator==(const DispatchRecentItem&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchRecentItem, (), (dispatchId, itemId, title, kind, projectId, projectName, createdAt))
 

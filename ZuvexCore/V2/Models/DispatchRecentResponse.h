@@ -10,8 +10,6 @@ namespace zuvex::V2 {
 struct DispatchRecentResponse
 {
     QList<DispatchRecentItem> items;
-
-    bool operator==(const DispatchRecentResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchRecentResponse, (), (items))
 

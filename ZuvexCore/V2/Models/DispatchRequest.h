@@ -14,8 +14,6 @@ struct DispatchRequest
     QString text;
     std::optional<DispatchSource> source = {};
     std::optional<QString> projectId = {};
-
-    bool operator==(const DispatchRequest&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchRequest, (), (text, source, projectId))
 

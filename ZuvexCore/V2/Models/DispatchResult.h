@@ -23,8 +23,6 @@ struct DispatchResult
     DispatchState state = DispatchState::unknown;
     Engine engine = Engine::unknown;
     QList<DispatchItem> items;
-
-    bool operator==(const DispatchResult&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(DispatchResult, (), (id, createdAt, text, source, state, engine, items))
 

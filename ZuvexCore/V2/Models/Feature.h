@@ -34,8 +34,6 @@ struct Feature
     QList<FeatureMessage> messages; // oldest first
     std::optional<QString> note;
     std::optional<QString> leadSessionId;
-
-    bool operator==(const Feature&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Feature, (),
                       (id, projectId, direction, title, state, costPercent, daysInWork, contextK, contextLimitK,

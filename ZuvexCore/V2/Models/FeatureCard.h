@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QList>
 #include <QString>
@@ -14,8 +14,6 @@ struct FeatureCard
     QList<QString> decided;
     QList<QString> questions;
     QList<QString> forbidden;
-
-    bool operator==(const FeatureCard&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(FeatureCard, (), (goal, decided, questions, forbidden))
 

@@ -15,8 +15,6 @@ struct FeatureCheck
     QString how; // may be empty
     std::optional<QString> imageKey; // the bytes come from the check image route
     CheckVerdict verdict = CheckVerdict::unknown;
-
-    bool operator==(const FeatureCheck&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(FeatureCheck, (), (title, how, imageKey, verdict))
 

@@ -11,8 +11,6 @@ struct FeatureMessage
 {
     MessageRole role = MessageRole::unknown;
     QString text;
-
-    bool operator==(const FeatureMessage&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(FeatureMessage, (), (role, text))
 

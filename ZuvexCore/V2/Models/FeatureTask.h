@@ -19,8 +19,6 @@ struct FeatureTask
     ModelFamily model = ModelFamily::unknown;
     std::optional<qint64> runningMinutes; // writers clear it unless the task is running
     std::optional<QString> sessionId;
-
-    bool operator==(const FeatureTask&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(FeatureTask, (), (id, title, status, costPercent, model, runningMinutes, sessionId))
 

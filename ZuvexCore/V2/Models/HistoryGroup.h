@@ -18,8 +18,6 @@ struct HistoryGroup
     QString firstDate;
     QString lastDate;
     QList<CommitEntry> commits;
-
-    bool operator==(const HistoryGroup&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(HistoryGroup, (), (featureId, title, branch, firstDate, lastDate, commits))
 

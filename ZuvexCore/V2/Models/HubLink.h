@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -16,8 +16,6 @@ struct HubLink
     std::optional<QString> date;
     bool external = false; // a link to an outside address
     QString href;
-
-    bool operator==(const HubLink&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(HubLink, (), (title, description, date, external, href))
 

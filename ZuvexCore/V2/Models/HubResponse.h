@@ -14,8 +14,6 @@ struct HubResponse
 {
     std::optional<QString> hubSlug;
     QList<HubSection> sections;
-
-    bool operator==(const HubResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(HubResponse, (), (hubSlug, sections))
 

@@ -12,8 +12,6 @@ struct HubSection
 {
     QString heading;
     QList<HubLink> links;
-
-    bool operator==(const HubSection&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(HubSection, (), (heading, links))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -20,8 +20,6 @@ struct MailAccount
     std::optional<QString> title = {};
     std::optional<QString> avatarUrl = {};
     std::optional<QString> error = {};
-
-    bool operator==(const MailAccount&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailAccount, (), (id, address, initial, unread, unreadOverflow, order, title, avatarUrl, error))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QList>
 #include <QString>
@@ -11,8 +11,6 @@ namespace zuvex::V2 {
 struct MailAccountOrderRequest
 {
     QList<QString> ids;
-
-    bool operator==(const MailAccountOrderRequest&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailAccountOrderRequest, (), (ids))
 

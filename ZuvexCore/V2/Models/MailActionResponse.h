@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -13,8 +13,6 @@ struct MailActionResponse
 {
     bool ok = false; // also true when nothing needed doing
     std::optional<QString> message = {};
-
-    bool operator==(const MailActionResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailActionResponse, (), (ok, message))
 

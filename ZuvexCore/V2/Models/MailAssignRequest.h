@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -13,8 +13,6 @@ struct MailAssignRequest
 {
     std::optional<QString> projectId = {};
     std::optional<QString> note = {};
-
-    bool operator==(const MailAssignRequest&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailAssignRequest, (), (projectId, note))
 

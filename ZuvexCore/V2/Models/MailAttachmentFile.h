@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -15,8 +15,6 @@ struct MailAttachmentFile
     QString contentType;
     qint64 size = 0;
     bool dangerous = false;
-
-    bool operator==(const MailAttachmentFile&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailAttachmentFile, (), (index, name, contentType, size, dangerous))
 

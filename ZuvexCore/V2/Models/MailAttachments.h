@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -11,8 +11,6 @@ struct MailAttachments
 {
     qint64 count = 0;
     QString summary;
-
-    bool operator==(const MailAttachments&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailAttachments, (), (count, summary))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <optional>
 
@@ -11,8 +11,6 @@ struct MailFlagsRequest
 {
     std::optional<bool> read = {};
     std::optional<bool> important = {};
-
-    bool operator==(const MailFlagsRequest&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailFlagsRequest, (), (read, important))
 

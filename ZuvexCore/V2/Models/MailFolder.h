@@ -17,8 +17,6 @@ struct MailFolder
     std::optional<qint64> unread = {};
     std::optional<QString> parentId = {};
     std::optional<qint64> depth = {};
-
-    bool operator==(const MailFolder&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailFolder, (), (id, role, title, unread, parentId, depth))
 

@@ -37,8 +37,6 @@ struct MailMessage
     //! A copy in which each given argument replaces its field and each absent one keeps it.
     MailMessage with(std::optional<bool> unread = {}, std::optional<bool> important = {},
                      std::optional<QString> folderId = {}) const;
-
-    bool operator==(const MailMessage&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailMessage, (),
                       (id, accountId, from, subject, threadCount, receivedAt, snippet, attachments, projectId,

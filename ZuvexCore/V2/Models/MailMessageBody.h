@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -13,8 +13,6 @@ struct MailMessageBody
 {
     QString text;
     std::optional<QString> html = {};
-
-    bool operator==(const MailMessageBody&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailMessageBody, (), (text, html))
 

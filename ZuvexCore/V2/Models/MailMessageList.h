@@ -23,8 +23,6 @@ struct MailMessageList
     //! the mailbox, folder and `otherCount` are kept.
     MailMessageList with(QList<MailMessage> messages, std::optional<qint64> total,
                          std::optional<qint64> nextOffset) const;
-
-    bool operator==(const MailMessageList&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailMessageList, (), (accountId, folderId, messages, otherCount, total, nextOffset))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -10,8 +10,6 @@ namespace zuvex::V2 {
 struct MailMoveRequest
 {
     QString to;
-
-    bool operator==(const MailMoveRequest&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailMoveRequest, (), (to))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -15,8 +15,6 @@ struct MailPerson
     QString initial;
     std::optional<QString> address = {};
     std::optional<QString> avatarUrl = {};
-
-    bool operator==(const MailPerson&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailPerson, (), (name, initial, address, avatarUrl))
 

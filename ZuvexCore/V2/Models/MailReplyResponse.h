@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QList>
 #include <QString>
@@ -14,8 +14,6 @@ struct MailReplyResponse
     bool dryRun = false;
     QList<QString> wouldDo;
     QString message;
-
-    bool operator==(const MailReplyResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailReplyResponse, (), (sent, dryRun, wouldDo, message))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -12,8 +12,6 @@ struct MailThreadEntry
     QString from;
     QString date;
     QString snippet;
-
-    bool operator==(const MailThreadEntry&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MailThreadEntry, (), (from, date, snippet))
 

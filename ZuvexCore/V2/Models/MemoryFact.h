@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -19,8 +19,6 @@ struct MemoryFact
     std::optional<QString> body;
     std::optional<bool> needsCheck;
     std::optional<QString> checkReason;
-
-    bool operator==(const MemoryFact&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MemoryFact, (), (id, title, description, updatedAt, type, body, needsCheck, checkReason))
 

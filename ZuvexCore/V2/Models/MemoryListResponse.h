@@ -10,8 +10,6 @@ namespace zuvex::V2 {
 struct MemoryListResponse
 {
     QList<MemoryFact> facts;
-
-    bool operator==(const MemoryListResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(MemoryListResponse, (), (facts))
 

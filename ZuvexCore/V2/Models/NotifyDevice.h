@@ -16,8 +16,6 @@ struct NotifyDevice
     bool pushable = false;
     QString lastSeenAt;
     bool present = false;
-
-    bool operator==(const NotifyDevice&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(NotifyDevice, (), (deviceId, name, platform, bundleId, pushable, lastSeenAt, present))
 

@@ -12,8 +12,6 @@ struct NotifyDevicesResponse
 {
     QList<NotifyDevice> devices;
     QList<QString> targetDeviceIds;
-
-    bool operator==(const NotifyDevicesResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(NotifyDevicesResponse, (), (devices, targetDeviceIds))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -18,8 +18,6 @@ struct NotifySettings
         bool answer = false;
         bool permission = false;
         bool overspend = false;
-
-        bool operator==(const Kinds&) const = default;
     };
 
     //! Daily quiet hours, in the console's own text form.
@@ -27,16 +25,12 @@ struct NotifySettings
     {
         QString from;
         QString to;
-
-        bool operator==(const QuietHours&) const = default;
     };
 
     Kinds kinds;
     bool followPresence = false;
     bool skipIphoneOnMac = false;
     std::optional<QuietHours> quietHours = {}; // goes out as null when there are none
-
-    bool operator==(const NotifySettings&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(NotifySettings, (), (kinds, followPresence, skipIphoneOnMac, quietHours))
 BOOST_DESCRIBE_STRUCT(NotifySettings::Kinds, (), (review, answer, permission, overspend))

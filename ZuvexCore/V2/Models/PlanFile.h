@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -13,8 +13,6 @@ struct PlanFile
 {
     QString name;
     std::optional<QString> dir;
-
-    bool operator==(const PlanFile&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(PlanFile, (), (name, dir))
 

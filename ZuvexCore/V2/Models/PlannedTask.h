@@ -17,8 +17,6 @@ struct PlannedTask
     ModelFamily model = ModelFamily::unknown;
     QList<PlanFile> files;
     QList<QString> extras;
-
-    bool operator==(const PlannedTask&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(PlannedTask, (), (title, brief, briefSizeK, model, files, extras))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <optional>
 
@@ -11,8 +11,6 @@ struct PresenceBeat
 {
     bool active = false;
     std::optional<qint64> idleSeconds = {};
-
-    bool operator==(const PresenceBeat&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(PresenceBeat, (), (active, idleSeconds))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 namespace zuvex::V2 {
 
@@ -11,8 +11,6 @@ struct ProjectCounts
     qint64 shelf = 0; // to-dos on the shelf
     qint64 chats = 0;
     qint64 hubLinks = 0;
-
-    bool operator==(const ProjectCounts&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProjectCounts, (), (openFeatures, shelf, chats, hubLinks))
 

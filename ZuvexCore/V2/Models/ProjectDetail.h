@@ -38,8 +38,6 @@ struct ProjectDetail
 
     //! The first eleven fields, unchanged.
     ProjectSummary summary() const;
-
-    bool operator==(const ProjectDetail&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProjectDetail, (),
                       (id, name, color, weekSharePercent, state, quietDays, path, about, hubSlug, directions, counts,

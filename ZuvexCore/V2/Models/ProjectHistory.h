@@ -17,8 +17,6 @@ struct ProjectHistory
     QList<CommitEntry> commits;
     std::optional<QList<HistoryGroup>> groups;
     std::optional<QList<CommitEntry>> outside; // commits that belong to no group
-
-    bool operator==(const ProjectHistory&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProjectHistory, (), (totalCommits, weekCommits, commits, groups, outside))
 

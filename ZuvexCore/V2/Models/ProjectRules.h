@@ -15,8 +15,6 @@ struct ProjectRules
     qint64 lineCount = 0;
     QList<RulesSection> sections;
     std::optional<QString> file;
-
-    bool operator==(const ProjectRules&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProjectRules, (), (lineCount, sections, file))
 

@@ -25,8 +25,6 @@ struct ProjectSummary
     std::optional<QString> hubSlug;
     QList<QString> directions;
     ProjectCounts counts;
-
-    bool operator==(const ProjectSummary&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ProjectSummary, (),
                       (id, name, color, weekSharePercent, state, quietDays, path, about, hubSlug, directions, counts))

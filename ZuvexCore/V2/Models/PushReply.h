@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QList>
 #include <QMap>
@@ -19,8 +19,6 @@ struct PushReply
     std::optional<QString> optionField = {};
     std::optional<QList<QString>> values = {}; // by option position, from 0
     std::optional<QString> textField = {};
-
-    bool operator==(const PushReply&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(PushReply, (), (path, body, optionField, values, textField))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -11,8 +11,6 @@ struct RulesFileResponse
 {
     QString path;
     QString text;
-
-    bool operator==(const RulesFileResponse&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(RulesFileResponse, (), (path, text))
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QList>
 #include <QString>
@@ -17,8 +17,6 @@ struct RulesSection
     std::optional<qint64> level; // 2 for a second-level heading
     std::optional<QString> body; // each rule a list line beginning with "- "
     std::optional<QList<QString>> items;
-
-    bool operator==(const RulesSection&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(RulesSection, (), (heading, excerpt, level, body, items))
 

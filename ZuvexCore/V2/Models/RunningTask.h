@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -21,8 +21,6 @@ struct RunningTask
 
     //! The identity in lists; the console sends no id of its own, so it is never coded.
     const QString& id() const { return taskId; }
-
-    bool operator==(const RunningTask&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(RunningTask, (), (featureId, taskId, projectId, title, featureTitle, minutes, costPercent))
 

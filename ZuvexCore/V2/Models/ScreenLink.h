@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -21,8 +21,6 @@ struct ScreenLink
     std::optional<QString> messageId;
     std::optional<QString> sessionId;
     std::optional<QString> requestId;
-
-    bool operator==(const ScreenLink&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(ScreenLink, (),
                       (screen, projectId, featureId, taskId, todoId, decisionId, backgroundId, messageId,

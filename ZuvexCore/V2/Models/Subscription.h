@@ -27,8 +27,6 @@ struct Subscription
     QString note;
     std::optional<QString> consoleUrl = {};
     std::optional<QString> resetAt = {};
-
-    bool operator==(const Subscription&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Subscription, (), (id, provider, title, role, kind, usedPercent, note, consoleUrl, resetAt))
 

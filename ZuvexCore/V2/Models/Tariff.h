@@ -15,8 +15,6 @@ struct Tariff
     Kind id = Kind::unknown;
     QString title;
     QString subtitle;
-
-    bool operator==(const Tariff&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Tariff, (), (id, title, subtitle))
 

@@ -11,8 +11,6 @@ struct TaskPlan
 {
     QList<PlannedTask> items; // in the order they are to run
     double estimatePercent = 0; // all remaining items together
-
-    bool operator==(const TaskPlan&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(TaskPlan, (), (items, estimatePercent))
 

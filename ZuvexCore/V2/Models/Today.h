@@ -21,8 +21,6 @@ struct Today
         qint64 waitingForOwner = 0;
         qint64 abandoned = 0;
         std::optional<QString> oldestCreatedAt = {};
-
-        bool operator==(const Shelf&) const = default;
     };
 
     //! Background processes counted by state.
@@ -32,8 +30,6 @@ struct Today
         qint64 sleeping = 0;
         qint64 paused = 0;
         qint64 broken = 0;
-
-        bool operator==(const BackgroundCounts&) const = default;
     };
 
     QString generatedAt;
@@ -42,8 +38,6 @@ struct Today
     Shelf shelf;
     BackgroundCounts background;
     UsageWeek week;
-
-    bool operator==(const Today&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Today, (), (generatedAt, waiting, running, shelf, background, week))
 BOOST_DESCRIBE_STRUCT(Today::Shelf, (), (total, waitingForOwner, abandoned, oldestCreatedAt))

@@ -24,8 +24,6 @@ struct Todo
     bool waitingForOwner = false;
     bool abandoned = false; // left untouched for too long; touching clears it
     TodoSource source;
-
-    bool operator==(const Todo&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Todo, (),
                       (id, projectId, title, createdAt, touchedAt, doneSummary, leftSummary, place, dueDate,

@@ -18,8 +18,6 @@ struct TodoSource
     QString label; // shown as is
     std::optional<QString> featureId; // writers require it for a feature
     std::optional<QString> sessionId; // writers require it for a chat
-
-    bool operator==(const TodoSource&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(TodoSource, (), (kind, label, featureId, sessionId))
 

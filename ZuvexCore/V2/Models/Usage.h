@@ -18,8 +18,6 @@ struct Usage
     QList<UsageDay> days;
     QList<UsageProject> projects;
     QList<UsageRule> rules;
-
-    bool operator==(const Usage&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Usage, (), (week, subscriptions, days, projects, rules))
 

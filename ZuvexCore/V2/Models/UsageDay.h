@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -14,8 +14,6 @@ struct UsageDay
     QString date;
     QString weekday; // the label, as the console writes it
     std::optional<double> percent = {};
-
-    bool operator==(const UsageDay&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(UsageDay, (), (date, weekday, percent))
 

@@ -19,8 +19,6 @@ struct UsageItem
     Kind kind = Kind::unknown;
     double percent = 0;
     std::optional<ScreenLink> link = {};
-
-    bool operator==(const UsageItem&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(UsageItem, (), (label, kind, percent, link))
 

@@ -18,8 +18,6 @@ struct UsageProject
     ColorToken color = ColorToken::unknown;
     double percent = 0;
     QList<UsageItem> items;
-
-    bool operator==(const UsageProject&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(UsageProject, (), (projectId, name, color, percent, items))
 

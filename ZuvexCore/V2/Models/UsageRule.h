@@ -27,8 +27,6 @@ struct UsageRule
     std::optional<QString> target = {};
     std::optional<bool> exceeded = {};
     std::optional<double> current = {};
-
-    bool operator==(const UsageRule&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(UsageRule, (),
                       (id, title, subtitle, enabled, scope, action, threshold, target, exceeded, current))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QString>
 
@@ -13,8 +13,6 @@ struct UsageWeek
     double usedPercent = 0;
     double elapsedPercent = 0;
     QString resetAt;
-
-    bool operator==(const UsageWeek&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(UsageWeek, (), (startsOn, usedPercent, elapsedPercent, resetAt))
 

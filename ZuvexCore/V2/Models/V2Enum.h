@@ -9,7 +9,7 @@
 //   struct Tariff { enum class Kind { personal, unknown };
 //                   ZUVEX_V2_NESTED_ENUM(Kind, personal, unknown) };  // inside the record
 
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Record.h"
 
 #include <QHash>
 

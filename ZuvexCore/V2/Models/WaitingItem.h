@@ -21,8 +21,6 @@ struct WaitingItem
     ScreenLink link;
     std::optional<bool> urgent = {};
     std::optional<QString> since = {};
-
-    bool operator==(const WaitingItem&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(WaitingItem, (), (id, kind, title, subtitle, projectId, actionLabel, link, urgent, since))
 

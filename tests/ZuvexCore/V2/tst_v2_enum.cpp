@@ -15,7 +15,6 @@ struct Holder
     ZUVEX_V2_NESTED_ENUM(Kind, personal, sandbox, unknown)
     Kind kind = Kind::personal;
     std::optional<Shade> shade;
-    bool operator==(const Holder&) const = default;
 };
 BOOST_DESCRIBE_STRUCT(Holder, (), (kind, shade))
 } // namespace zuvex::V2
