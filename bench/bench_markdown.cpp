@@ -179,7 +179,7 @@ QString backtickRuns(qsizetype size)
 const std::vector<Hostile>& hostileInputs()
 {
     static const std::vector<Hostile> inputs{
-        {"nested_quotes", [](qsizetype size) { return repeatTo(u">"_s, size - 5) + u" deep"_s; }},
+        {"nested_quotes", [](qsizetype size) { return repeatTo(u">"_s, size - 7) + u" *deep*"_s; }},
         {"backticks", [](qsizetype size) { return repeatTo(u"`"_s, size, u"x "_s); }},
         {"backtick_runs", backtickRuns},
         {"single_line",

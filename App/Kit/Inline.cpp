@@ -44,19 +44,34 @@ const QChar replacementCharacter(0xFFFD);
 
 enum class Reading { itself, markdown, markdownWithColon, unreadable };
 
+struct Survey
+{
+    Reading reading = Reading::itself;
+    //! Room the text takes in UTF-8 with every marker we may add.
+    size_t bytes = 4;
+};
+
 // Without any of these characters (and with no "://" of a bare address) md4c hands the text back
 // unchanged, so most list items and table cells need no reading at all. Text that is not
 // well-formed UTF-16 cannot be read as Markdown without changing it.
-Reading readingOf(QStringView text)
+Survey survey(QStringView text)
 {
     Reading reading = Reading::itself;
+    size_t bytes = 4;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
         switch (c) {
         case u'*': case u'_': case u'`': case u'[': case u'<': case u'\\': case u'&': case u'~':
-        case u'\r': case u'\0':
+        case u'\0':
             if (reading == Reading::itself)
+                reading = Reading::markdown;
+            break;
+        case u'\r':
+        case u'\n':
+            bytes += 4;
+            if (c == u'\r' && reading == Reading::itself)
                 reading = Reading::markdown;
             break;
         case u':':
@@ -66,13 +81,14 @@ Reading readingOf(QStringView text)
         default:
             if (QChar::isSurrogate(c)) {
                 if (!QChar::isHighSurrogate(c) || i + 1 >= n || !text[i + 1].isLowSurrogate())
-                    return Reading::unreadable;
-                ++i;
+                    return Survey{Reading::unreadable, 0};
+                ++i;  // the pair takes four bytes, counted as three and one
+                ++bytes;
             }
             break;
         }
     }
-    return reading;
+    return Survey{reading, bytes};
 }
 
 bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
@@ -113,11 +129,9 @@ struct Scratch
     std::vector<MD_OFFSET> markers;
 };
 
-Source prepare(QStringView text, Scratch& scratch)
+Source prepare(QStringView text, size_t needed, Scratch& scratch)
 {
     const qsizetype n = text.size();
-    // Three bytes per unit at most, and two markers of two bytes per line at most.
-    const size_t needed = size_t(n) * 3 + size_t(n + 1) * 4;
     if (scratch.capacity < needed) {
         scratch.bytes = std::make_unique<char[]>(needed);
         scratch.capacity = needed;
@@ -175,6 +189,7 @@ Source prepare(QStringView text, Scratch& scratch)
             ++i;
         }
     }
+    Q_ASSERT(size_t(out - begin) <= needed);
     return Source{begin, MD_SIZE(out - begin), &markers};
 }
 
@@ -515,17 +530,19 @@ MD_PARSER readerFor()
 
 StyledText Inline::parse(const QString& text)
 {
-    const Reading reading = readingOf(text);
-    if (reading == Reading::itself || reading == Reading::unreadable)
+    const Survey found = survey(text);
+    if (found.reading == Reading::itself || found.reading == Reading::unreadable)
         return StyledText::plain(text);
     // md4c counts in 32 bits.
     if (text.size() > qsizetype(std::numeric_limits<MD_SIZE>::max() / 8))
         return StyledText::plain(text);
     // Every bare address has a colon.
-    const QString linked =
-        reading == Reading::markdownWithColon ? autolinkOutsideCodeSpans(text) : text;
+    const bool linking = found.reading == Reading::markdownWithColon;
+    const QString linked = linking ? autolinkOutsideCodeSpans(text) : text;
     thread_local Scratch scratch;
-    const Source source = prepare(linked, scratch);
+    // Every unit that linking adds takes three bytes at most.
+    const Source source =
+        prepare(linked, found.bytes + 3 * size_t(linked.size() - text.size()), scratch);
     static const MD_PARSER parser = readerFor();
     RunBuilder builder(source);
     const int failed = md_parse(source.bytes, source.size, &parser, &builder);

@@ -299,6 +299,8 @@ void tst_markdown::styled_data()
     QTest::newRow("bare address and stop") << u"see http://a.b/c."_s
                                            << u"see {L,link=http://a.b/c:http://a.b/c}."_s;
     QTest::newRow("bare address first") << u"http://a.b x"_s << u"{L,link=http://a.b:http://a.b} x"_s;
+    QTest::newRow("non-ASCII address") << u"см. https://ru.wikipedia.org/wiki/Тест😀."_s
+                                       << u"см. {L,link=https://ru.wikipedia.org/wiki/Тест😀:https://ru.wikipedia.org/wiki/Тест😀}."_s;
     QTest::newRow("address in parentheses") << u"(http://a.b)"_s << u"(http://a.b)"_s;
     QTest::newRow("address in strong") << u"**http://a.b**"_s
                                        << u"{strong,L,link=http://a.b:http://a.b}"_s;
@@ -470,7 +472,7 @@ void tst_markdown::fuzz()
         u"#"_s, u"## "_s, u" "_s, u"  "_s, u"\t"_s, u"\n"_s, u"\n"_s, u"\r\n"_s, u"\r"_s,
         u">"_s, u"> "_s, u"- "_s, u"* "_s, u"_"_s, u"*"_s, u"**"_s, u"`"_s, u"```"_s, u"~~~"_s,
         u"~~"_s, u"|"_s, u"--"_s, u":"_s, u"["_s, u"]"_s, u"("_s, u")"_s, u"http://"_s,
-        u"https://x.y/z"_s, u"<"_s, u"&amp;"_s, u"&#"_s, u";"_s, u"\\"_s, u"1. "_s, u"2) "_s,
+        u"https://x.y/z"_s, u"https://ж.рф/😀"_s, u"<"_s, u"&amp;"_s, u"&#"_s, u";"_s, u"\\"_s, u"1. "_s, u"2) "_s,
         u"[ ] "_s, u"[x] "_s, u"word"_s, u"é"_s, u"😀"_s, u"!"_s, u"="_s, u"---"_s, u"•"_s,
         u"."_s, u"?"_s, u"»"_s, u"\""_s, u"'"_s, u"&"_s, u"x"_s, u"9"_s};
     QRandomGenerator random(20261219);
