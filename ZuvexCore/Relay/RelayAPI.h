@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZuvexCore/Relay/JSONValue.h"
 #include "ZuvexCore/Relay/RelayEndpoint.h"
 #include "ZuvexCore/Relay/RelayError.h"
 #include "ZuvexCore/Relay/UrlSession.h"

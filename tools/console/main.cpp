@@ -1,3 +1,4 @@
+#include "tools/console/AuthRoutes.h"
 #include "tools/console/DemoData.h"
 #include "tools/console/TestConsole.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         console.setPairingCode(parser.value(codeOption));
     if (parser.isSet(passwordOption))
         console.setPassword(parser.value(passwordOption));
+    zuvex::console::AuthRoutes::install(console);
     if (parser.isSet(demoOption))
         zuvex::console::DemoData::install(console);
 

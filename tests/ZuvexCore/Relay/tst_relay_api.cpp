@@ -2,11 +2,14 @@
 #include "ZuvexCore/Support/Clock.h"
 
 #include "support/TestSupport.h"
+#include "tools/console/AuthRoutes.h"
 #include "tools/console/TestConsole.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,15 +20,34 @@ using console::Response;
 
 namespace {
 
+// QCoro::waitFor never returns for a task that finished before it was called (a call that throws
+// before sending), so wait by hand.
 template<class T>
 T await(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
-}
-
-void await(QCoro::Task<void> task)
-{
-    QCoro::waitFor(std::move(task));
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr failure;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                result = true;
+            } else {
+                result = co_await task;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    };
+    QCoro::Task<void> running = runner();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 // Runs a call and gives the RelayError it ended with; fails the test when it succeeded.
@@ -40,7 +62,15 @@ std::optional<RelayError> failureOf(QCoro::Task<T> task)
     return std::nullopt;
 }
 
+QJsonObject bodyOf(const RecordedRequest& request)
+{
+    return request.json().toObject();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(zuvex::RelayError)
+Q_DECLARE_METATYPE(zuvex::console::Response)
 
 class TestRelayApi : public QObject
 {
@@ -91,6 +121,268 @@ private Q_SLOTS:
         QCOMPARE(r.header("Authorization"), "Bearer tok-1"_ba);
         QCOMPARE(r.header("Content-Type"), "application/json"_ba);
         QCOMPARE(r.body, "{\"x\":1}"_ba);
+    }
+
+    void noBodyMeansNoContentType()
+    {
+        m_console.route("GET", u"/relay/api/projects"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        m_console.route("POST", u"/relay/api/x"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        auto api = client(QString()); // an empty token is still a token
+        QCOMPARE(await(api->request(u"api/projects"_s, "GET")).status, 204);
+        QVERIFY(!lastRequest().hasHeader("Content-Type"));
+        QVERIFY(lastRequest().header("Authorization").startsWith("Bearer"));
+        QVERIFY(lastRequest().rawQuery.isEmpty() && !lastRequest().hasQuery);
+        await(api->sendJSON(u"/api/x"_s, "POST", std::nullopt));
+        QVERIFY(!lastRequest().hasHeader("Content-Type"));
+        QVERIFY(lastRequest().body.isEmpty());
+    }
+
+    void withoutTokenNothingIsSent()
+    {
+        auto api = client(std::nullopt);
+        for (auto error : {failureOf(api->request(u"/api/projects"_s, "GET")),
+                           failureOf(api->upload(u"/api/files"_s, {}, "abc"_ba)),
+                           failureOf(api->sendJSON(u"/api/x"_s, "POST", RelayAPI::TextBody{{u"a"_s, u"b"_s}})),
+                           failureOf(api->fetch<JSONValue>(u"/api/x"_s)), failureOf(api->command(u"/api/x"_s, "DELETE"))}) {
+            QVERIFY(error);
+            QVERIFY(*error == RelayError::unauthorized());
+        }
+        QVERIFY(m_console.requests().isEmpty());
+    }
+
+    void unauthorizedCommandSendsNoToken()
+    {
+        m_console.route("PUT", u"/relay/api/open"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        auto api = client();
+        await(api->sendJSON(u"/api/open"_s, "PUT", RelayAPI::TextBody{{u"a"_s, u"1"_s}, {u"b"_s, u"ж"_s}}, false));
+        QVERIFY(!lastRequest().hasHeader("Authorization"));
+        QCOMPARE(lastRequest().header("Content-Type"), "application/json"_ba);
+        QCOMPARE(bodyOf(lastRequest()), (QJsonObject{{u"a"_s, u"1"_s}, {u"b"_s, u"ж"_s}}));
+    }
+
+    void commandsAcceptAny2xx_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("204 empty") << 204 << QByteArray();
+        QTest::newRow("200 any body") << 200 << "<html>not json"_ba;
+        QTest::newRow("201 json") << 201 << "{\"x\":1}"_ba;
+    }
+
+    void commandsAcceptAny2xx()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        m_console.route("POST", u"/relay/api/cmd"_s, [=](const RecordedRequest&) {
+            return Response::bytes(body, "text/plain", status);
+        });
+        auto api = client();
+        await(api->sendJSON(u"/api/cmd"_s, "POST", RelayAPI::TextBody{}));
+        await(api->command(u"/api/cmd"_s, "POST", "{}"_ba));
+        QCOMPARE(m_console.requests().size(), 2);
+    }
+
+    // Every failure the wire can produce ends in its RelayError, whichever generic operation ran.
+    void failuresMapToRelayErrors_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<RelayError>("expected");
+        QTest::newRow("409 session_is_remote") << Response::error(409, u"session_is_remote"_s) << RelayError::sessionIsRemote();
+        QTest::newRow("401") << Response::error(401, u"token_revoked"_s) << RelayError::unauthorized();
+        QTest::newRow("404") << Response::json(QJsonObject{{u"message"_s, u"x"_s}}, 404) << RelayError::notFound();
+        QTest::newRow("413 upload too big") << Response::bytes("Payload Too Large", "text/plain", 413)
+                                            << RelayError::server(413, QString());
+        QTest::newRow("500 message") << Response::json(QJsonObject{{u"error"_s, u"boom"_s}, {u"message"_s, u"Упало"_s}}, 500)
+                                     << RelayError::server(500, u"Упало"_s);
+    }
+
+    void failuresMapToRelayErrors()
+    {
+        QFETCH(Response, answer);
+        QFETCH(RelayError, expected);
+        m_console.route("*", u"/relay/api/thing"_s, [=](const RecordedRequest&) { return answer; });
+        auto api = client();
+        for (auto error : {failureOf(api->upload(u"/api/thing"_s, {}, "x"_ba)),
+                           failureOf(api->sendJSON(u"/api/thing"_s, "POST", std::nullopt)),
+                           failureOf(api->fetch<JSONValue>(u"/api/thing"_s)),
+                           failureOf(api->command(u"/api/thing"_s, "DELETE"))}) {
+            QVERIFY(error);
+            QCOMPARE(error->readableMessage(), expected.readableMessage());
+            QVERIFY(*error == expected);
+        }
+        // The generic request hands the refusal back instead.
+        QCOMPARE(await(api->request(u"/api/thing"_s, "GET")).status, answer.status);
+    }
+
+    void answersThatDoNotDecode_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("webPage");
+        QTest::newRow("html after blank lines") << "  \n<!DOCTYPE html><html><body>login</body></html>"_ba << true;
+        QTest::newRow("wrong shape") << "{\"ok\":\"yes\"}"_ba << false;
+        QTest::newRow("not JSON") << "ok"_ba << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("truncated JSON") << "{\"ok\":tr"_ba << false;
+        QTest::newRow("huge garbage") << QByteArray(4 << 20, 'z') << false;
+        QTest::newRow("huge html") << "<html>" + QByteArray(4 << 20, 'z') << true;
+    }
+
+    void answersThatDoNotDecode()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, webPage);
+        m_console.route("GET", u"/relay/api/h"_s, [=](const RecordedRequest&) { return Response::bytes(body, "text/html"); });
+        auto api = client();
+        const auto error = failureOf(api->fetch<RelayAPI::Health>(u"/api/h"_s));
+        QVERIFY(error);
+        if (webPage) {
+            QVERIFY(*error == RelayError::notRelay());
+        } else {
+            QCOMPARE(error->kind(), RelayError::Case::decoding);
+            QVERIFY(error->readableMessage().startsWith(u"Сервер ответил в неожиданном виде — возможно, приложение старше сервера. "_s));
+        }
+    }
+
+    void transportFailures()
+    {
+        auto api = client();
+        // A dropped connection.
+        m_console.route("GET", u"/relay/api/drop"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        m_console.addFault(console::HttpFault::route("GET", u"/relay/api/drop"_s).drop());
+        auto dropped = failureOf(api->request(u"/api/drop"_s, "GET"));
+        QVERIFY(dropped);
+        QCOMPARE(dropped->kind(), RelayError::Case::transport);
+        QVERIFY(dropped->readableMessage().startsWith(u"Нет связи с сервером: "_s));
+
+        // Nobody listens on the port.
+        console::TestConsole gone;
+        const quint16 port = gone.start();
+        gone.stop();
+        api->update(*RelayEndpoint::fromAddress(u"http://127.0.0.1:"_s + QString::number(port)));
+        auto refused = failureOf(api->request(u"/api/x"_s, "GET"));
+        QVERIFY(refused);
+        QCOMPARE(refused->readableMessage(), u"Нет связи с сервером: сервер не принимает соединение"_s);
+    }
+
+    // The session's limits run on its clock: the console holds its answer, the fake clock moves.
+    void stalledTransferTimesOut_data()
+    {
+        QTest::addColumn<int>("idleSeconds");
+        QTest::addColumn<int>("wholeSeconds");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("no data for 15 s") << 15 << 45 << 15;
+        QTest::newRow("whole transfer over 45 s") << 100 << 45 << 45;
+    }
+
+    void stalledTransferTimesOut()
+    {
+        QFETCH(int, idleSeconds);
+        QFETCH(int, wholeSeconds);
+        QFETCH(int, limit);
+        m_session = std::make_unique<UrlSession>(
+            UrlSession::Timeouts{std::chrono::seconds(idleSeconds), std::chrono::seconds(wholeSeconds)}, m_clock.get());
+        m_console.route("*", u"/relay/api/up"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        m_console.addFault(console::HttpFault::route("", u"/relay/api/up"_s).delay(20000));
+        auto api = client();
+        // Upload progress counts as data, so the idle limit is shown on a plain request.
+        QCoro::Task<QByteArray> task = limit == idleSeconds
+            ? [](RelayAPI* api) -> QCoro::Task<QByteArray> { co_return (co_await api->request(u"/api/up"_s, "GET")).body; }(api.get())
+            : api->upload(u"/api/up"_s, {}, QByteArray(1000, 'u'));
+        QVERIFY(m_console.waitForRequest([](const RecordedRequest& r) { return r.rawPath == "/relay/api/up"; }));
+        m_clock->advance(std::chrono::seconds(limit - 1));
+        QCoreApplication::processEvents();
+        QVERIFY(!task.isReady());
+        m_clock->advance(1s);
+        const auto error = failureOf(std::move(task));
+        QVERIFY(error);
+        QCOMPARE(error->readableMessage(), u"Нет связи с сервером: сервер не ответил вовремя"_s);
+    }
+
+    void uploadReportsProgress()
+    {
+        m_console.route("POST", u"/relay/api/files"_s, [](const RecordedRequest& r) {
+            return Response::json(QJsonObject{{u"size"_s, qint64(r.body.size())}});
+        });
+        auto api = client();
+        QByteArray data(24 << 20, '\0');
+        for (qsizetype i = 0; i < data.size(); i += 4096)
+            data[i] = char(i / 4096);
+        QList<double> fractions;
+        const QByteArray answer = await(api->upload(u"/api/files"_s, {{u"name"_s, u"a b.bin"_s}}, data,
+                                                    [&](double f) { fractions.append(f); }));
+        QCOMPARE(test::parseJson(answer), QJsonValue(QJsonObject{{u"size"_s, qint64(data.size())}}));
+        const RecordedRequest r = lastRequest();
+        QCOMPARE(r.rawQuery, "name=a%20b.bin"_ba);
+        QCOMPARE(r.header("Content-Type"), "application/octet-stream"_ba);
+        QCOMPARE(r.header("Authorization"), "Bearer tok-1"_ba);
+        QVERIFY(r.body == data);
+        QVERIFY2(fractions.size() > 2, qPrintable(QString::number(fractions.size())));
+        for (qsizetype i = 0; i < fractions.size(); ++i) {
+            QVERIFY(fractions[i] > 0 && fractions[i] <= 1);
+            QVERIFY(i == 0 || fractions[i] >= fractions[i - 1]);
+        }
+    }
+
+    void endpointChangeAffectsLaterCallsOnly()
+    {
+        console::TestConsole other;
+        QVERIFY(other.start());
+        m_console.route("GET", u"/relay/api/slow"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        m_console.addFault(console::HttpFault::route("GET", u"/relay/api/slow"_s).delay(300));
+        other.route("GET", u"/api/next"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        auto api = client();
+        auto slow = api->request(u"/api/slow"_s, "GET");
+        api->update(*RelayEndpoint::fromAddress(other.baseUrl()));
+        api->update(std::optional<QString>(u"tok-2"_s));
+        QCOMPARE(await(api->request(u"/api/next"_s, "GET")).status, 204);
+        QCOMPARE(await(std::move(slow)).status, 204);
+        QCOMPARE(lastRequest().rawPath, "/relay/api/slow"_ba);
+        QCOMPARE(lastRequest().header("Authorization"), "Bearer tok-1"_ba);
+        QCOMPARE(other.requests().size(), 1);
+        QCOMPARE(other.requests().first().header("Authorization"), "Bearer tok-2"_ba);
+    }
+
+    void redirectsStayOnTheOrigin()
+    {
+        console::TestConsole elsewhere;
+        QVERIFY(elsewhere.start());
+        elsewhere.route("*", u"/steal"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        m_console.route("GET", u"/relay/api/away"_s, [&](const RecordedRequest&) {
+            return Response::empty(302).withHeader("Location", (elsewhere.baseUrl() + u"/steal"_s).toUtf8());
+        });
+        m_console.route("GET", u"/relay/api/moved"_s, [](const RecordedRequest&) {
+            return Response::empty(302).withHeader("Location", "/relay/api/here");
+        });
+        m_console.route("GET", u"/relay/api/here"_s, [](const RecordedRequest&) {
+            return Response::json(QJsonObject{{u"ok"_s, true}});
+        });
+        auto api = client();
+        const auto error = failureOf(api->request(u"/api/away"_s, "GET"));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), RelayError::Case::transport);
+        QVERIFY(elsewhere.requests().isEmpty());
+
+        QVERIFY(await(api->fetch<RelayAPI::Health>(u"/api/moved"_s)).ok);
+        QCOMPARE(lastRequest().rawPath, "/relay/api/here"_ba);
+        QCOMPARE(lastRequest().header("Authorization"), "Bearer tok-1"_ba);
+    }
+
+    void dotSegmentIdsAreNeverSent_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("..") << u".."_s;
+        QTest::newRow(".") << u"."_s;
+        QTest::newRow("climbing") << u"../../admin"_s;
+    }
+
+    void dotSegmentIdsAreNeverSent()
+    {
+        QFETCH(QString, id);
+        auto api = client();
+        const auto error = failureOf(api->request(u"/api/sessions/"_s + RelayAPI::pathId(id) + u"/events"_s, "GET"));
+        QVERIFY(error);
+        QVERIFY(*error == RelayError::notFound());
+        QVERIFY(m_console.requests().isEmpty());
     }
 };
 
