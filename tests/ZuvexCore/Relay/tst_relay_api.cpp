@@ -130,7 +130,8 @@ private Q_SLOTS:
         auto api = client(QString()); // an empty token is still a token
         QCOMPARE(await(api->request(u"api/projects"_s, "GET")).status, 204);
         QVERIFY(!lastRequest().hasHeader("Content-Type"));
-        QVERIFY(lastRequest().header("Authorization").startsWith("Bearer"));
+        // "Bearer " with nothing after it; HTTP drops the trailing space as optional white space.
+        QCOMPARE(lastRequest().header("Authorization"), "Bearer"_ba);
         QVERIFY(lastRequest().rawQuery.isEmpty() && !lastRequest().hasQuery);
         await(api->sendJSON(u"/api/x"_s, "POST", std::nullopt));
         QVERIFY(!lastRequest().hasHeader("Content-Type"));
