@@ -126,11 +126,11 @@ QCoro::Task<RelayAPI::Reply> RelayAPI::exchange(UrlSession* session, Outgoing ou
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) {
-        qCInfo(feedLog) << "console request timed out:" << outgoing.method;
+        feedLog(u"console request timed out: "_s + QString::fromLatin1(outgoing.method));
         throw RelayError::transport(transportErrorText(QNetworkReply::TimeoutError));
     }
     if (!isStatusError(error) || (error != QNetworkReply::NoError && !status.isValid())) {
-        qCInfo(feedLog) << "console request failed:" << outgoing.method << error;
+        feedLog(u"console request failed: "_s + QString::fromLatin1(outgoing.method) + u", network error "_s + QString::number(int(error)));
         throw RelayError::transport(transportErrorText(error));
     }
     if (!status.isValid())
