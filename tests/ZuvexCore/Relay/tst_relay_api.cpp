@@ -263,6 +263,13 @@ private Q_SLOTS:
         auto refused = failureOf(api->request(u"/api/x"_s, "GET"));
         QVERIFY(refused);
         QCOMPARE(refused->readableMessage(), u"Нет связи с сервером: сервер не принимает соединение"_s);
+
+        // A stored address of a scheme that is not HTTP.
+        api->update(RelayEndpoint(QUrl(u"ftp://127.0.0.1:"_s + QString::number(port))));
+        auto unknown = failureOf(api->request(u"/api/x"_s, "GET"));
+        QVERIFY(unknown);
+        QCOMPARE(unknown->kind(), RelayError::Case::transport);
+        QVERIFY(!unknown->text().isEmpty());
     }
 
     // The session's limits run on its clock: the console holds its answer, the fake clock moves.

@@ -138,6 +138,14 @@ private Q_SLOTS:
         QCOMPARE(RelayEndpoint{QUrl(base)}.webSocketURL().toString(QUrl::FullyEncoded), expected);
     }
 
+    // Requests to a typed "HTTP://" go out as plain http, so the stream must use ws as well.
+    void upperCaseHttpGivesWs()
+    {
+        const RelayEndpoint endpoint = *RelayEndpoint::fromAddress(u"HTTP://Console.Local:7777"_s);
+        QCOMPARE(endpoint.url(u"/api/x"_s).toString(QUrl::FullyEncoded), u"http://console.local:7777/api/x"_s);
+        QCOMPARE(endpoint.webSocketURL().toString(QUrl::FullyEncoded), u"ws://console.local:7777"_s);
+    }
+
     void coding()
     {
         const RelayEndpoint endpoint = *RelayEndpoint::fromAddress(u"http://h.example:81/relay"_s);
