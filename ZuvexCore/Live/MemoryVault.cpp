@@ -1,0 +1,25 @@
+#include "ZuvexCore/Live/MemoryVault.h"
+
+namespace zuvex {
+
+MemoryVault::MemoryVault(std::optional<RelayCredentials> stored)
+    : m_stored(std::move(stored))
+{
+}
+
+std::optional<RelayCredentials> MemoryVault::load()
+{
+    return m_stored;
+}
+
+void MemoryVault::save(const RelayCredentials& credentials)
+{
+    m_stored = credentials;
+}
+
+void MemoryVault::clear()
+{
+    m_stored.reset();
+}
+
+} // namespace zuvex

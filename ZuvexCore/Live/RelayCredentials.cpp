@@ -1,0 +1,71 @@
+#include "ZuvexCore/Live/RelayCredentials.h"
+
+#include <QHashFunctions>
+#include <QJsonObject>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+template<class T>
+T member(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    try {
+        if (value.isUndefined())
+            json::detail::fail("missing");
+        return JsonCodec<T>::decode(value);
+    } catch (JsonDecodeError& e) {
+        e.prependMember(key);
+        throw;
+    }
+}
+
+} // namespace
+
+QByteArray RelayCredentials::toJson() const
+{
+    // QJsonObject sorts its keys, so the object is written by hand to keep the field order.
+    QByteArray out = "{\"endpoint\":";
+    out += json::serialize(json::encode(endpoint));
+    out += ",\"token\":";
+    out += json::serialize(QJsonValue(token));
+    out += ",\"deviceId\":";
+    out += json::serialize(QJsonValue(deviceId));
+    out += '}';
+    return out;
+}
+
+std::optional<RelayCredentials> RelayCredentials::fromJson(const QByteArray& text)
+{
+    try {
+        return json::decodeBytes<RelayCredentials>(text);
+    } catch (const JsonDecodeError&) {
+        return std::nullopt;
+    }
+}
+
+size_t qHash(const RelayCredentials& credentials, size_t seed) noexcept
+{
+    return qHashMulti(seed, credentials.endpoint, credentials.token, credentials.deviceId);
+}
+
+RelayCredentials JsonCodec<RelayCredentials>::decode(const QJsonValue& v, JsonOptions)
+{
+    if (!v.isObject())
+        json::detail::fail("expected an object");
+    const QJsonObject object = v.toObject();
+    return RelayCredentials{member<RelayEndpoint>(object, "endpoint"), member<QString>(object, "token"),
+                            member<QString>(object, "deviceId")};
+}
+
+QJsonValue JsonCodec<RelayCredentials>::encode(const RelayCredentials& credentials)
+{
+    return QJsonObject{{u"endpoint"_s, json::encode(credentials.endpoint)},
+                       {u"token"_s, credentials.token},
+                       {u"deviceId"_s, credentials.deviceId}};
+}
+
+} // namespace zuvex

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ZuvexCore/Relay/RelayEndpoint.h"
+#include "ZuvexCore/Support/Json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace zuvex {
+
+//! What pairing or sign-in yields and the vault keeps: the console's address, the device token
+//! and the console's id of this device.
+struct RelayCredentials
+{
+    RelayEndpoint endpoint;
+    QString token;
+    QString deviceId;
+
+    //! The stored form: {"endpoint":{"baseURL":…},"token":…,"deviceId":…}, keys in this order.
+    QByteArray toJson() const;
+    //! The credentials of stored text, or nothing when it is not JSON or a key is missing, of the
+    //! wrong type, or "baseURL" is no valid URL. Other keys are ignored.
+    static std::optional<RelayCredentials> fromJson(const QByteArray& text);
+
+    bool operator==(const RelayCredentials&) const = default;
+};
+
+size_t qHash(const RelayCredentials& credentials, size_t seed = 0) noexcept;
+
+//! All three keys are required; the endpoint is the nested form of RelayEndpoint.
+template<>
+struct JsonCodec<RelayCredentials>
+{
+    static RelayCredentials decode(const QJsonValue& v, JsonOptions = {});
+    static QJsonValue encode(const RelayCredentials& credentials);
+};
+
+} // namespace zuvex

@@ -1,0 +1,130 @@
+#include "ZuvexCore/Live/ConnectionState.h"
+#include "ZuvexCore/Live/MemoryVault.h"
+#include "ZuvexCore/Live/RelayCredentials.h"
+
+#include "support/TestSupport.h"
+
+#include <QJsonObject>
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace zuvex;
+
+namespace {
+
+RelayCredentials sample(const QString& deviceId = u"dev-1"_s)
+{
+    return RelayCredentials{RelayEndpoint(QUrl(u"https://console.example.com:8443/base"_s)), u"tok-\"quoted\"/x"_s,
+                            deviceId};
+}
+
+} // namespace
+
+class TestCredentials : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesKeysInOrderAndReadsBack()
+    {
+        const RelayCredentials c = sample();
+        const QByteArray text = c.toJson();
+        QCOMPARE(text,
+                 QByteArray("{\"endpoint\":{\"baseURL\":\"https://console.example.com:8443/base\"},"
+                            "\"token\":\"tok-\\\"quoted\\\"/x\",\"deviceId\":\"dev-1\"}"));
+        QCOMPARE(RelayCredentials::fromJson(text), std::optional(c));
+        // The generic codec agrees with the ordered text.
+        QCOMPARE(json::encode(c), test::parseJson(text));
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("keys in another order, extra key")
+            << QByteArray("{\"deviceId\":\"d\",\"extra\":1,\"token\":\"t\",\"endpoint\":{\"baseURL\":\"http://h:1\"}}") << true;
+        QTest::newRow("no deviceId") << QByteArray("{\"endpoint\":{\"baseURL\":\"http://h\"},\"token\":\"t\"}") << false;
+        QTest::newRow("no token") << QByteArray("{\"endpoint\":{\"baseURL\":\"http://h\"},\"deviceId\":\"d\"}") << false;
+        QTest::newRow("no endpoint") << QByteArray("{\"token\":\"t\",\"deviceId\":\"d\"}") << false;
+        QTest::newRow("endpoint as a string")
+            << QByteArray("{\"endpoint\":\"http://h\",\"token\":\"t\",\"deviceId\":\"d\"}") << false;
+        QTest::newRow("invalid baseURL")
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"http://[bad\"},\"token\":\"t\",\"deviceId\":\"d\"}") << false;
+        QTest::newRow("token a number")
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"http://h\"},\"token\":5,\"deviceId\":\"d\"}") << false;
+        QTest::newRow("deviceId null")
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"http://h\"},\"token\":\"t\",\"deviceId\":null}") << false;
+        QTest::newRow("not JSON") << QByteArray("{endpoint") << false;
+        QTest::newRow("an array") << QByteArray("[]") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void decoding()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, reads);
+        const std::optional<RelayCredentials> c = RelayCredentials::fromJson(text);
+        QCOMPARE(c.has_value(), reads);
+        if (reads) {
+            QCOMPARE(c->endpoint.baseURL(), QUrl(u"http://h:1"_s));
+            QCOMPARE(c->token, u"t"_s);
+            QCOMPARE(c->deviceId, u"d"_s);
+        }
+    }
+
+    void equalityAndHash()
+    {
+        QCOMPARE(sample(), sample());
+        QCOMPARE(qHash(sample()), qHash(sample()));
+        QVERIFY(sample(u"a"_s) != sample(u"b"_s));
+        RelayCredentials other = sample();
+        other.token = u"other"_s;
+        QVERIFY(other != sample());
+        other = sample();
+        other.endpoint = RelayEndpoint(QUrl(u"https://console.example.com:8443/other"_s));
+        QVERIFY(other != sample());
+        const QSet<RelayCredentials> set{sample(u"a"_s), sample(u"a"_s), sample(u"b"_s)};
+        QCOMPARE(set.size(), 2);
+    }
+
+    void memoryVault()
+    {
+        MemoryVault empty;
+        QCOMPARE(empty.load(), std::nullopt);
+        empty.save(sample(u"a"_s));
+        QCOMPARE(empty.load(), std::optional(sample(u"a"_s)));
+        empty.save(sample(u"b"_s));
+        QCOMPARE(empty.load(), std::optional(sample(u"b"_s)));
+        empty.clear();
+        QCOMPARE(empty.load(), std::nullopt);
+
+        MemoryVault seeded(sample());
+        CredentialsVault& vault = seeded;
+        QCOMPARE(vault.load(), std::optional(sample()));
+        vault.clear();
+        QCOMPARE(vault.load(), std::nullopt);
+        QCOMPARE(MemoryVault().load(), std::nullopt);
+    }
+
+    void connectionState()
+    {
+        QCOMPARE(ConnectionState(), ConnectionState::notPaired());
+        QCOMPARE(ConnectionState::offline(u"a"_s), ConnectionState::offline(u"a"_s));
+        QVERIFY(ConnectionState::offline(u"a"_s) != ConnectionState::offline(u"b"_s));
+        QVERIFY(ConnectionState::offline(QString()) != ConnectionState::notPaired());
+        const QList<ConnectionState> others{ConnectionState::notPaired(), ConnectionState::connecting(),
+                                            ConnectionState::online()};
+        for (const ConnectionState& s : others)
+            QVERIFY(ConnectionState::offline(u"a"_s) != s);
+        QVERIFY(ConnectionState::connecting() != ConnectionState::online());
+        QCOMPARE(ConnectionState::offline(u"нет связи"_s).offlineText(), u"нет связи"_s);
+        QVERIFY(ConnectionState::online().isOnline());
+        QVERIFY(!ConnectionState::connecting().isOnline());
+        QVERIFY(!ConnectionState::offline(u"x"_s).isOnline());
+        QVERIFY(!ConnectionState::notPaired().isOnline());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentials)
+#include "tst_credentials.moc"
