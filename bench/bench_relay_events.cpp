@@ -3,8 +3,7 @@
 
 #include "BenchRatio.h"
 
-#include "ZuvexCore/Relay/RelayEvent.h"
-#include "ZuvexCore/Relay/SessionState.h"
+#include "ZuvexCore/Relay/RelayAPI.h"
 #include "ZuvexCore/Support/Json.h"
 
 #include <QJsonArray>
@@ -14,14 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Page
-{
-    qint64 lastSeq = 0;
-    zuvex::SessionState state = zuvex::SessionState::idle;
-    QList<zuvex::RelayEvent> events;
-};
-BOOST_DESCRIBE_STRUCT(Page, (), (lastSeq, state, events))
 
 QString longOutput(int i)
 {
@@ -101,7 +92,7 @@ BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 void BM_EventPage(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto decoded = zuvex::json::decodeBytes<Page>(page());
+        auto decoded = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(page());
         if (decoded.events.size() != 10000)
             state.SkipWithError("wrong event count");
         benchmark::DoNotOptimize(decoded);

@@ -1,8 +1,16 @@
 #pragma once
 
 #include "ZuvexCore/Relay/JSONValue.h"
+#include "ZuvexCore/Relay/ModelCatalogue.h"
+#include "ZuvexCore/Relay/PermissionDecision.h"
+#include "ZuvexCore/Relay/PermissionMode.h"
 #include "ZuvexCore/Relay/RelayEndpoint.h"
 #include "ZuvexCore/Relay/RelayError.h"
+#include "ZuvexCore/Relay/RelayEvent.h"
+#include "ZuvexCore/Relay/RelayProject.h"
+#include "ZuvexCore/Relay/RelaySession.h"
+#include "ZuvexCore/Relay/SessionState.h"
+#include "ZuvexCore/Relay/UsageSnapshot.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Cancellation.h"
 #include "ZuvexCore/Support/Json.h"
@@ -138,6 +146,43 @@ public:
         return json::encodeBytes(value);
     }
 
+    // ---- projects, chats, event pages, models and usage (RelayApiChats.cpp)
+
+    //! One page of a chat's events after a sequence number, with the chat's state at that moment.
+    struct EventPage
+    {
+        qint64 lastSeq = 0;
+        SessionState state = SessionState::idle;
+        QList<RelayEvent> events; //!< ascending sequence numbers
+        bool operator==(const EventPage&) const = default;
+    };
+
+    virtual QCoro::Task<QList<RelayProject>> projects();
+    virtual QCoro::Task<QList<RelaySession>> sessions(QString projectId);
+    virtual QCoro::Task<RelaySession> session(QString id);
+    //! Without a title the body is {}; an empty title is still sent.
+    virtual QCoro::Task<RelaySession> createSession(QString projectId, std::optional<QString> title = std::nullopt);
+    //! The events after `since`; the console decides how many one page holds.
+    virtual QCoro::Task<EventPage> events(QString sessionId, qint64 since);
+    virtual QCoro::Task<ModelCatalogue> catalogue();
+    //! `fresh` asks the console to measure anew.
+    virtual QCoro::Task<UsageSnapshot> usage(bool fresh);
+    virtual QCoro::Task<void> registerForPush(QString apnsToken);
+
+    // ---- chat control: commands whose effect arrives through the chat's events
+    // (RelayApiSessionControl.cpp)
+
+    virtual QCoro::Task<void> prompt(QString sessionId, QString text);
+    virtual QCoro::Task<void> decide(QString sessionId, QString requestId, PermissionDecision decision);
+    virtual QCoro::Task<void> answer(QString sessionId, QString requestId, QString text);
+    virtual QCoro::Task<void> interrupt(QString sessionId);
+    virtual QCoro::Task<void> compact(QString sessionId);
+    virtual QCoro::Task<void> setPermissionMode(QString sessionId, PermissionMode mode);
+    virtual QCoro::Task<void> setModel(QString sessionId, QString model);
+    virtual QCoro::Task<void> setEffort(QString sessionId, QString effort);
+
+    // ---- end of chat calls
+
 private:
     struct Outgoing;
 
@@ -157,5 +202,6 @@ private:
 BOOST_DESCRIBE_STRUCT(RelayAPI::PairResult, (), (token, deviceId, deviceName))
 BOOST_DESCRIBE_STRUCT(RelayAPI::Identity, (), (console, client))
 BOOST_DESCRIBE_STRUCT(RelayAPI::Health, (), (ok, service, version, activeRunners))
+BOOST_DESCRIBE_STRUCT(RelayAPI::EventPage, (), (lastSeq, state, events))
 
 } // namespace zuvex

@@ -1,5 +1,5 @@
 #include "tools/console/AuthRoutes.h"
-#include "tools/console/DemoData.h"
+#include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
 
 #include <QCommandLineParser>
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
         console.setPassword(parser.value(passwordOption));
     zuvex::console::AuthRoutes::install(console);
     if (parser.isSet(demoOption))
-        zuvex::console::DemoData::install(console);
+        zuvex::console::ScriptedChat::install(console);
 
     if (console.start(quint16(port)) == 0) {
         err << "zuvex-console: cannot listen on 127.0.0.1:" << port << '\n';

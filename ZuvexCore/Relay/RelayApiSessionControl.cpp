@@ -1,0 +1,65 @@
+// The commands that steer one chat. The console only accepts them; nothing is read back.
+// Bodies are built before the co_await: g++ 12 loses an initializer list's array across it.
+
+#include "ZuvexCore/Relay/RelayAPI.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+QString controlPath(const QString& sessionId, QLatin1StringView suffix = {})
+{
+    return u"/api/sessions/"_s + RelayAPI::pathId(sessionId) + suffix;
+}
+
+} // namespace
+
+QCoro::Task<void> RelayAPI::prompt(QString sessionId, QString text)
+{
+    const TextBody body{{u"text"_s, text}};
+    co_await sendJSON(controlPath(sessionId, "/prompt"_L1), "POST"_ba, body);
+}
+
+QCoro::Task<void> RelayAPI::decide(QString sessionId, QString requestId, PermissionDecision decision)
+{
+    const TextBody body{{u"requestId"_s, requestId}, {u"decision"_s, json::enumToWire(decision)}};
+    co_await sendJSON(controlPath(sessionId, "/permission"_L1), "POST"_ba, body);
+}
+
+QCoro::Task<void> RelayAPI::answer(QString sessionId, QString requestId, QString text)
+{
+    const TextBody body{{u"requestId"_s, requestId}, {u"answer"_s, text}};
+    co_await sendJSON(controlPath(sessionId, "/answer"_L1), "POST"_ba, body);
+}
+
+QCoro::Task<void> RelayAPI::interrupt(QString sessionId)
+{
+    co_await sendJSON(controlPath(sessionId, "/interrupt"_L1), "POST"_ba, std::nullopt);
+}
+
+QCoro::Task<void> RelayAPI::compact(QString sessionId)
+{
+    co_await sendJSON(controlPath(sessionId, "/compact"_L1), "POST"_ba, std::nullopt);
+}
+
+QCoro::Task<void> RelayAPI::setPermissionMode(QString sessionId, PermissionMode mode)
+{
+    const TextBody body{{u"permissionMode"_s, json::enumToWire(mode)}};
+    co_await sendJSON(controlPath(sessionId), "PATCH"_ba, body);
+}
+
+QCoro::Task<void> RelayAPI::setModel(QString sessionId, QString model)
+{
+    const TextBody body{{u"model"_s, model}};
+    co_await sendJSON(controlPath(sessionId), "PATCH"_ba, body);
+}
+
+QCoro::Task<void> RelayAPI::setEffort(QString sessionId, QString effort)
+{
+    const TextBody body{{u"effort"_s, effort}};
+    co_await sendJSON(controlPath(sessionId), "PATCH"_ba, body);
+}
+
+} // namespace zuvex
