@@ -1,5 +1,10 @@
 #pragma once
 
+#include "ZuvexCore/Cabinet/BillingStatus.h"
+#include "ZuvexCore/Cabinet/InboxEntry.h"
+#include "ZuvexCore/Cabinet/SpendReport.h"
+#include "ZuvexCore/Cabinet/StudioSeries.h"
+#include "ZuvexCore/Cabinet/TwoFactorStatus.h"
 #include "ZuvexCore/Relay/JSONValue.h"
 #include "ZuvexCore/Relay/ModelCatalogue.h"
 #include "ZuvexCore/Relay/PermissionDecision.h"
@@ -183,6 +188,76 @@ public:
 
     // ---- end of chat calls
 
+    // ---- cabinet: file exchange, studio, now, spend, keys, workspace tabs, billing, two-factor
+    // (implemented in ZuvexCore/Cabinet/)
+
+    //! The open tabs that one device saved on the console.
+    struct DeviceTabs
+    {
+        QList<QString> ids; //!< chat ids in the device's tab order
+        double updatedAt = 0;
+        bool operator==(const DeviceTabs&) const = default;
+    };
+
+    //! Which keys of outside AI services the console holds; the keys themselves never come back.
+    struct ModelKeys
+    {
+        bool gemini = false;
+        bool openai = false;
+        bool operator==(const ModelKeys&) const = default;
+    };
+
+    struct BillingPlans
+    {
+        QList<BillingPlan> plans;
+        std::optional<QString> current; //!< the id of the plan the account is on
+        bool operator==(const BillingPlans&) const = default;
+    };
+
+    //! A request body of JSON members; throws JsonEncodeError (a number that is not finite)
+    //! rather than sending a body the caller did not mean.
+    static QByteArray jsonBody(const JSONValue::Object& members);
+
+    //! A folder of the exchange; the empty path is its root.
+    QCoro::Task<QList<InboxEntry>> inbox(QString path);
+    QCoro::Task<QByteArray> inboxFile(QString path);
+    QCoro::Task<void> makeInboxFolder(QString path, QString name);
+    QCoro::Task<void> removeFromInbox(QString path);
+    //! Uploads into the folder `path` (empty: the root) under `name`.
+    QCoro::Task<void> uploadToInbox(QString path, QString name, QByteArray data);
+    QCoro::Task<QList<StudioSeries>> studio();
+    QCoro::Task<QByteArray> studioImage(QString path);
+
+    //! `fresh` asks the console to measure again rather than answer from its cache.
+    QCoro::Task<SpendReport> spend(bool fresh);
+    QCoro::Task<ModelKeys> modelKeys();
+    //! Sends only the keys given and not empty; with none, sends nothing.
+    QCoro::Task<void> saveModelKeys(std::optional<QString> gemini, std::optional<QString> openai);
+    //! Every device's saved tabs, by device kind ("mac", "iphone", "web", ...).
+    QCoro::Task<QMap<QString, DeviceTabs>> deviceTabs();
+    QCoro::Task<void> publishTabs(QString device, QList<QString> ids);
+
+    //! The account's billing state; nothing when the console has no billing (it answers 404).
+    QCoro::Task<std::optional<BillingStatus>> billing();
+    QCoro::Task<BillingPlans> billingPlans();
+    QCoro::Task<void> chooseBillingPlan(QString planId);
+    QCoro::Task<void> declarePayment();
+
+    QCoro::Task<TwoFactorStatus> twoFactor();
+    QCoro::Task<TwoFactorSetup> startTwoFactor(TwoFactorStatus::Method method);
+    //! Finishes the set-up; returns the backup codes.
+    QCoro::Task<QList<QString>> confirmTwoFactor(QString code);
+    QCoro::Task<QList<QString>> regenerateBackupCodes(QString code);
+    QCoro::Task<void> sendTwoFactorCode();
+    QCoro::Task<void> disableTwoFactor(QString code);
+
+private:
+    //! The body of a 2xx answer to a GET of one file, as received.
+    QCoro::Task<QByteArray> fileBytes(QString path, QString filePath);
+
+public:
+    // ---- end of the cabinet
+
 private:
     struct Outgoing;
 
@@ -203,5 +278,6 @@ BOOST_DESCRIBE_STRUCT(RelayAPI::PairResult, (), (token, deviceId, deviceName))
 BOOST_DESCRIBE_STRUCT(RelayAPI::Identity, (), (console, client))
 BOOST_DESCRIBE_STRUCT(RelayAPI::Health, (), (ok, service, version, activeRunners))
 BOOST_DESCRIBE_STRUCT(RelayAPI::EventPage, (), (lastSeq, state, events))
+BOOST_DESCRIBE_STRUCT(RelayAPI::DeviceTabs, (), (ids, updatedAt))
 
 } // namespace zuvex

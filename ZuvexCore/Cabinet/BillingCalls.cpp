@@ -1,0 +1,49 @@
+#include "ZuvexCore/Relay/RelayAPI.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+struct PlansResponse
+{
+    QList<BillingPlan> plans;
+    std::optional<QString> current;
+};
+BOOST_DESCRIBE_STRUCT(PlansResponse, (), (plans, current))
+
+} // namespace
+
+QCoro::Task<std::optional<BillingStatus>> RelayAPI::billing()
+{
+    try {
+        co_return co_await fetch<BillingStatus>(u"/api/billing"_s);
+    } catch (const RelayError& e) {
+        // A console without billing answers 404, with or without a known code.
+        const bool missing = e.kind() == RelayError::Case::notFound
+                             || (e.kind() == RelayError::Case::server && e.status() == 404);
+        if (!missing)
+            throw;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<RelayAPI::BillingPlans> RelayAPI::billingPlans()
+{
+    auto answer = co_await fetch<PlansResponse>(u"/api/billing/plans"_s);
+    co_return BillingPlans{std::move(answer.plans), std::move(answer.current)};
+}
+
+QCoro::Task<void> RelayAPI::chooseBillingPlan(QString planId)
+{
+    const QByteArray body = jsonBody({{u"plan"_s, JSONValue(planId)}});
+    co_await command(u"/api/billing/plan"_s, "POST"_ba, body);
+}
+
+QCoro::Task<void> RelayAPI::declarePayment()
+{
+    co_await command(u"/api/billing/paid"_s, "POST"_ba);
+}
+
+} // namespace zuvex
