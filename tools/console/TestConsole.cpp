@@ -593,9 +593,9 @@ void TestConsole::setFrameEncoder(FrameEncoder encoder)
 
 QByteArray TestConsole::defaultFrame(const QString&, const QJsonObject& event)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("kind"), QStringLiteral("event")},
-                                     {QStringLiteral("event"), event}})
-        .toJson(QJsonDocument::Compact);
+    QJsonObject frame = event;
+    frame.insert(QStringLiteral("kind"), QStringLiteral("event"));
+    return QJsonDocument(frame).toJson(QJsonDocument::Compact);
 }
 
 QByteArray TestConsole::encode(const QString& sessionId, const QJsonObject& event) const

@@ -85,7 +85,7 @@ public:
     void closeWebSockets(const QString& sessionId, CloseMode mode = CloseMode::Clean);
     //! Replaces how an event becomes a frame; an empty function restores defaultFrame.
     void setFrameEncoder(FrameEncoder encoder);
-    //! `{"kind":"event","event":<event>}`
+    //! The event's members with "kind":"event" added: `{"kind":"event","seq":1,"type":"text",...}`
     static QByteArray defaultFrame(const QString& sessionId, const QJsonObject& event);
 
     // ---- faults

@@ -50,7 +50,7 @@ struct Client
         for (const QString& text : texts) {
             const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
             result.append(frame.value(QLatin1String("kind")).toString() == QLatin1String("event")
-                              ? frame.value(QLatin1String("event")).toObject().value(QLatin1String("seq")).toInteger(-1)
+                              ? frame.value(QLatin1String("seq")).toInteger(-1)
                               : -1);
         }
         return result;
@@ -325,7 +325,9 @@ void TestConsoleTest::streamsBacklogThenLiveEvents()
     QTRY_COMPARE(client.seqs(), backlog + QList<qint64>({4, 10}));
 
     const QJsonObject frame = QJsonDocument::fromJson(client.texts.at(backlog.size()).toUtf8()).object();
-    QCOMPARE(frame.value(QLatin1String("event")).toObject(), live);
+    QJsonObject withoutKind = frame;
+    QCOMPARE(withoutKind.take(QLatin1String("kind")).toString(), QStringLiteral("event"));
+    QCOMPARE(withoutKind, live);
     QCOMPARE(m_console->events(session).size(), 5);
 
     const auto handshake = m_console->waitForRequest(webSocketTo(session));
