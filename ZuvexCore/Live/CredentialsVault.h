@@ -15,8 +15,9 @@ public:
 
     //! The saved credentials; nothing when none are saved or they cannot be read.
     virtual std::optional<RelayCredentials> load() = 0;
-    //! Replaces whatever was saved.
-    virtual void save(const RelayCredentials& credentials) = 0;
+    //! Replaces whatever was saved; false when the credentials could not be kept (they then live
+    //! on only in the caller's memory).
+    virtual bool save(const RelayCredentials& credentials) = 0;
     //! Forgets the saved credentials.
     virtual void clear() = 0;
 };

@@ -12,9 +12,10 @@ std::optional<RelayCredentials> MemoryVault::load()
     return m_stored;
 }
 
-void MemoryVault::save(const RelayCredentials& credentials)
+bool MemoryVault::save(const RelayCredentials& credentials)
 {
     m_stored = credentials;
+    return true;
 }
 
 void MemoryVault::clear()

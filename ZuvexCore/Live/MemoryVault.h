@@ -11,7 +11,7 @@ public:
     explicit MemoryVault(std::optional<RelayCredentials> stored = std::nullopt);
 
     std::optional<RelayCredentials> load() override;
-    void save(const RelayCredentials& credentials) override;
+    bool save(const RelayCredentials& credentials) override;
     void clear() override;
 
 private:

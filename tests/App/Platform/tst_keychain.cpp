@@ -1,4 +1,6 @@
 #include "App/Platform/Keychain.h"
+#include "App/Platform/Preferences.h"
+#include "App/State/KeychainVault.h"
 
 #include "PrivateSession.h"
 
@@ -37,6 +39,19 @@ private Q_SLOTS:
 
         QCOMPARE(keychain.remove(service, u"device-credentials"_s).status, Keychain::Status::ok);
         QCOMPARE(keychain.read(service, u"device-credentials"_s).status, Keychain::Status::notFound);
+    }
+
+    void credentialsVaultOverTheSecretService()
+    {
+        auto prefs = Preferences::inMemory();
+        SecretServiceKeychain keychain;
+        KeychainVault vault(service, u"device-credentials"_s, {&keychain, prefs.get(), nullptr, std::nullopt});
+        const RelayCredentials credentials{*RelayEndpoint::fromAddress(u"http://192.0.2.10:8080"_s), u"token-1"_s, u"dev-1"_s};
+        QVERIFY(vault.save(credentials));
+        QCOMPARE(KeychainVault(service, u"device-credentials"_s, {&keychain, prefs.get(), nullptr, std::nullopt}).load(),
+                 credentials);
+        vault.clear();
+        QCOMPARE(vault.load(), std::nullopt);
     }
 
     void memoryKeychainRefusesWhenLocked()

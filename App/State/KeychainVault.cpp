@@ -1,0 +1,135 @@
+#include "App/State/KeychainVault.h"
+
+#include "App/Platform/Keychain.h"
+#include "App/Platform/Preferences.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QtDebug>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+const QString KeychainVault::serviceName = u"app.zuvex.desktop"_s;
+
+namespace {
+
+// Plain system log lines, not the feed log: they say what the keychain did, never what it holds.
+void logFailure(const QString& message, const Keychain::Result& result)
+{
+    const QString status = result.message.isEmpty() ? u"код "_s + QString::number(int(result.status)) : result.message;
+    qWarning().noquote() << u"ZUVEX AI: %1 (%2)"_s.arg(message, status);
+}
+
+} // namespace
+
+KeychainVault::KeychainVault(QString account)
+    : KeychainVault(serviceName, std::move(account),
+                    Places{Keychain::system(), Preferences::shared(), nullptr,
+                           [] {
+                               const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+                               return dir.isEmpty() ? std::nullopt : std::optional(dir);
+                           }()})
+{
+}
+
+KeychainVault::KeychainVault(QString service, QString account, Places places)
+    : m_service(std::move(service))
+    , m_account(std::move(account))
+    , m_places(std::move(places))
+{
+}
+
+std::optional<QString> KeychainVault::legacyFilePath() const
+{
+    if (!m_places.applicationSupport)
+        return std::nullopt;
+    const QString name = m_account == u"device-credentials"_s ? u"device.json"_s : m_account + u".json"_s;
+    return *m_places.applicationSupport + u"/ZUVEX AI/"_s + name;
+}
+
+std::optional<RelayCredentials> KeychainVault::load()
+{
+    const Keychain::Result item = m_places.keychain->read(m_service, m_account);
+    switch (item.status) {
+    case Keychain::Status::ok:
+        if (auto credentials = RelayCredentials::fromJson(item.data))
+            return credentials;
+        break;
+    case Keychain::Status::notFound:
+        if (auto moved = migrateLegacyItem())
+            return moved;
+        break;
+    case Keychain::Status::failed:
+        logFailure(u"связка ключей не отдала запись"_s, item);
+        break;
+    }
+
+    const auto path = legacyFilePath();
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto fromFile = RelayCredentials::fromJson(file.readAll());
+    file.close();
+    if (!fromFile)
+        return std::nullopt;
+    // A refused save leaves the file in place for the next start.
+    save(*fromFile);
+    return fromFile;
+}
+
+bool KeychainVault::save(const RelayCredentials& credentials)
+{
+    // Written over in place: deleting first and then failing to add would lose the sign-in.
+    const Keychain::Result written = m_places.keychain->write(m_service, m_account, credentials.toJson());
+    if (written.status != Keychain::Status::ok) {
+        logFailure(u"связка ключей не приняла запись"_s, written);
+        return false;
+    }
+    removeLegacyFile();
+    return true;
+}
+
+void KeychainVault::clear()
+{
+    m_places.keychain->remove(m_service, m_account);
+    if (m_places.legacyKeychain)
+        m_places.legacyKeychain->remove(m_service, m_account);
+    removeLegacyFile();
+}
+
+std::optional<RelayCredentials> KeychainVault::migrateLegacyItem()
+{
+    const QString flag = u"zuvex.keychain.migrated."_s + m_account;
+    if (m_places.preferences->boolValue(flag).value_or(false))
+        return std::nullopt;
+    // Set before reading, so the move is tried once per account whatever comes of it.
+    m_places.preferences->setBool(flag, true);
+    if (!m_places.legacyKeychain)
+        return std::nullopt;
+
+    const Keychain::Result legacy = m_places.legacyKeychain->read(m_service, m_account);
+    if (legacy.status == Keychain::Status::notFound)
+        return std::nullopt;
+    const auto credentials = legacy.status == Keychain::Status::ok ? RelayCredentials::fromJson(legacy.data) : std::nullopt;
+    if (!credentials) {
+        logFailure(u"старая связка не отдала запись"_s, legacy);
+        return std::nullopt;
+    }
+    if (save(*credentials)) {
+        m_places.legacyKeychain->remove(m_service, m_account);
+        qInfo().noquote() << u"ZUVEX AI: вход перенесён в связку защиты данных"_s;
+    }
+    return credentials;
+}
+
+void KeychainVault::removeLegacyFile()
+{
+    if (const auto path = legacyFilePath())
+        QFile::remove(*path);
+}
+
+} // namespace zuvex

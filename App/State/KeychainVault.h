@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ZuvexCore/Live/CredentialsVault.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zuvex {
+
+class Keychain;
+class Preferences;
+
+//! The device's credentials as one Secret Service item, and nowhere else. Credentials an older
+//! version left in a plain file (or an older keychain) are moved into the item when found.
+class KeychainVault final : public CredentialsVault
+{
+public:
+    //! The application's keychain service name; every vault of the application shares it.
+    static const QString serviceName;
+
+    struct Places
+    {
+        Keychain* keychain = nullptr;
+        Preferences* preferences = nullptr;
+        //! An older keychain holding the same item; none on Linux, where there was no earlier one.
+        Keychain* legacyKeychain = nullptr;
+        //! The user's data folder holding "ZUVEX AI/"; absent when the system names none.
+        std::optional<QString> applicationSupport;
+    };
+
+    //! Over the desktop's keychain and preferences, with the application's service name.
+    explicit KeychainVault(QString account = QStringLiteral("device-credentials"));
+    KeychainVault(QString service, QString account, Places places);
+
+    const QString& service() const { return m_service; }
+    const QString& account() const { return m_account; }
+
+    std::optional<RelayCredentials> load() override;
+    bool save(const RelayCredentials& credentials) override;
+    void clear() override;
+
+    //! "ZUVEX AI/device.json" for the application's account, else "ZUVEX AI/<account>.json".
+    std::optional<QString> legacyFilePath() const;
+
+private:
+    std::optional<RelayCredentials> migrateLegacyItem();
+    void removeLegacyFile();
+
+    QString m_service;
+    QString m_account;
+    Places m_places;
+};
+
+} // namespace zuvex

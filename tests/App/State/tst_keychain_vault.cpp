@@ -1,0 +1,172 @@
+#include "App/Platform/Keychain.h"
+#include "App/Platform/Preferences.h"
+#include "App/State/KeychainVault.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace zuvex;
+
+namespace {
+
+RelayCredentials credentials(const QString& token)
+{
+    return RelayCredentials{*RelayEndpoint::fromAddress(u"http://192.0.2.10:8080"_s), token, u"dev-1"_s};
+}
+
+const QString kService = u"app.zuvex.test"_s;
+const QString kAccount = u"device-credentials"_s;
+
+} // namespace
+
+class TestKeychainVault : public QObject
+{
+    Q_OBJECT
+
+    MemoryKeychain keychain;
+    MemoryKeychain legacy;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<QTemporaryDir> support;
+
+    KeychainVault vault(const QString& account = kAccount)
+    {
+        return KeychainVault(kService, account, {&keychain, prefs.get(), &legacy, support->path()});
+    }
+    QString filePath(const QString& name = u"device.json"_s) const { return support->path() + u"/ZUVEX AI/"_s + name; }
+    void writeFile(const QByteArray& content, const QString& name = u"device.json"_s)
+    {
+        QDir().mkpath(support->path() + u"/ZUVEX AI"_s);
+        QFile f(filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        keychain = MemoryKeychain{};
+        legacy = MemoryKeychain{};
+        prefs = Preferences::inMemory();
+        support = std::make_unique<QTemporaryDir>();
+    }
+
+    // Where the credentials come from on load, and what is left behind.
+    void load_data()
+    {
+        QTest::addColumn<QString>("item");     // token in the item, "garbage", or empty for none
+        QTest::addColumn<QString>("legacyItem");
+        QTest::addColumn<bool>("migrated");    // the flag was already set
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("refuse");      // the keychain refuses writes
+        QTest::addColumn<QString>("loaded");   // token loaded, empty for nothing
+        QTest::addColumn<QString>("itemAfter");
+        QTest::addColumn<bool>("legacyAfter");
+        QTest::addColumn<bool>("fileAfter");
+
+        QTest::newRow("item wins") << "item" << "old" << false << "file" << false << "item" << "item" << true << true;
+        QTest::newRow("legacy item moved in") << "" << "old" << false << "" << false << "old" << "old" << false << false;
+        QTest::newRow("legacy item moved once only") << "" << "old" << true << "" << false << "" << "" << true << false;
+        QTest::newRow("moved flag set, file used") << "" << "old" << true << "file" << false << "file" << "file" << true << false;
+        QTest::newRow("legacy file moved in") << "" << "" << false << "file" << false << "file" << "file" << false << false;
+        QTest::newRow("refused move keeps the file") << "" << "" << false << "file" << true << "file" << "" << false << true;
+        QTest::newRow("refused move keeps legacy item") << "" << "old" << false << "" << true << "old" << "" << true << false;
+        QTest::newRow("garbage item falls back to file") << "garbage" << "" << false << "file" << false << "file" << "file" << false << false;
+        QTest::newRow("nothing anywhere") << "" << "" << false << "" << false << "" << "" << false << false;
+        QTest::newRow("garbage file") << "" << "" << false << "garbage" << false << "" << "" << false << true;
+    }
+
+    void load()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, legacyItem);
+        QFETCH(bool, migrated);
+        QFETCH(QString, file);
+        QFETCH(bool, refuse);
+        QFETCH(QString, loaded);
+        QFETCH(QString, itemAfter);
+        QFETCH(bool, legacyAfter);
+        QFETCH(bool, fileAfter);
+
+        auto bytes = [](const QString& token) { return token == u"garbage"_s ? QByteArray("{\"token\":1}") : credentials(token).toJson(); };
+        if (!item.isEmpty())
+            keychain.items.insert({kService, kAccount}, bytes(item));
+        if (!legacyItem.isEmpty())
+            legacy.items.insert({kService, kAccount}, bytes(legacyItem));
+        if (migrated)
+            prefs->setBool(u"zuvex.keychain.migrated.device-credentials"_s, true);
+        if (!file.isEmpty())
+            writeFile(bytes(file));
+        keychain.refuseWrites = refuse;
+
+        const auto result = vault().load();
+        QCOMPARE(result.has_value(), !loaded.isEmpty());
+        if (result)
+            QCOMPARE(*result, credentials(loaded));
+        const auto stored = RelayCredentials::fromJson(keychain.items.value({kService, kAccount}));
+        QCOMPARE(stored.has_value(), !itemAfter.isEmpty());
+        if (stored)
+            QCOMPARE(stored->token, itemAfter);
+        QCOMPARE(legacy.items.contains({kService, kAccount}), legacyAfter);
+        QCOMPARE(QFile::exists(filePath()), fileAfter);
+        // The flag is set by any load that found no item at all.
+        QCOMPARE(prefs->boolValue(u"zuvex.keychain.migrated.device-credentials"_s).value_or(false),
+                 migrated || item.isEmpty());
+    }
+
+    void saveOverwritesAndRemovesLegacyFile()
+    {
+        writeFile(credentials(u"file"_s).toJson());
+        KeychainVault v = vault();
+        QVERIFY(v.save(credentials(u"a"_s)));
+        QVERIFY(v.save(credentials(u"b"_s)));
+        QCOMPARE(v.load(), credentials(u"b"_s));
+        QVERIFY(!QFile::exists(filePath()));
+
+        // A refused save reports it and keeps what was there.
+        keychain.refuseWrites = true;
+        QVERIFY(!v.save(credentials(u"c"_s)));
+        QCOMPARE(v.load(), credentials(u"b"_s));
+    }
+
+    void clearRemovesEverythingButTheFlag()
+    {
+        KeychainVault v = vault();
+        v.clear(); // empty: silently
+        QVERIFY(v.save(credentials(u"a"_s)));
+        legacy.items.insert({kService, kAccount}, credentials(u"old"_s).toJson());
+        writeFile(credentials(u"file"_s).toJson());
+        prefs->setBool(u"zuvex.keychain.migrated.device-credentials"_s, true);
+        v.clear();
+        QVERIFY(keychain.items.isEmpty());
+        QVERIFY(legacy.items.isEmpty());
+        QVERIFY(!QFile::exists(filePath()));
+        QCOMPARE(prefs->boolValue(u"zuvex.keychain.migrated.device-credentials"_s), true);
+        QCOMPARE(v.load(), std::nullopt);
+    }
+
+    void otherAccountsUseTheirOwnFileAndFlag()
+    {
+        writeFile(credentials(u"file"_s).toJson(), u"router.json"_s);
+        KeychainVault v = vault(u"router"_s);
+        QCOMPARE(v.legacyFilePath(), filePath(u"router.json"_s));
+        QCOMPARE(v.load(), credentials(u"file"_s));
+        QCOMPARE(prefs->boolValue(u"zuvex.keychain.migrated.router"_s), true);
+        QVERIFY(!prefs->contains(u"zuvex.keychain.migrated.device-credentials"_s));
+        QVERIFY(!QFile::exists(filePath(u"router.json"_s)));
+    }
+
+    void noDataFolderSkipsTheFile()
+    {
+        KeychainVault v(kService, kAccount, {&keychain, prefs.get(), nullptr, std::nullopt});
+        QCOMPARE(v.legacyFilePath(), std::nullopt);
+        QCOMPARE(v.load(), std::nullopt);
+        QVERIFY(v.save(credentials(u"a"_s)));
+        QCOMPARE(v.load(), credentials(u"a"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeychainVault)
+#include "tst_keychain_vault.moc"
