@@ -1,0 +1,696 @@
+#include "ZuvexCore/Live/SessionFeed.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+const JSONValue* memberOf(const JSONValue* value, const QString& key)
+{
+    const JSONValue::Object* object = value ? value->asObject() : nullptr;
+    if (!object)
+        return nullptr;
+    const auto it = object->constFind(key);
+    return it == object->constEnd() ? nullptr : &*it;
+}
+
+std::optional<QString> textOf(const JSONValue* value)
+{
+    return value ? value->stringValue() : std::nullopt;
+}
+
+std::optional<qint64> intOf(const JSONValue* value)
+{
+    return value ? value->intValue() : std::nullopt;
+}
+
+std::optional<double> numberOf(const JSONValue* value)
+{
+    return value ? value->doubleValue() : std::nullopt;
+}
+
+// Emits one signal per contiguous range of the sorted, de-duplicated indices.
+template<typename Emit>
+void emitRanges(QList<qsizetype> indices, Emit emitRange)
+{
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    qsizetype i = 0;
+    while (i < indices.size()) {
+        qsizetype j = i + 1;
+        while (j < indices.size() && indices[j] == indices[j - 1] + 1)
+            ++j;
+        emitRange(indices[i], j - i);
+        i = j;
+    }
+}
+
+template<typename T>
+QList<qsizetype> differingIndices(const QList<T>& before, const QList<T>& after)
+{
+    QList<qsizetype> result;
+    const qsizetype common = std::min(before.size(), after.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (!(before[i] == after[i]))
+            result.append(i);
+    }
+    return result;
+}
+
+} // namespace
+
+// Collects what one mutating call changes; the outermost one emits it when it ends.
+class SessionFeed::Batch
+{
+public:
+    explicit Batch(SessionFeed& feed) : m_feed(feed)
+    {
+        if (m_feed.m_batchDepth++ > 0)
+            return;
+        m_feed.m_rowsBefore = m_feed.m_data.rows.size();
+        m_feed.m_agentsBefore = m_feed.m_data.agents.size();
+        m_feed.m_stateBefore = m_feed.m_data.state;
+        m_feed.m_contextBefore = m_feed.m_data.context;
+    }
+    ~Batch()
+    {
+        if (--m_feed.m_batchDepth == 0)
+            m_feed.flush();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    SessionFeed& m_feed;
+};
+
+SessionFeed::SessionFeed(QObject* parent) : QObject(parent), m_now([] { return QDateTime::currentDateTimeUtc(); }) {}
+
+SessionFeed::~SessionFeed() = default;
+
+void SessionFeed::setNow(Now now)
+{
+    m_now = std::move(now);
+}
+
+// --- reading
+
+QList<FeedRow> SessionFeed::topLevelRows() const
+{
+    if (m_data.rowParent.isEmpty())
+        return m_data.rows;
+    QList<FeedRow> result;
+    result.reserve(m_data.rows.size());
+    for (const FeedRow& row : m_data.rows) {
+        if (!m_data.rowParent.contains(row.id()))
+            result.append(row);
+    }
+    return result;
+}
+
+QList<FeedRow> SessionFeed::childRows(const QString& parentId) const
+{
+    QList<FeedRow> result;
+    if (m_data.rowParent.isEmpty())
+        return result;
+    for (const FeedRow& row : m_data.rows) {
+        const auto it = m_data.rowParent.constFind(row.id());
+        if (it != m_data.rowParent.constEnd() && *it == parentId)
+            result.append(row);
+    }
+    return result;
+}
+
+std::optional<SubagentRun> SessionFeed::agent(const QString& id) const
+{
+    const auto it = m_data.agentIndex.constFind(id);
+    if (it == m_data.agentIndex.constEnd() || *it < 0 || *it >= m_data.agents.size())
+        return std::nullopt;
+    return m_data.agents[*it];
+}
+
+qsizetype SessionFeed::hangingRowCount() const
+{
+    qsizetype count = 0;
+    for (const FeedRow& row : m_data.rows) {
+        if (!m_data.rowParent.isEmpty() && m_data.rowParent.contains(row.id()))
+            continue;
+        if (const ToolRow* tool = row.as<ToolRow>()) {
+            // A sub-agent's call stays without output for as long as the sub-agent works.
+            if (tool->isPending() && !isAgentTool(tool->name))
+                ++count;
+        } else if (const FeedRow::Assistant* text = row.as<FeedRow::Assistant>()) {
+            if (text->isStreaming)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// --- whole-feed changes
+
+void SessionFeed::setState(SessionState state)
+{
+    Batch batch(*this);
+    m_data.state = state;
+}
+
+void SessionFeed::setStateValue(SessionState state)
+{
+    m_data.state = state;
+}
+
+void SessionFeed::assign(const SessionFeed& other)
+{
+    if (&other == this)
+        return;
+    const QList<qsizetype> changedRows = differingIndices(m_data.rows, other.m_data.rows);
+    const QList<qsizetype> changedAgents = differingIndices(m_data.agents, other.m_data.agents);
+    const qsizetype rowsBefore = m_data.rows.size();
+    const qsizetype agentsBefore = m_data.agents.size();
+    const bool permissions = m_data.pendingPermissions != other.m_data.pendingPermissions;
+    const bool question = m_data.pendingQuestion != other.m_data.pendingQuestion;
+    const bool state = m_data.state != other.m_data.state;
+    const bool context = m_data.context != other.m_data.context;
+
+    m_data = other.m_data;
+    m_assistantHint = other.m_assistantHint;
+    m_thinkingHint = other.m_thinkingHint;
+
+    const qsizetype rowsAfter = m_data.rows.size();
+    const qsizetype agentsAfter = m_data.agents.size();
+    emitRanges(changedRows, [this](qsizetype first, qsizetype count) { Q_EMIT rowsReplaced(first, count); });
+    if (rowsAfter < rowsBefore)
+        Q_EMIT rowsRemoved(rowsAfter, rowsBefore - rowsAfter);
+    else if (rowsAfter > rowsBefore)
+        Q_EMIT rowsAppended(rowsBefore, rowsAfter - rowsBefore);
+    emitRanges(changedAgents, [this](qsizetype first, qsizetype count) { Q_EMIT agentsReplaced(first, count); });
+    if (agentsAfter < agentsBefore)
+        Q_EMIT agentsRemoved(agentsAfter, agentsBefore - agentsAfter);
+    else if (agentsAfter > agentsBefore)
+        Q_EMIT agentsAppended(agentsBefore, agentsAfter - agentsBefore);
+    if (permissions)
+        Q_EMIT pendingPermissionsChanged();
+    if (question)
+        Q_EMIT pendingQuestionChanged();
+    if (state)
+        Q_EMIT stateChanged();
+    if (context)
+        Q_EMIT contextChanged();
+}
+
+void SessionFeed::flush()
+{
+    QList<qsizetype> replacedRows;
+    QList<qsizetype> replacedAgents;
+    replacedRows.swap(m_replacedRows);
+    replacedAgents.swap(m_replacedAgents);
+    const bool permissions = std::exchange(m_permissionsTouched, false);
+    const bool question = std::exchange(m_questionTouched, false);
+    const qsizetype rowsBefore = m_rowsBefore;
+    const qsizetype agentsBefore = m_agentsBefore;
+    const bool state = m_stateBefore != m_data.state;
+    const bool context = m_contextBefore != m_data.context;
+
+    // A row made in this same call is reported as appended only.
+    replacedRows.removeIf([rowsBefore](qsizetype index) { return index >= rowsBefore; });
+    replacedAgents.removeIf([agentsBefore](qsizetype index) { return index >= agentsBefore; });
+    emitRanges(replacedRows, [this](qsizetype first, qsizetype count) { Q_EMIT rowsReplaced(first, count); });
+    if (m_data.rows.size() > rowsBefore)
+        Q_EMIT rowsAppended(rowsBefore, m_data.rows.size() - rowsBefore);
+    emitRanges(replacedAgents, [this](qsizetype first, qsizetype count) { Q_EMIT agentsReplaced(first, count); });
+    if (m_data.agents.size() > agentsBefore)
+        Q_EMIT agentsAppended(agentsBefore, m_data.agents.size() - agentsBefore);
+    if (permissions)
+        Q_EMIT pendingPermissionsChanged();
+    if (question)
+        Q_EMIT pendingQuestionChanged();
+    if (state)
+        Q_EMIT stateChanged();
+    if (context)
+        Q_EMIT contextChanged();
+}
+
+// --- row and run bookkeeping
+
+void SessionFeed::appendRow(FeedRow row)
+{
+    m_data.rows.append(std::move(row));
+}
+
+template<typename F>
+void SessionFeed::updateRow(qsizetype index, F change)
+{
+    FeedRow row = m_data.rows[index];
+    change(row);
+    if (row == m_data.rows[index])
+        return;
+    m_data.rows[index] = std::move(row);
+    m_replacedRows.append(index);
+}
+
+template<typename F>
+void SessionFeed::updateAgent(qsizetype index, F change)
+{
+    SubagentRun run = m_data.agents[index];
+    change(run);
+    if (run == m_data.agents[index])
+        return;
+    m_data.agents[index] = std::move(run);
+    m_replacedAgents.append(index);
+}
+
+qsizetype SessionFeed::findLiveRow(const std::optional<QString>& id, qsizetype& hint) const
+{
+    if (!id)
+        return -1;
+    if (hint >= 0 && hint < m_data.rows.size() && m_data.rows[hint].id() == *id)
+        return hint;
+    // The hint is lost only when the rows were swapped under it; fall back to a scan.
+    for (qsizetype i = 0; i < m_data.rows.size(); ++i) {
+        if (m_data.rows[i].id() == *id) {
+            hint = i;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void SessionFeed::countChildStep(const std::optional<QString>& parent, const QDateTime& date, const QString& toolName)
+{
+    if (!parent)
+        return;
+    const auto it = m_data.agentIndex.constFind(*parent);
+    if (it == m_data.agentIndex.constEnd())
+        return;
+    updateAgent(*it, [&](SubagentRun& run) {
+        ++run.steps;
+        run.lastActivity = date;
+        if (!toolName.isEmpty())
+            run.lastTool = toolName;
+    });
+}
+
+void SessionFeed::settleWhenNothingPending()
+{
+    if (m_data.pendingPermissions.isEmpty() && !m_data.pendingQuestion && m_data.state == SessionState::waitingPermission)
+        setStateValue(SessionState::running);
+}
+
+// --- live rows
+
+template<typename Row>
+void SessionFeed::appendDelta(const QString& text, std::optional<QString>& liveId, qsizetype& hint,
+                              QLatin1StringView prefix)
+{
+    if (text.isEmpty())
+        return;
+    Batch batch(*this);
+    const qsizetype index = findLiveRow(liveId, hint);
+    if (index >= 0) {
+        // Grown in place: copying the row out and back would copy the whole text per delta.
+        if (Row* row = m_data.rows[index].template as<Row>()) {
+            row->text.append(text);
+            row->isStreaming = true;
+            m_replacedRows.append(index);
+            setStateValue(SessionState::running);
+            return;
+        }
+    }
+    const qsizetype count = m_data.rows.size();
+    QString id = prefix + QString::number(m_data.cursor) + u'-' + QString::number(count);
+    liveId = id;
+    hint = count;
+    appendRow(Row{std::move(id), text, m_now(), true});
+    setStateValue(SessionState::running);
+}
+
+void SessionFeed::appendTextDelta(const QString& text)
+{
+    appendDelta<FeedRow::Assistant>(text, m_data.streamingAssistantId, m_assistantHint, "live-text-"_L1);
+}
+
+void SessionFeed::appendThinkingDelta(const QString& text)
+{
+    appendDelta<FeedRow::Thinking>(text, m_data.streamingThinkingId, m_thinkingHint, "live-think-"_L1);
+}
+
+template<typename Row>
+void SessionFeed::endLiveRow(std::optional<QString>& liveId, qsizetype& hint)
+{
+    const qsizetype index = findLiveRow(liveId, hint);
+    if (index >= 0 && m_data.rows[index].template as<Row>())
+        updateRow(index, [](FeedRow& row) { row.template as<Row>()->isStreaming = false; });
+    liveId.reset();
+    hint = -1;
+}
+
+void SessionFeed::finishStreaming()
+{
+    Batch batch(*this);
+    endLiveRow<FeedRow::Assistant>(m_data.streamingAssistantId, m_assistantHint);
+    endLiveRow<FeedRow::Thinking>(m_data.streamingThinkingId, m_thinkingHint);
+}
+
+template<typename Row>
+void SessionFeed::finalText(const RelayEvent& event, std::optional<QString>& liveId, qsizetype& hint,
+                            const QString& rowId, const QDateTime& date, const std::optional<QString>& parent)
+{
+    if (parent) {
+        appendRow(Row{rowId, event.text(), date, false});
+        m_data.rowParent.insert(rowId, *parent);
+        countChildStep(parent, date);
+        return;
+    }
+    const qsizetype index = findLiveRow(liveId, hint);
+    if (index >= 0 && m_data.rows[index].template as<Row>()) {
+        // The final text replaces the typed one whole; the row keeps its live id and place.
+        const QString id = *liveId;
+        updateRow(index, [&](FeedRow& row) { row = Row{id, event.text(), date, false}; });
+        liveId.reset();
+        hint = -1;
+        return;
+    }
+    appendRow(Row{rowId, event.text(), date, false});
+}
+
+// --- events
+
+void SessionFeed::apply(const RelayEvent& event)
+{
+    if (event.seq <= m_data.cursor)
+        return;
+    Batch batch(*this);
+    m_data.cursor = event.seq;
+    const QString rowId = u"e"_s + QString::number(event.seq);
+    const QDateTime date = event.date();
+    if (const std::optional<ContextFill> fill = event.contextFill())
+        m_data.context = *fill;
+    const std::optional<QString> parent = event.payloadString(u"parentToolUseId"_s);
+
+    switch (event.type) {
+    case RelayEventType::user:
+        finishStreaming();
+        appendRow(FeedRow::User{rowId, event.text(), date, event.author()});
+        break;
+    case RelayEventType::text:
+        finalText<FeedRow::Assistant>(event, m_data.streamingAssistantId, m_assistantHint, rowId, date, parent);
+        break;
+    case RelayEventType::thinking:
+        finalText<FeedRow::Thinking>(event, m_data.streamingThinkingId, m_thinkingHint, rowId, date, parent);
+        break;
+    case RelayEventType::toolUse:
+        applyToolUse(event, date, parent);
+        break;
+    case RelayEventType::toolResult:
+        applyToolResult(event, date, parent);
+        break;
+    case RelayEventType::permissionRequest: {
+        const std::optional<QString> requestId = event.requestId();
+        if (!requestId)
+            break;
+        m_data.pendingPermissions.append(PendingPermission{*requestId, event.toolName(), event.toolDisplay(),
+                                                           event.payload[u"input"_s].value_or(JSONValue()), date});
+        m_permissionsTouched = true;
+        setStateValue(SessionState::waitingPermission);
+        break;
+    }
+    case RelayEventType::permissionDecision:
+        if (const std::optional<QString> requestId = event.requestId()) {
+            if (m_data.pendingPermissions.removeIf([&](const PendingPermission& p) { return p.requestId == *requestId; }))
+                m_permissionsTouched = true;
+            if (m_data.pendingQuestion && m_data.pendingQuestion->requestId == *requestId) {
+                m_data.pendingQuestion.reset();
+                m_questionTouched = true;
+            }
+        }
+        settleWhenNothingPending();
+        break;
+    case RelayEventType::question: {
+        const std::optional<QString> requestId = event.requestId();
+        if (!requestId)
+            break;
+        finishStreaming();
+        PendingQuestion question{*requestId, event.questions()};
+        if (m_data.pendingQuestion != question) {
+            m_data.pendingQuestion = std::move(question);
+            m_questionTouched = true;
+        }
+        setStateValue(SessionState::waitingPermission);
+        break;
+    }
+    case RelayEventType::taskProgress:
+        applyTaskProgress(event, date);
+        break;
+    case RelayEventType::result:
+        finishStreaming();
+        appendRow(FeedRow::Result{rowId, event.text(), date, event.resultCost(), event.resultTokens(), event.durationMs()});
+        setStateValue(SessionState::idle);
+        settleRunningAgents(SubagentRun::Status::done, date);
+        break;
+    case RelayEventType::error: {
+        finishStreaming();
+        QString text = event.text();
+        if (text.isEmpty())
+            text = u"Ошибка"_s;
+        appendRow(FeedRow::Error{rowId, std::move(text), date});
+        setStateValue(SessionState::error);
+        settleRunningAgents(SubagentRun::Status::stopped, date);
+        break;
+    }
+    case RelayEventType::raw:
+    case RelayEventType::unknown:
+        break;
+    }
+}
+
+void SessionFeed::applyToolUse(const RelayEvent& event, const QDateTime& date, const std::optional<QString>& parent)
+{
+    finishStreaming();
+    const std::optional<QString> toolUseId = event.toolUseId();
+    if (!toolUseId)
+        return;
+    ToolRow tool;
+    tool.id = *toolUseId;
+    tool.name = event.toolName();
+    tool.display = event.toolDisplay();
+    tool.input = event.payload[u"input"_s].value_or(JSONValue());
+    tool.date = date;
+    if (const std::optional<RelayEvent::EditStats> edit = event.editStats()) {
+        tool.added = edit->added;
+        tool.removed = edit->removed;
+    }
+    tool.isNested = parent.has_value();
+    const QString name = tool.name;
+    m_data.toolIndex.insert(*toolUseId, m_data.rows.size());
+    appendRow(std::move(tool));
+    if (parent) {
+        m_data.rowParent.insert(*toolUseId, *parent);
+        countChildStep(parent, date, name);
+    }
+    if (isAgentTool(name))
+        startSubagent(*toolUseId, event, parent, date);
+}
+
+void SessionFeed::applyToolResult(const RelayEvent& event, const QDateTime& date, const std::optional<QString>& parent)
+{
+    const std::optional<QString> toolUseId = event.toolUseId();
+    if (!toolUseId)
+        return;
+    const auto it = m_data.toolIndex.constFind(*toolUseId);
+    if (it == m_data.toolIndex.constEnd() || *it < 0 || *it >= m_data.rows.size() || !m_data.rows[*it].as<ToolRow>())
+        return;
+    const qsizetype index = *it;
+    const std::optional<JSONValue> content = event.payload[u"content"_s];
+    const QString output = content ? content->displayText() : QString();
+    updateRow(index, [&](FeedRow& row) {
+        ToolRow* tool = row.as<ToolRow>();
+        tool->output = output;
+        tool->isError = event.isError();
+        tool->durationMs = event.durationMs();
+    });
+    if (parent) {
+        const auto run = m_data.agentIndex.constFind(*parent);
+        if (run != m_data.agentIndex.constEnd())
+            updateAgent(*run, [&](SubagentRun& r) { r.lastActivity = date; });
+    }
+    if (m_data.agentIndex.contains(*toolUseId))
+        finishSubagent(*toolUseId, event, output, date);
+}
+
+void SessionFeed::removePermission(const QString& requestId)
+{
+    Batch batch(*this);
+    if (m_data.pendingPermissions.removeIf([&](const PendingPermission& p) { return p.requestId == requestId; }))
+        m_permissionsTouched = true;
+    // The pending question is not looked at here.
+    if (m_data.pendingPermissions.isEmpty() && m_data.state == SessionState::waitingPermission)
+        setStateValue(SessionState::running);
+}
+
+void SessionFeed::clearQuestion(const QString& requestId)
+{
+    Batch batch(*this);
+    if (m_data.pendingQuestion) {
+        if (m_data.pendingQuestion->requestId != requestId)
+            return;
+        m_data.pendingQuestion.reset();
+        m_questionTouched = true;
+    }
+    settleWhenNothingPending();
+}
+
+// --- sub-agent runs
+
+void SessionFeed::startSubagent(const QString& toolUseId, const RelayEvent& event, const std::optional<QString>& parentId,
+                                const QDateTime& date)
+{
+    if (m_data.agentIndex.contains(toolUseId))
+        return;
+    Batch batch(*this);
+    const std::optional<JSONValue> input = event.payload[u"input"_s];
+    const JSONValue* object = input && input->asObject() ? &*input : nullptr;
+    const QString description = textOf(memberOf(object, u"description"_s)).value_or(QString());
+    const std::optional<QString> subagentType = textOf(memberOf(object, u"subagent_type"_s));
+
+    SubagentRun run;
+    run.id = toolUseId;
+    run.parentId = parentId;
+    if (parentId) {
+        const auto parent = m_data.agentIndex.constFind(*parentId);
+        if (parent != m_data.agentIndex.constEnd())
+            run.depth = m_data.agents[*parent].depth + 1;
+    }
+    run.title = !description.isEmpty() ? description : subagentType ? *subagentType : u"Агент"_s;
+    run.agentType = subagentType;
+    run.prompt = textOf(memberOf(object, u"prompt"_s)).value_or(QString());
+    run.status = SubagentRun::Status::running;
+    run.startedAt = date;
+    run.lastActivity = date;
+    m_data.agentIndex.insert(toolUseId, m_data.agents.size());
+    m_data.agents.append(std::move(run));
+}
+
+void SessionFeed::finishSubagent(const QString& toolUseId, const RelayEvent& event, const QString& output,
+                                 const QDateTime& date)
+{
+    const auto it = m_data.agentIndex.constFind(toolUseId);
+    if (it == m_data.agentIndex.constEnd())
+        return;
+    Batch batch(*this);
+    const JSONValue* agent = memberOf(&event.payload, u"agent"_s);
+    if (agent && !agent->asObject())
+        agent = nullptr;
+    updateAgent(*it, [&](SubagentRun& run) {
+        std::optional<QString> agentStatus;
+        if (agent) {
+            agentStatus = textOf(memberOf(agent, u"status"_s));
+            if (std::optional<QString> model = textOf(memberOf(agent, u"model"_s)))
+                run.model = std::move(model);
+            if (std::optional<QString> agentType = textOf(memberOf(agent, u"agentType"_s)))
+                run.agentType = std::move(agentType);
+        }
+        if (event.isError()) {
+            run.status = output.contains("Concurrent subagent limit"_L1) ? SubagentRun::Status::stopped
+                                                                         : SubagentRun::Status::failed;
+            if (!run.finishedAt)
+                run.finishedAt = date;
+            run.report = output;
+            return;
+        }
+        const bool launched = agentStatus ? (*agentStatus == "async_launched"_L1 || *agentStatus == "remote_launched"_L1)
+                                          : output.startsWith("Async agent launched"_L1);
+        if (launched) {
+            // Sent away to work on its own: still open, nothing else known yet.
+            if (run.status == SubagentRun::Status::running)
+                run.status = SubagentRun::Status::background;
+            return;
+        }
+        if (run.isOpen())
+            run.status = SubagentRun::Status::done;
+        if (!run.finishedAt)
+            run.finishedAt = date;
+        run.report = subagentReport(output);
+        if (agent) {
+            if (const std::optional<qint64> tokens = intOf(memberOf(agent, u"tokens"_s)))
+                run.tokens = tokens;
+            if (const std::optional<qint64> toolUses = intOf(memberOf(agent, u"toolUses"_s)))
+                run.toolUses = toolUses;
+            if (const std::optional<double> durationMs = numberOf(memberOf(agent, u"durationMs"_s)))
+                run.durationMs = durationMs;
+        }
+    });
+}
+
+void SessionFeed::settleRunningAgents(SubagentRun::Status status, const QDateTime& date)
+{
+    Batch batch(*this);
+    for (qsizetype i = 0; i < m_data.agents.size(); ++i) {
+        if (m_data.agents[i].status != SubagentRun::Status::running)
+            continue;
+        updateAgent(i, [&](SubagentRun& run) {
+            run.status = status;
+            if (!run.finishedAt)
+                run.finishedAt = date;
+        });
+    }
+}
+
+void SessionFeed::applyTaskProgress(const RelayEvent& event, const QDateTime& date)
+{
+    Batch batch(*this);
+    const JSONValue* payload = &event.payload;
+    const std::optional<QString> taskId = textOf(memberOf(payload, u"taskId"_s));
+    const std::optional<QString> toolUseId = textOf(memberOf(payload, u"toolUseId"_s));
+    if (taskId && toolUseId && !taskId->isEmpty())
+        m_data.taskAgent.insert(*taskId, *toolUseId);
+
+    std::optional<QString> runId = toolUseId;
+    if (!runId && taskId) {
+        const auto known = m_data.taskAgent.constFind(*taskId);
+        if (known != m_data.taskAgent.constEnd())
+            runId = *known;
+    }
+    if (!runId)
+        return;
+    const auto it = m_data.agentIndex.constFind(*runId);
+    if (it == m_data.agentIndex.constEnd())
+        return;
+
+    updateAgent(*it, [&](SubagentRun& run) {
+        run.lastActivity = date;
+        if (const std::optional<qint64> tokens = intOf(memberOf(payload, u"tokens"_s)))
+            run.tokens = tokens;
+        if (const std::optional<qint64> toolUses = intOf(memberOf(payload, u"toolUses"_s)))
+            run.toolUses = toolUses;
+        if (const std::optional<double> durationMs = numberOf(memberOf(payload, u"durationMs"_s)))
+            run.durationMs = durationMs;
+        const auto setText = [&](std::optional<QString>& field, const QString& key) {
+            std::optional<QString> text = textOf(memberOf(payload, key));
+            if (text && !text->isEmpty())
+                field = std::move(text);
+        };
+        setText(run.lastTool, u"lastTool"_s);
+        setText(run.summary, u"summary"_s);
+        setText(run.agentType, u"agentType"_s);
+
+        const QString phase = textOf(memberOf(payload, u"phase"_s)).value_or(QString());
+        if (phase == "started"_L1) {
+            const JSONValue* background = memberOf(payload, u"background"_s);
+            if (background && background->boolValue().value_or(false) && run.status == SubagentRun::Status::running)
+                run.status = SubagentRun::Status::background;
+        } else if (phase == "done"_L1 || phase == "updated"_L1) {
+            const std::optional<QString> word = textOf(memberOf(payload, u"status"_s));
+            if (const std::optional<SubagentRun::Status> status = word ? SubagentRun::statusFromTaskStatus(*word) : std::nullopt) {
+                run.status = *status;
+                if (!run.finishedAt)
+                    run.finishedAt = date;
+            }
+        }
+    });
+}
+
+} // namespace zuvex
