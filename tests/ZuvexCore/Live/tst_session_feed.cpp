@@ -125,6 +125,8 @@ private Q_SLOTS:
     void taskProgress();
     void subagentReport_data();
     void subagentReport();
+    void statusWords_data();
+    void statusWords();
     void staleAndElapsed_data();
     void staleAndElapsed();
     void contextFill_data();
@@ -625,6 +627,33 @@ void TestSessionFeed::subagentReport()
     QCOMPARE(zuvex::subagentReport(output), report);
     QVERIFY(isAgentTool(u"Agent"_s) && isAgentTool(u"Task"_s));
     QVERIFY(!isAgentTool(u"task"_s) && !isAgentTool(u"Agents"_s));
+}
+
+void TestSessionFeed::statusWords_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<std::optional<SubagentRun::Status>>("fromTask");
+    QTest::addColumn<std::optional<SubagentRun::Status>>("fromText");
+    using S = SubagentRun::Status;
+    QTest::newRow("completed") << u"completed"_s << std::optional<S>(S::done) << std::optional<S>();
+    QTest::newRow("failed") << u"failed"_s << std::optional<S>(S::failed) << std::optional<S>(S::failed);
+    QTest::newRow("stopped") << u"stopped"_s << std::optional<S>(S::stopped) << std::optional<S>(S::stopped);
+    QTest::newRow("killed") << u"killed"_s << std::optional<S>(S::stopped) << std::optional<S>();
+    QTest::newRow("running") << u"running"_s << std::optional<S>() << std::optional<S>(S::running);
+    QTest::newRow("background") << u"background"_s << std::optional<S>() << std::optional<S>(S::background);
+    QTest::newRow("done") << u"done"_s << std::optional<S>() << std::optional<S>(S::done);
+    QTest::newRow("case counts") << u"Completed"_s << std::optional<S>() << std::optional<S>();
+}
+
+void TestSessionFeed::statusWords()
+{
+    QFETCH(QString, word);
+    QFETCH(std::optional<SubagentRun::Status>, fromTask);
+    QFETCH(std::optional<SubagentRun::Status>, fromText);
+    QCOMPARE(SubagentRun::statusFromTaskStatus(word), fromTask);
+    QCOMPARE(json::enumFromWire<SubagentRun::Status>(word), fromText);
+    if (fromText)
+        QCOMPARE(json::enumToWire(*fromText), word);
 }
 
 void TestSessionFeed::staleAndElapsed_data()

@@ -1,0 +1,73 @@
+// Decoding and reducing a chat of 50,000 realistic events into its feed, against the raw parse
+// of the same JSON text.
+
+#include "BenchRatio.h"
+#include "FeedChat.h"
+
+#include "ZuvexCore/Live/SessionFeed.h"
+#include "ZuvexCore/Relay/RelayEvent.h"
+#include "ZuvexCore/Relay/SessionState.h"
+#include "ZuvexCore/Support/Json.h"
+
+namespace {
+
+constexpr int eventCount = 50'000;
+
+struct Page
+{
+    qint64 lastSeq = 0;
+    zuvex::SessionState state = zuvex::SessionState::idle;
+    QList<zuvex::RelayEvent> events;
+};
+BOOST_DESCRIBE_STRUCT(Page, (), (lastSeq, state, events))
+
+const QByteArray& chat()
+{
+    static const QByteArray bytes = zuvex::bench::FeedChat::page(eventCount);
+    return bytes;
+}
+
+void BM_RawParse(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto doc = QJsonDocument::fromJson(chat());
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * chat().size());
+}
+BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
+
+// The decoding part alone, to tell the reducer's share.
+void BM_DecodeOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Page page = zuvex::json::decodeBytes<Page>(chat());
+        benchmark::DoNotOptimize(page.events.size());
+    }
+    state.SetBytesProcessed(state.iterations() * chat().size());
+}
+BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeAndReduce(benchmark::State& state)
+{
+    for (auto _ : state) {
+        zuvex::SessionFeed feed;
+        const Page page = zuvex::json::decodeBytes<Page>(chat());
+        for (const zuvex::RelayEvent& event : page.events)
+            feed.apply(event);
+        if (feed.cursor() != eventCount || feed.agents().isEmpty())
+            state.SkipWithError("the replay lost events");
+        benchmark::DoNotOptimize(feed.rows().size());
+    }
+    state.SetBytesProcessed(state.iterations() * chat().size());
+}
+BENCHMARK(BM_DecodeAndReduce)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    chat(); // built before any timing
+    return zuvex::bench::runWithRatios(argc, argv,
+                                       {{"decode and reduce 50,000 events / raw parse", "BM_DecodeAndReduce", "BM_RawParse", 3.0}});
+}
