@@ -385,7 +385,8 @@ void SessionFeed::apply(const RelayEvent& event)
         return;
     Batch batch(*this);
     m_data.cursor = event.seq;
-    const QString rowId = u"e"_s + QString::number(event.seq);
+    // Tool rows take their tool-use id, so most events need no id of their own.
+    const auto rowId = [&event] { return u"e"_s + QString::number(event.seq); };
     const QDateTime date = event.date();
     if (const std::optional<ContextFill> fill = event.contextFill())
         m_data.context = *fill;
@@ -394,13 +395,13 @@ void SessionFeed::apply(const RelayEvent& event)
     switch (event.type) {
     case RelayEventType::user:
         finishStreaming();
-        appendRow(FeedRow::User{rowId, event.text(), date, event.author()});
+        appendRow(FeedRow::User{rowId(), event.text(), date, event.author()});
         break;
     case RelayEventType::text:
-        finalText<FeedRow::Assistant>(event, m_data.streamingAssistantId, m_assistantHint, rowId, date, parent);
+        finalText<FeedRow::Assistant>(event, m_data.streamingAssistantId, m_assistantHint, rowId(), date, parent);
         break;
     case RelayEventType::thinking:
-        finalText<FeedRow::Thinking>(event, m_data.streamingThinkingId, m_thinkingHint, rowId, date, parent);
+        finalText<FeedRow::Thinking>(event, m_data.streamingThinkingId, m_thinkingHint, rowId(), date, parent);
         break;
     case RelayEventType::toolUse:
         applyToolUse(event, date, parent);
@@ -447,7 +448,7 @@ void SessionFeed::apply(const RelayEvent& event)
         break;
     case RelayEventType::result:
         finishStreaming();
-        appendRow(FeedRow::Result{rowId, event.text(), date, event.resultCost(), event.resultTokens(), event.durationMs()});
+        appendRow(FeedRow::Result{rowId(), event.text(), date, event.resultCost(), event.resultTokens(), event.durationMs()});
         setStateValue(SessionState::idle);
         settleRunningAgents(SubagentRun::Status::done, date);
         break;
@@ -456,7 +457,7 @@ void SessionFeed::apply(const RelayEvent& event)
         QString text = event.text();
         if (text.isEmpty())
             text = u"Ошибка"_s;
-        appendRow(FeedRow::Error{rowId, std::move(text), date});
+        appendRow(FeedRow::Error{rowId(), std::move(text), date});
         setStateValue(SessionState::error);
         settleRunningAgents(SubagentRun::Status::stopped, date);
         break;
