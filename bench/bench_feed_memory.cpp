@@ -5,8 +5,7 @@
 #include "FeedChat.h"
 
 #include "ZuvexCore/Live/SessionFeed.h"
-#include "ZuvexCore/Relay/RelayEvent.h"
-#include "ZuvexCore/Relay/SessionState.h"
+#include "ZuvexCore/Relay/RelayAPI.h"
 #include "ZuvexCore/Support/Json.h"
 
 #include <QFile>
@@ -18,14 +17,6 @@
 namespace {
 
 constexpr int eventCount = 50'000;
-
-struct Page
-{
-    qint64 lastSeq = 0;
-    zuvex::SessionState state = zuvex::SessionState::idle;
-    QList<zuvex::RelayEvent> events;
-};
-BOOST_DESCRIBE_STRUCT(Page, (), (lastSeq, state, events))
 
 // A line of /proc/self/status in kibibytes ("VmHWM", "VmRSS"); -1 when unreadable.
 long long statusKiB(const char* key)
@@ -49,7 +40,7 @@ void measurePeak(const QByteArray& chat)
     {
         zuvex::SessionFeed feed;
         {
-            const Page page = zuvex::json::decodeBytes<Page>(chat);
+            const auto page = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(chat);
             for (const zuvex::RelayEvent& event : page.events)
                 feed.apply(event);
         }
@@ -85,7 +76,7 @@ void BM_Replay(benchmark::State& state)
 {
     for (auto _ : state) {
         zuvex::SessionFeed feed;
-        const Page page = zuvex::json::decodeBytes<Page>(*chatBytes);
+        const auto page = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(*chatBytes);
         for (const zuvex::RelayEvent& event : page.events)
             feed.apply(event);
         benchmark::DoNotOptimize(feed.rows().size());

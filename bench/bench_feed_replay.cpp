@@ -5,21 +5,12 @@
 #include "FeedChat.h"
 
 #include "ZuvexCore/Live/SessionFeed.h"
-#include "ZuvexCore/Relay/RelayEvent.h"
-#include "ZuvexCore/Relay/SessionState.h"
+#include "ZuvexCore/Relay/RelayAPI.h"
 #include "ZuvexCore/Support/Json.h"
 
 namespace {
 
 constexpr int eventCount = 50'000;
-
-struct Page
-{
-    qint64 lastSeq = 0;
-    zuvex::SessionState state = zuvex::SessionState::idle;
-    QList<zuvex::RelayEvent> events;
-};
-BOOST_DESCRIBE_STRUCT(Page, (), (lastSeq, state, events))
 
 const QByteArray& chat()
 {
@@ -41,7 +32,7 @@ BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 void BM_DecodeOnly(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Page page = zuvex::json::decodeBytes<Page>(chat());
+        const auto page = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(chat());
         benchmark::DoNotOptimize(page.events.size());
     }
     state.SetBytesProcessed(state.iterations() * chat().size());
@@ -52,7 +43,7 @@ void BM_DecodeAndReduce(benchmark::State& state)
 {
     for (auto _ : state) {
         zuvex::SessionFeed feed;
-        const Page page = zuvex::json::decodeBytes<Page>(chat());
+        const auto page = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(chat());
         for (const zuvex::RelayEvent& event : page.events)
             feed.apply(event);
         if (feed.cursor() != eventCount || feed.agents().isEmpty())

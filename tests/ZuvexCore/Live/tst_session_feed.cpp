@@ -1,6 +1,12 @@
 #include "ZuvexCore/Live/SessionFeed.h"
 
+#include "ZuvexCore/Relay/RelayAPI.h"
+
 #include "support/TestSupport.h"
+#include "tools/console/ScriptedChat.h"
+#include "tools/console/TestConsole.h"
+
+#include <QCoroTask>
 
 #include <QFile>
 #include <QJsonArray>
@@ -138,6 +144,7 @@ private Q_SLOTS:
     void assignReportsDifferences();
     void copiesAreIndependent();
     void recordedChat();
+    void scriptedChatOverTheWire();
 };
 
 void TestSessionFeed::emptyFeed()
@@ -936,6 +943,64 @@ void TestSessionFeed::recordedChat()
         again.apply(e);
     QCOMPARE(again.rows(), feed.rows());
     QCOMPARE(again.agents(), feed.agents());
+}
+
+void TestSessionFeed::scriptedChatOverTheWire()
+{
+    using console::ScriptedChat;
+    console::TestConsole server;
+    QVERIFY(server.start() != 0);
+    ScriptedChat::install(server);
+    RelayAPI api(RelayEndpoint(QUrl(server.baseUrl())), u"tok-1"_s);
+    const RelayAPI::EventPage page = QCoro::waitFor(api.events(ScriptedChat::sessionId, 0));
+    QVERIFY(page.events.size() > ScriptedChat::questionSeq);
+
+    SessionFeed feed;
+    qsizetype next = 0;
+    const auto applyUpTo = [&](qint64 seq) {
+        while (next < page.events.size() && page.events[next].seq <= seq)
+            feed.apply(page.events[next++]);
+    };
+
+    applyUpTo(ScriptedChat::permissionRequestSeq);
+    QCOMPARE(feed.state(), SessionState::waitingPermission);
+    QCOMPARE(feed.pendingPermissions().size(), 1);
+    QCOMPARE(feed.pendingPermissions().first().requestId, u"perm-1"_s);
+    QCOMPARE(feed.pendingPermissions().first().toolName, u"Edit"_s);
+
+    applyUpTo(ScriptedChat::questionSeq);
+    QVERIFY(feed.pendingPermissions().isEmpty());
+    QCOMPARE(feed.state(), SessionState::waitingPermission);
+    QVERIFY(feed.pendingQuestion());
+    QCOMPARE(feed.pendingQuestion()->requestId, u"q-1"_s);
+    QCOMPARE(feed.pendingQuestion()->questions.size(), 1);
+    QCOMPARE(feed.pendingQuestion()->questions.first().options.size(), 2);
+
+    applyUpTo(page.lastSeq);
+    // The stream repeats what the history already gave: nothing changes.
+    const QList<FeedRow> rows = feed.rows();
+    for (const RelayEvent& e : QCoro::waitFor(api.events(ScriptedChat::sessionId, ScriptedChat::questionSeq)).events)
+        feed.apply(e);
+    QCOMPARE(feed.rows(), rows);
+
+    QStringList shape;
+    for (const FeedRow& row : feed.rows())
+        shape.append(row.id());
+    QCOMPARE(shape, (QStringList{u"e1"_s, u"e2"_s, u"e3"_s, u"toolu-1"_s, u"e6"_s, u"toolu-2"_s, u"toolu-3"_s, u"e13"_s,
+                                 u"e15"_s, u"toolu-4"_s, u"toolu-5"_s, u"e20"_s, u"e21"_s}));
+    QCOMPARE(feed.rows()[6].as<ToolRow>()->isError, true);
+    QCOMPARE(feed.rows()[6].as<ToolRow>()->durationMs, 2140.0);
+    QCOMPARE(feed.rows()[5].as<ToolRow>()->added, 1);
+    QCOMPARE(feed.hangingRowCount(), 0);
+    QCOMPARE(feed.rows().last().as<FeedRow::Result>()->tokens, 20444);
+    QCOMPARE(feed.state(), SessionState::idle);
+    QCOMPARE(feed.cursor(), page.lastSeq);
+    QCOMPARE(feed.context()->percent(), 24);
+    // The turn ended with the question still open until the owner answers it.
+    QVERIFY(feed.pendingQuestion());
+    feed.clearQuestion(u"q-1"_s);
+    QVERIFY(!feed.pendingQuestion());
+    QCOMPARE(feed.state(), SessionState::idle);
 }
 
 } // namespace zuvex
