@@ -59,6 +59,8 @@ void measurePeak(const QByteArray& chat)
         std::printf("resident afterwards with only the feed held: %.1f MiB (%.2fx the JSON text)\n", double(held) / 1024.0,
                     double(held) * 1024.0 / double(chat.size()));
     }
+    malloc_trim(0);
+    std::printf("resident once the feed is gone too: %.1f MiB\n", double(statusKiB("VmRSS")) / 1024.0);
 }
 
 const QByteArray* chatBytes = nullptr;
