@@ -1,9 +1,26 @@
 #pragma once
 
 #include "ZuvexCore/Cabinet/BillingStatus.h"
+#include "ZuvexCore/Cabinet/BoardCard.h"
+#include "ZuvexCore/Cabinet/ChatFolder.h"
+#include "ZuvexCore/Cabinet/ChatSummary.h"
+#include "ZuvexCore/Cabinet/CommitDetail.h"
+#include "ZuvexCore/Cabinet/CommitSummary.h"
+#include "ZuvexCore/Cabinet/FileView.h"
+#include "ZuvexCore/Cabinet/GitState.h"
+#include "ZuvexCore/Cabinet/GithubLink.h"
 #include "ZuvexCore/Cabinet/InboxEntry.h"
+#include "ZuvexCore/Cabinet/KnownPerson.h"
+#include "ZuvexCore/Cabinet/PairedDevice.h"
+#include "ZuvexCore/Cabinet/ProjectDoc.h"
+#include "ZuvexCore/Cabinet/ProjectPage.h"
+#include "ZuvexCore/Cabinet/ProjectTask.h"
+#include "ZuvexCore/Cabinet/RunReport.h"
+#include "ZuvexCore/Cabinet/Schedule.h"
+#include "ZuvexCore/Cabinet/SearchHit.h"
 #include "ZuvexCore/Cabinet/SpendReport.h"
 #include "ZuvexCore/Cabinet/StudioSeries.h"
+#include "ZuvexCore/Cabinet/TreeEntry.h"
 #include "ZuvexCore/Cabinet/TwoFactorStatus.h"
 #include "ZuvexCore/Relay/JSONValue.h"
 #include "ZuvexCore/Relay/ModelCatalogue.h"
@@ -258,6 +275,105 @@ private:
 public:
     // ---- end of the cabinet
 
+    // ==== cabinet, second half (ZuvexCore/Cabinet/*Calls.cpp)
+
+    // ---- cabinet: assistant, schedules, search, pages, activity and analytics
+
+    //! One part of the assistant's texts ("memory", "rules"); empty when the answer has none.
+    virtual QCoro::Task<QString> assistantText(QString part);
+    virtual QCoro::Task<void> saveAssistantText(QString part, QString text);
+    virtual QCoro::Task<QList<BoardCard>> board();
+    //! Saves the whole board; a card that cannot be encoded throws JsonEncodeError before sending.
+    virtual QCoro::Task<void> saveBoard(QList<BoardCard> cards);
+    virtual QCoro::Task<QList<KnownPerson>> known();
+    virtual QCoro::Task<void> saveKnown(QList<KnownPerson> people);
+    virtual QCoro::Task<QList<Schedule>> schedules();
+    //! A daily schedule at `time` (09:00 when none) or one every `minutes` (60 when none).
+    virtual QCoro::Task<void> addSchedule(QString project, QString prompt, bool daily, std::optional<QString> time,
+                                          std::optional<qint64> minutes);
+    virtual QCoro::Task<void> setSchedule(QString id, bool enabled);
+    virtual QCoro::Task<void> removeSchedule(QString id);
+    virtual QCoro::Task<QList<SearchHit>> search(QString query);
+    virtual QCoro::Task<QList<ProjectPage>> pages();
+    //! The console's loose answers, whole; their readers live with the sections.
+    virtual QCoro::Task<JSONValue> activity();
+    virtual QCoro::Task<JSONValue> analytics();
+
+    // ---- cabinet: project documents and memory
+
+    virtual QCoro::Task<QList<ProjectDoc>> docs(QString projectId);
+    //! A document's text by its `rel`; empty when the answer has none.
+    virtual QCoro::Task<QString> doc(QString projectId, QString rel);
+    virtual QCoro::Task<void> saveDoc(QString projectId, QString rel, QString text);
+    virtual QCoro::Task<QString> memory(QString projectId);
+    virtual QCoro::Task<void> saveMemory(QString projectId, QString text);
+    //! Asks an agent to review the memory document; the chat it runs in.
+    virtual QCoro::Task<RelaySession> reviewMemory(QString projectId);
+
+    // ---- cabinet: project administration (each returns the console's whole list after the change)
+
+    //! Creates a project, then reads the projects afresh; any 2xx counts as created.
+    virtual QCoro::Task<QList<RelayProject>> createProject(QString name, std::optional<QString> note);
+    virtual QCoro::Task<QList<RelayProject>> setProjectArchived(QString id, bool archived);
+    virtual QCoro::Task<QList<RelayProject>> setProjectOrder(QList<QString> ids);
+    virtual QCoro::Task<QList<RelayProject>> renameProject(QString id, QString to);
+
+    // ---- cabinet: devices, password and GitHub (secrets travel only in the body, never logged)
+
+    virtual QCoro::Task<QList<PairedDevice>> devices();
+    virtual QCoro::Task<void> forgetDevice(QString id);
+    virtual QCoro::Task<void> changePassword(QString current, QString next);
+    virtual QCoro::Task<GithubLink> github();
+    virtual QCoro::Task<void> saveGithubToken(QString token);
+    virtual QCoro::Task<void> forgetGithub();
+
+    // ---- cabinet: tasks, folders and chats
+
+    virtual QCoro::Task<QList<ProjectTask>> tasks(QString projectId);
+    virtual QCoro::Task<QList<ChatFolder>> folders(QString projectId);
+    virtual QCoro::Task<QList<ChatSummary>> chats(QString projectId);
+    //! Opens a saved chat as a live session.
+    virtual QCoro::Task<RelaySession> openChat(QString projectId, QString chatId);
+    virtual QCoro::Task<void> setChatOrder(QString projectId, QString folder, QList<QString> chats);
+    virtual QCoro::Task<void> moveChat(QString projectId, QString chatId, QString folder);
+    virtual QCoro::Task<void> deleteChat(QString projectId, QString chatId);
+    virtual QCoro::Task<void> renameChat(QString projectId, QString chatId, QString title);
+    virtual QCoro::Task<void> renameFolder(QString projectId, QString folderId, QString name);
+    virtual QCoro::Task<void> createTask(QString projectId, QString title, QString remaining, QString chatId);
+    //! Marks a task "done" or "open".
+    virtual QCoro::Task<void> setTask(QString projectId, QString taskId, bool done);
+
+    // ---- cabinet: session attachments and run reports
+
+    //! The answer to an upload into a chat.
+    struct AttachedFile
+    {
+        QString file; //!< the stored file's path on the console
+        QString name;
+        qint64 size = 0;
+    };
+
+    //! Uploads raw bytes into a chat, with progress.
+    virtual QCoro::Task<AttachedFile> attachFile(QString sessionId, QString name, QByteArray data,
+                                                 Progress progress = {});
+    //! Sends a file inside a JSON body as Base64; the stored file's path.
+    virtual QCoro::Task<QString> attachImage(QString sessionId, QString name, QByteArray data);
+    virtual QCoro::Task<QList<RunReport>> reports(qint64 limit);
+    virtual QCoro::Task<RunReport> report(QString id);
+
+    // ---- cabinet: project explorer
+
+    //! A directory listing; the empty path is the project's root.
+    virtual QCoro::Task<QList<TreeEntry>> tree(QString projectId, QString path);
+    virtual QCoro::Task<FileView> file(QString projectId, QString path);
+    virtual QCoro::Task<GitState> git(QString projectId);
+    virtual QCoro::Task<QList<CommitSummary>> gitLog(QString projectId, qint64 limit);
+    virtual QCoro::Task<CommitDetail> commit(QString projectId, QString hash);
+    //! The uncommitted changes as diff text; empty when nothing is left uncommitted.
+    virtual QCoro::Task<QString> workDiff(QString projectId);
+
+    // ==== end of the cabinet, second half
+
 private:
     struct Outgoing;
 
@@ -279,5 +395,6 @@ BOOST_DESCRIBE_STRUCT(RelayAPI::Identity, (), (console, client))
 BOOST_DESCRIBE_STRUCT(RelayAPI::Health, (), (ok, service, version, activeRunners))
 BOOST_DESCRIBE_STRUCT(RelayAPI::EventPage, (), (lastSeq, state, events))
 BOOST_DESCRIBE_STRUCT(RelayAPI::DeviceTabs, (), (ids, updatedAt))
+BOOST_DESCRIBE_STRUCT(RelayAPI::AttachedFile, (), (file, name, size))
 
 } // namespace zuvex
