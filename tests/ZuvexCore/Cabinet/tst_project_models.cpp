@@ -7,11 +7,13 @@
 #include "ZuvexCore/Cabinet/PairedDevice.h"
 #include "ZuvexCore/Cabinet/ProjectDoc.h"
 #include "ZuvexCore/Cabinet/ProjectTask.h"
+#include "ZuvexCore/Cabinet/RunReport.h"
 #include "ZuvexCore/Cabinet/TreeEntry.h"
 
 #include "support/TestSupport.h"
 
 #include <QJsonObject>
+#include <QTimeZone>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void fileView();
     void gitState();
     void commits();
+    void runReport();
 };
 
 void tst_project_models::isMemory_data()
@@ -267,6 +270,27 @@ void tst_project_models::commits()
     QVERIFY(!detail.author && !detail.when);
     QCOMPARE(json::decode<CommitDetail>(json::encode(detail)), detail);
     QCOMPARE(decodeFailure<CommitDetail>(R"({"hash":null})"), u"hash: expected a string"_s);
+}
+
+void tst_project_models::runReport()
+{
+    const auto bare = decodeText<RunReport>(R"({"id":"r1","schedule":"s1","at":1700000000123,"ok":false,"summary":"сбой"})");
+    QVERIFY(!bare.projectId && !bare.durationMs && !bare.tokens && !bare.body && !bare.sessionId);
+    QCOMPARE(bare.date(), QDateTime::fromMSecsSinceEpoch(1700000000123, QTimeZone::utc()));
+    QCOMPARE(bare.date().time().msec(), 123);
+    QCOMPARE(keysOf(json::encode(bare)), (QStringList{u"at"_s, u"id"_s, u"ok"_s, u"schedule"_s, u"summary"_s}));
+
+    const auto full = decodeText<RunReport>(
+        R"({"id":"r1","schedule":"s1","projectId":"p","at":2500,"durationMs":1234.5,"tokens":900,"ok":true,"summary":"ок","body":"# Отчёт","sessionId":"c1"})");
+    QCOMPARE(full.date(), QDateTime::fromMSecsSinceEpoch(2500, QTimeZone::utc()));
+    QCOMPARE(full.durationMs, std::optional(1234.5));
+    QCOMPARE(json::decode<RunReport>(json::encode(full)), full);
+    QVERIFY(full != bare);
+
+    QCOMPARE(decodeFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"ok":true})"), u"summary: missing"_s);
+    QCOMPARE(decodeFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"summary":""})"), u"ok: missing"_s);
+    QCOMPARE(decodeFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"ok":true,"summary":"","tokens":1.5})"),
+             u"tokens: expected an integer"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_project_models)
