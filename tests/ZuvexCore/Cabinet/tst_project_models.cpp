@@ -1,4 +1,5 @@
 #include "ZuvexCore/Cabinet/ChatFolder.h"
+#include "ZuvexCore/Cabinet/ChatSummary.h"
 #include "ZuvexCore/Cabinet/CommitDetail.h"
 #include "ZuvexCore/Cabinet/CommitSummary.h"
 #include "ZuvexCore/Cabinet/FileView.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void isDone();
     void tasks();
     void folders();
+    void chatSummary();
 
     void treeEntry();
     void fileView();
@@ -191,6 +193,29 @@ void tst_project_models::folders()
     QVERIFY(list[1] != list[2]);
     QCOMPARE(keysOf(json::encode(list[1])), (QStringList{u"id"_s, u"name"_s}));
     QCOMPARE(decodeFailure<ChatFolder>(R"({"id":"f1"})"), u"name: missing"_s);
+}
+
+void tst_project_models::chatSummary()
+{
+    const auto bare = decodeText<ChatSummary>(R"({"id":"c1"})");
+    QCOMPARE(bare, (ChatSummary{u"c1"_s, {}, {}, {}, {}, {}, {}}));
+    QCOMPARE(keysOf(json::encode(bare)), QStringList{u"id"_s});
+
+    QCOMPARE(decodeText<ChatSummary>(R"({"id":"c1","state":"thinking"})").state, std::optional(SessionState::idle));
+    const auto full = decodeText<ChatSummary>(
+        R"({"id":"c1","title":"Т","folder":"f1","preview":"п","updatedAt":3,"open":false,"state":"waiting_permission"})");
+    QCOMPARE(full.state, std::optional(SessionState::waitingPermission));
+    QCOMPARE(full.open, std::optional(false));
+    QCOMPARE(json::encode(full).toObject().value("state"_L1).toString(), u"waiting_permission"_s);
+    QCOMPARE(json::decode<ChatSummary>(json::encode(full)), full);
+
+    // Built locally with only an id and a title, as when a task's chat is missing from the cache.
+    const ChatSummary local{.id = u"c9"_s, .title = u"Задача"_s};
+    QVERIFY(!local.folder && !local.state);
+
+    QCOMPARE(decodeFailure<QList<ChatSummary>>(R"([{"id":"c1"},{"id":"c2","state":3}])"),
+             u"[1].state: expected a string"_s);
+    QCOMPARE(decodeFailure<ChatSummary>(R"({"title":"x"})"), u"id: missing"_s);
 }
 
 void tst_project_models::treeEntry()
