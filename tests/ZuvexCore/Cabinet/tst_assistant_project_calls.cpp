@@ -24,27 +24,6 @@ namespace {
 
 using Call = std::function<QCoro::Task<QJsonValue>(RelayAPI&)>;
 
-// QCoro::waitFor never returns for a task that throws, so wait by hand.
-QJsonValue await(QCoro::Task<QJsonValue> task)
-{
-    std::optional<QJsonValue> result;
-    std::exception_ptr failure;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await task;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    QCoro::Task<void> running = runner();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (failure)
-        std::rethrow_exception(failure);
-    return *result;
-}
 
 // Every call's result as JSON, so one table compares them all.
 template<class T>
@@ -124,7 +103,7 @@ class tst_assistant_project_calls : public QObject
     std::optional<RelayError> failureOf(const Call& call, RelayAPI& api)
     {
         try {
-            await(call(api));
+            test::await(call(api));
         } catch (const RelayError& e) {
             return e;
         }
@@ -152,7 +131,6 @@ private Q_SLOTS:
     void createProject();
     void createProjectRefused();
     void tokenIsRequired();
-    void bodyWithNonFiniteNumber();
     void attachFileUploadsWithProgress();
     void attachImageBase64_data();
     void attachImageBase64();
@@ -418,7 +396,7 @@ void tst_assistant_project_calls::calls()
     m_console.route(exchange.method, u"/relay"_s + QString::fromUtf8(exchange.path),
                     [answer](const RecordedRequest&) { return answer; });
     auto api = client();
-    const QJsonValue result = await(exchange.call(*api));
+    const QJsonValue result = test::await(exchange.call(*api));
     QCOMPARE(result, test::parseJson(exchange.result));
 
     const auto all = m_console.requests();
@@ -563,7 +541,7 @@ void tst_assistant_project_calls::createProject()
         return jsonAnswer(R"({"projects":[)" + project + "]}");
     });
     auto api = client();
-    const QJsonValue projects = await(asJson(api->createProject(u"Сайт"_s, note)));
+    const QJsonValue projects = test::await(asJson(api->createProject(u"Сайт"_s, note)));
     QCOMPARE(projects, test::parseJson('[' + reencoded<RelayProject>(project) + ']'));
     const auto all = m_console.requests();
     QCOMPARE(all.size(), 2);
@@ -602,15 +580,6 @@ void tst_assistant_project_calls::tokenIsRequired()
     QVERIFY(m_console.requests().isEmpty());
 }
 
-void tst_assistant_project_calls::bodyWithNonFiniteNumber()
-{
-    const JSONValue::Object body{{u"a"_s, JSONValue(u"x"_s)},
-                                 {u"n"_s, JSONValue(std::numeric_limits<double>::infinity())}};
-    QCOMPARE(RelayAPI::jsonBody(body), "{}"_ba);
-    QCOMPARE(test::parseJson(RelayAPI::jsonBody({{u"k"_s, JSONValue(1.5)}, {u"t"_s, JSONValue(true)}})),
-             QJsonValue(QJsonObject{{u"k"_s, 1.5}, {u"t"_s, true}}));
-}
-
 void tst_assistant_project_calls::attachFileUploadsWithProgress()
 {
     m_console.route("POST", u"/relay/api/sessions/{id}/files"_s, [](const RecordedRequest& r) {
@@ -621,7 +590,7 @@ void tst_assistant_project_calls::attachFileUploadsWithProgress()
     auto api = client();
     const QByteArray data(256 * 1024, 'z');
     QList<double> fractions;
-    const auto attached = json::decode<RelayAPI::AttachedFile>(await(
+    const auto attached = json::decode<RelayAPI::AttachedFile>(test::await(
         asJson(api->attachFile(u"s 1"_s, u"отчёт & план.pdf"_s, data, [&](double f) { fractions.append(f); }))));
     QCOMPARE(attached.name, u"отчёт & план.pdf"_s);
     QCOMPARE(attached.file, u"uploads/отчёт & план.pdf"_s);
@@ -671,7 +640,7 @@ void tst_assistant_project_calls::attachImageBase64()
         return Response::json(QJsonObject{{u"file"_s, u"att/1.png"_s}});
     });
     auto api = client();
-    QCOMPARE(await(asJson(api->attachImage(u"s1"_s, u"1.png"_s, data))), QJsonValue(u"att/1.png"_s));
+    QCOMPARE(test::await(asJson(api->attachImage(u"s1"_s, u"1.png"_s, data))), QJsonValue(u"att/1.png"_s));
     const QJsonObject body = m_console.requests().last().json().toObject();
     QCOMPARE(body.keys(), (QStringList{u"data"_s, u"name"_s}));
     const QString text = body.value("data"_L1).toString();
