@@ -209,9 +209,10 @@ bool operator==(const T& a, const T& b)
     return detail::equalRecord(a, b);
 }
 
-//! Agrees with operator==: equal records hash alike.
+//! Agrees with operator==: equal records hash alike. The seed has no default: with one, Qt's own
+//! seeded qHash wrapper would make every call ambiguous.
 template<V2Record T>
-size_t qHash(const T& value, size_t seed = 0)
+size_t qHash(const T& value, size_t seed)
 {
     detail::Hasher h(seed);
     detail::feedRecord(h, value);
