@@ -78,4 +78,9 @@ QCoro::Task<QByteArray> RelayAPI::studioImage(QString path)
     co_return co_await fileBytes(u"/api/studio/file"_s, path);
 }
 
+QCoro::Task<NowSnapshot> RelayAPI::now()
+{
+    co_return co_await fetch<NowSnapshot>(u"/api/now"_s);
+}
+
 } // namespace zuvex

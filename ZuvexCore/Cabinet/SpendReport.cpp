@@ -1,6 +1,6 @@
 #include "ZuvexCore/Cabinet/SpendReport.h"
 
-#include "ZuvexCore/Cabinet/WireTime.h"
+#include "ZuvexCore/Relay/WireTime.h"
 
 #include <cmath>
 #include <limits>
@@ -29,7 +29,7 @@ std::optional<QDateTime> SubscriptionWindow::resetDate() const
 {
     if (!resetAt)
         return std::nullopt;
-    return dateFromWireMillis(*resetAt);
+    return wireDate(*resetAt);
 }
 
 QString SubscriptionUsage::label() const

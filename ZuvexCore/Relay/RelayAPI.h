@@ -11,6 +11,7 @@
 #include "ZuvexCore/Cabinet/GithubLink.h"
 #include "ZuvexCore/Cabinet/InboxEntry.h"
 #include "ZuvexCore/Cabinet/KnownPerson.h"
+#include "ZuvexCore/Cabinet/NowSnapshot.h"
 #include "ZuvexCore/Cabinet/PairedDevice.h"
 #include "ZuvexCore/Cabinet/ProjectDoc.h"
 #include "ZuvexCore/Cabinet/ProjectPage.h"
@@ -244,6 +245,8 @@ public:
     QCoro::Task<void> uploadToInbox(QString path, QString name, QByteArray data);
     QCoro::Task<QList<StudioSeries>> studio();
     QCoro::Task<QByteArray> studioImage(QString path);
+    //! The chats that wait for the owner, run, or just finished, across all projects.
+    QCoro::Task<NowSnapshot> now();
 
     //! `fresh` asks the console to measure again rather than answer from its cache.
     QCoro::Task<SpendReport> spend(bool fresh);

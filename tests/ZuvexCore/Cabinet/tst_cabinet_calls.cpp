@@ -68,6 +68,7 @@ private Q_SLOTS:
     void listEnvelopes_data();
     void listEnvelopes();
     void rawFiles();
+    void nowSnapshot();
 
     void spendAndKeys();
     void saveModelKeysWithoutKeysSendsNothing();
@@ -149,6 +150,11 @@ void tst_cabinet_calls::requestShape_data()
     QTest::newRow("studio image")
         << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.studioImage(u"s1/01.png"_s); }) << "GET"_ba
         << u"/api/studio/file"_s << "/api/studio/file?path=s1/01.png"_ba << noBody() << nothing;
+
+    const Response now = Response::json(
+        QJsonObject{{u"waiting"_s, QJsonArray{}}, {u"running"_s, QJsonArray{}}, {u"recent"_s, QJsonArray{}}});
+    QTest::newRow("now") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.now(); }) << "GET"_ba
+                         << u"/api/now"_s << "/api/now"_ba << noBody() << now;
 
     const Response spend = Response::json(QJsonObject{{u"spend"_s, QJsonArray{}}});
     QTest::newRow("spend") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.spend(false); }) << "GET"_ba
@@ -376,6 +382,30 @@ void tst_cabinet_calls::rawFiles()
     m_console->route("GET", u"/api/inbox/file"_s,
                      [](const RecordedRequest&) { return Response::error(404, u"no_such_file"_s); });
     QCOMPARE(failureOf(m_api->inboxFile(u"gone.txt"_s)), RelayError::notFound());
+}
+
+void tst_cabinet_calls::nowSnapshot()
+{
+    m_console->route("GET", u"/api/now"_s, [](const RecordedRequest&) {
+        return Response::bytes(R"({"waiting":[{"id":"c1","projectId":"p","title":"Вопрос","state":"sleeping",
+                                   "since":1500.5,"question":"Можно?","updatedAt":2000}],
+                                   "running":[],"recent":[]})"_ba,
+                               "application/json");
+    });
+    const NowSnapshot now = run(m_api->now());
+    QCOMPARE(now.waiting.size(), 1);
+    QCOMPARE(now.waiting[0].state, SessionState::idle);
+    QCOMPARE(now.waiting[0].question, u"Можно?"_s);
+    QCOMPARE(now.waiting[0].sinceDate().toMSecsSinceEpoch(), 1501); // to the nearest millisecond
+    QVERIFY(!now.isQuiet());
+
+    m_console->route("GET", u"/api/now"_s, [](const RecordedRequest&) {
+        return Response::json(QJsonObject{{u"waiting"_s, QJsonArray{}}, {u"running"_s, QJsonArray{}}});
+    });
+    const auto failure = failureOf(m_api->now());
+    QVERIFY(failure);
+    QCOMPARE(failure->kind(), RelayError::Case::decoding);
+    QVERIFY2(failure->text().contains(u"recent"_s), qPrintable(failure->text()));
 }
 
 void tst_cabinet_calls::spendAndKeys()

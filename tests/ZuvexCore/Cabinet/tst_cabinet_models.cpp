@@ -1,5 +1,6 @@
 #include "ZuvexCore/Cabinet/BillingStatus.h"
 #include "ZuvexCore/Cabinet/InboxEntry.h"
+#include "ZuvexCore/Cabinet/NowSnapshot.h"
 #include "ZuvexCore/Cabinet/SpendReport.h"
 #include "ZuvexCore/Cabinet/StudioSeries.h"
 #include "ZuvexCore/Cabinet/TwoFactorStatus.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void billingDecoding();
 
     void twoFactor();
+    void nowSnapshot();
 };
 
 void tst_cabinet_models::inboxEntryKeys_data()
@@ -379,6 +381,31 @@ void tst_cabinet_models::twoFactor()
     const auto setup = decodeText<TwoFactorSetup>(R"({"secret":"ABC","uri":null})");
     QCOMPARE(setup, (TwoFactorSetup{u"ABC"_s, std::nullopt, std::nullopt}));
     QCOMPARE(json::encode(setup).toObject(), (QJsonObject{{u"secret"_s, u"ABC"_s}}));
+}
+
+void tst_cabinet_models::nowSnapshot()
+{
+    const auto quiet = decodeText<NowSnapshot>(R"({"waiting":[],"running":[],"recent":[]})");
+    QVERIFY(quiet.isQuiet());
+    QCOMPARE(decodeFailure<NowSnapshot>(R"({"waiting":[],"running":[]})"), u"recent: missing"_s);
+
+    const auto busy = decodeText<NowSnapshot>(R"({"waiting":[],"recent":[],"running":[
+        {"id":"s1","projectId":"p1","title":"Чат","state":"waiting_permission","since":1700000000123.75,
+         "activity":"читает файлы","summary":null,"updatedAt":1700000000999}]})");
+    QVERIFY(!busy.isQuiet());
+    const NowItem& item = busy.running[0];
+    QCOMPARE(item.state, SessionState::waitingPermission);
+    QCOMPARE(item.activity, u"читает файлы"_s);
+    QVERIFY(!item.summary);
+    QCOMPARE(item.updatedDate(), QDateTime::fromMSecsSinceEpoch(1700000000999, Qt::UTC));
+    QCOMPARE(item.sinceDate().toMSecsSinceEpoch(), 1700000000124);
+    QCOMPARE(json::decode<NowSnapshot>(json::encode(busy)), busy);
+
+    QCOMPARE(decodeText<NowItem>(R"({"id":"s","projectId":"p","title":"t","state":"paused","since":0,"updatedAt":0})")
+                 .state,
+             SessionState::idle);
+    QCOMPARE(decodeFailure<NowItem>(R"({"id":"s","projectId":"p","title":"t","state":"idle","updatedAt":0})"),
+             u"since: missing"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_cabinet_models)
