@@ -41,7 +41,7 @@ QJsonObject payloadFor(int i)
                 {u"display"_s, QJsonObject{{u"kind"_s, u"bash"_s}, {u"title"_s, u"cmake --build build"_s},
                                            {u"subtitle"_s, u"Собрать и прогнать тесты"_s}}}};
     case 3:
-        return {{u"toolUseId"_s, u"toolu_%1"_s.arg(i - 1)}, {u"output"_s, longOutput(i)}, {u"isError"_s, i % 12 == 3}};
+        return {{u"toolUseId"_s, u"toolu_%1"_s.arg(i - 1)}, {u"content"_s, longOutput(i)}, {u"isError"_s, i % 12 == 3}};
     case 4:
         return {{u"name"_s, u"Edit"_s},
                 {u"toolUseId"_s, u"toolu_%1"_s.arg(i)},
