@@ -1,0 +1,153 @@
+#include "App/State/NotificationRouter.h"
+
+#include "App/State/Notifier.h"
+#include "ZuvexCore/Relay/RelayAPI.h"
+#include "ZuvexCore/Relay/RelayError.h"
+
+#include <QPointer>
+#include <QtDebug>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+std::optional<QString> stringOf(const QVariantMap& info, const QString& key)
+{
+    const QVariant v = info.value(key);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    return std::nullopt;
+}
+
+QStringList stringsOf(const QVariantMap& info, const QString& key)
+{
+    const QVariant v = info.value(key);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList();
+    if (v.typeId() != QMetaType::QVariantList)
+        return {};
+    QStringList strings;
+    for (const QVariant& e : v.toList()) {
+        if (e.typeId() != QMetaType::QString)
+            return {};
+        strings.append(e.toString());
+    }
+    return strings;
+}
+
+// The option number after the prefix: decimal digits only.
+std::optional<qsizetype> optionIndex(QStringView rest)
+{
+    if (rest.isEmpty())
+        return std::nullopt;
+    for (QChar c : rest)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qsizetype n = rest.toLongLong(&ok);
+    return ok ? std::optional(n) : std::nullopt;
+}
+
+QCoro::Task<void> handleDetached(QPointer<NotificationRouter> router, NotificationResponse response)
+{
+    if (!router)
+        co_return;
+    const QString identifier = response.requestIdentifier;
+    co_await router->handleResponse(std::move(response));
+    if (router)
+        Q_EMIT router->responseHandled(identifier);
+}
+
+} // namespace
+
+NotificationRouter::NotificationRouter(NotificationCenter* center, std::shared_ptr<CredentialsVault> vault,
+                                       UrlSession* session, QObject* parent)
+    : QObject(parent)
+    , m_center(center)
+    , m_vault(std::move(vault))
+    , m_session(session)
+{
+    connect(center, &NotificationCenter::responded, this, [this](const NotificationResponse& response) {
+        handleDetached(QPointer<NotificationRouter>(this), response);
+    });
+}
+
+NotificationRouter::~NotificationRouter() = default;
+
+QCoro::Task<void> NotificationRouter::handleResponse(NotificationResponse response)
+{
+    const std::optional<QString> sessionId = stringOf(response.userInfo, u"sessionId"_s);
+    const std::optional<QString> requestId = stringOf(response.userInfo, u"requestId"_s);
+    const QString& action = response.actionIdentifier;
+    const bool tap = action == NotificationCenter::defaultAction;
+    if (sessionId && requestId && !tap && action != NotificationCenter::dismissAction) {
+        co_await performAction(action, *sessionId, *requestId, stringsOf(response.userInfo, u"options"_s),
+                               response.text);
+        co_return;
+    }
+    if (tap)
+        open(stringOf(response.userInfo, u"reportId"_s), sessionId);
+}
+
+void NotificationRouter::open(std::optional<QString> reportId, std::optional<QString> sessionId)
+{
+    Q_EMIT activationRequested();
+    if (reportId)
+        Q_EMIT openReportRequested(*reportId);
+    else if (sessionId)
+        Q_EMIT openSessionRequested(*sessionId);
+}
+
+QCoro::Task<void> NotificationRouter::performAction(QString action, QString sessionId, QString requestId,
+                                                    QStringList options, std::optional<QString> text)
+{
+    QPointer<NotificationRouter> self(this);
+    NotificationCenter* center = m_center;
+    const std::optional<RelayCredentials> credentials = m_vault->load();
+    if (!credentials)
+        co_return;
+    // A client of its own: the answer must not wait behind the store's requests or touch its state.
+    RelayAPI api(credentials->endpoint, credentials->token, m_session);
+    QString failure;
+    try {
+        if (action == Notifier::allowAction) {
+            co_await api.decide(sessionId, requestId, PermissionDecision::allow);
+        } else if (action == Notifier::denyAction) {
+            co_await api.decide(sessionId, requestId, PermissionDecision::deny);
+        } else if (action == Notifier::replyAction) {
+            const QString answer = text.value_or(QString()).trimmed();
+            if (answer.isEmpty())
+                co_return;
+            co_await api.answer(sessionId, requestId, answer);
+        } else if (action.startsWith(Notifier::optionActionPrefix)) {
+            const std::optional<qsizetype> n = optionIndex(QStringView(action).mid(Notifier::optionActionPrefix.size()));
+            if (!n || *n >= options.size())
+                co_return;
+            co_await api.answer(sessionId, requestId, options[*n]);
+        } else {
+            co_return;
+        }
+        co_return;
+    } catch (const RelayError& e) {
+        failure = e.readableMessage();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = u"неизвестная ошибка"_s;
+    }
+    if (!self)
+        co_return;
+    NotificationRequest notice{u"failed-"_s + requestId, {}};
+    notice.content.title = u"Ответ не дошёл"_s;
+    notice.content.body = u"Откройте разговор и ответьте там: "_s + failure;
+    notice.content.userInfo = {{u"sessionId"_s, sessionId}};
+    try {
+        co_await center->add(std::move(notice));
+    } catch (...) {
+        // Nowhere left to tell the user.
+    }
+}
+
+} // namespace zuvex

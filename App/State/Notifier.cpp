@@ -1,0 +1,239 @@
+#include "App/State/Notifier.h"
+
+#include "App/Platform/FreedesktopNotificationCenter.h"
+#include "App/Platform/Preferences.h"
+
+#include <QStringList>
+#include <QtDebug>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+const QString kSeparator = u" \u00B7 "_s;
+
+} // namespace
+
+Notifier::Notifier(NotificationCenter* center, Preferences* preferences, QObject* parent)
+    : QObject(parent)
+    , m_center(center)
+    , m_preferences(preferences)
+    , m_now([] { return QDateTime::currentDateTime(); })
+{
+}
+
+Notifier::~Notifier() = default;
+
+Notifier* Notifier::shared()
+{
+    static Notifier* shared = [] {
+        auto* center = new FreedesktopNotificationCenter();
+        auto* notifier = new Notifier(center, Preferences::shared());
+        center->setParent(notifier);
+        return notifier;
+    }();
+    return shared;
+}
+
+QString Notifier::kindValue(Kind kind)
+{
+    return json::enumToWire(kind);
+}
+
+std::optional<Notifier::Kind> Notifier::kind(QStringView value)
+{
+    return json::enumFromWire<Kind>(value);
+}
+
+QString Notifier::switchKey(Kind kind)
+{
+    return u"zuvex.notify."_s + kindValue(kind);
+}
+
+QList<NotificationCategory> Notifier::categories()
+{
+    QList<NotificationAction> ask{{replyAction, u"Ответить"_s, false, true, u"Отправить"_s, u"Ваш ответ агенту"_s}};
+    for (int n = 1; n <= 3; ++n)
+        ask.append({optionActionPrefix + QString::number(n - 1), u"Вариант "_s + QString::number(n)});
+    return {
+        {doneCategory, {}},
+        {askCategory, ask},
+        {permissionCategory, {{allowAction, u"Разрешить"_s}, {denyAction, u"Отклонить"_s, true}}},
+        {reportCategory, {}},
+    };
+}
+
+void Notifier::registerCategories()
+{
+    m_center->setCategories(categories());
+}
+
+bool Notifier::isEnabled(Kind kind, const Preferences& preferences)
+{
+    return preferences.boolValue(switchKey(kind)).value_or(kind != Kind::steps);
+}
+
+bool Notifier::isQuiet(const QDateTime& at, const Preferences& preferences)
+{
+    if (!preferences.boolValue(quietKey).value_or(true))
+        return false;
+    const qint64 from = preferences.intValue(quietFromKey).value_or(23);
+    const qint64 to = preferences.intValue(quietToKey).value_or(8);
+    const int hour = at.toLocalTime().time().hour();
+    if (to < from)
+        return hour >= from || hour < to;
+    return from <= hour && hour < to;
+}
+
+bool Notifier::shouldNotify(Kind kind, const std::optional<QString>& projectId, const QDateTime& now,
+                            const Preferences& preferences)
+{
+    if (!isEnabled(kind, preferences))
+        return false;
+    if (projectId && preferences.stringListValue(mutedProjectsKey).value_or(QStringList()).contains(*projectId))
+        return false;
+    if (!isQuiet(now, preferences))
+        return true;
+    return kind == Kind::attention && preferences.boolValue(wakeForAttentionKey).value_or(true);
+}
+
+void Notifier::setProjectMuted(const QString& projectId, bool muted, Preferences& preferences)
+{
+    QStringList ids = preferences.stringListValue(mutedProjectsKey).value_or(QStringList());
+    ids.removeDuplicates();
+    if (muted && !ids.contains(projectId))
+        ids.append(projectId);
+    else if (!muted)
+        ids.removeAll(projectId);
+    preferences.setStringList(mutedProjectsKey, ids);
+}
+
+std::optional<QString> Notifier::projectId(const QString& sessionId) const
+{
+    return m_routerWorkspace ? m_routerWorkspace(sessionId) : std::nullopt;
+}
+
+bool Notifier::inFront(const QString& sessionId) const
+{
+    return m_appIsActive && m_visibleSessionId == sessionId;
+}
+
+QString Notifier::nowSeconds() const
+{
+    return QString::number(m_now().toSecsSinceEpoch());
+}
+
+void Notifier::notifyFinished(const SessionController::Finish& finish)
+{
+    if (inFront(finish.sessionId))
+        return;
+    const std::optional<QString> project = projectId(finish.sessionId);
+    if (!shouldNotify(Kind::done, project, m_now(), *m_preferences))
+        return;
+    QString status = finish.failed ? u"Прервалось"_s : u"Готово"_s;
+    if (project)
+        status += kSeparator + *project;
+    post(finish.title, status, finish.summary, finish.failed, doneCategory, {{u"sessionId"_s, finish.sessionId}},
+         u"finish-"_s + finish.sessionId + u'-' + nowSeconds());
+}
+
+void Notifier::notifyAttention(const SessionController::Attention& attention)
+{
+    if (inFront(attention.sessionId))
+        return;
+    if (!shouldNotify(Kind::attention, projectId(attention.sessionId), m_now(), *m_preferences))
+        return;
+    const QStringList options = attention.options.mid(0, 3);
+    QString title, body = attention.text, category;
+    if (attention.kind == SessionController::Attention::Kind::permission) {
+        title = u"Нужно разрешение · "_s + attention.title;
+        category = permissionCategory;
+    } else {
+        title = u"Агент спрашивает · "_s + attention.title;
+        category = askCategory;
+        if (!options.isEmpty()) {
+            QStringList numbered;
+            for (qsizetype i = 0; i < options.size(); ++i)
+                numbered.append(QString::number(i + 1) + u". "_s + options[i]);
+            body += u'\n' + numbered.join(u"  "_s);
+        }
+    }
+    post(title, QString(), body, false, category,
+         {{u"sessionId"_s, attention.sessionId}, {u"requestId"_s, attention.requestId}, {u"options"_s, options}},
+         u"attention-"_s + attention.requestId);
+}
+
+void Notifier::sendTest()
+{
+    post(u"ZUVEX AI · пробное уведомление"_s, QString(),
+         u"Так приходит «работа закончена»: итог одной строкой, нажатие открывает разговор."_s, false, doneCategory, {},
+         u"test-"_s + nowSeconds());
+}
+
+void Notifier::post(QString title, QString subtitle, QString body, bool critical, QString category,
+                    QVariantMap userInfo, QString identifier)
+{
+    NotificationContent content;
+    content.title = std::move(title);
+    content.subtitle = std::move(subtitle);
+    content.body = std::move(body);
+    content.criticalSound = critical;
+    content.interruption = category == doneCategory ? NotificationContent::Interruption::active
+                                                    : NotificationContent::Interruption::timeSensitive;
+    content.categoryIdentifier = std::move(category);
+    const QVariant thread = userInfo.value(u"sessionId"_s);
+    content.threadIdentifier = thread.typeId() == QMetaType::QString ? thread.toString() : u"zuvex"_s;
+    content.userInfo = std::move(userInfo);
+    deliver(QPointer<Notifier>(this), {std::move(identifier), std::move(content)});
+}
+
+QCoro::Task<void> Notifier::deliver(QPointer<Notifier> self, NotificationRequest request)
+{
+    // Started from a report or a button: nothing may escape to the event loop.
+    try {
+        if (!self)
+            co_return;
+        const bool allowed = co_await self->requestAuthorizationIfNeeded();
+        if (!allowed || !self)
+            co_return;
+        co_await self->m_center->add(std::move(request));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << u"ZUVEX AI: уведомление не показано: "_s + QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+}
+
+QCoro::Task<bool> Notifier::requestAuthorizationIfNeeded()
+{
+    QPointer<Notifier> self(this);
+    NotificationCenter* center = m_center;
+    const NotificationCenter::Authorization status = co_await center->authorization();
+    if (!self)
+        co_return false;
+    if (status == NotificationCenter::Authorization::authorized)
+        co_return true;
+    if (status != NotificationCenter::Authorization::notDetermined || m_asked)
+        co_return false;
+    m_asked = true;
+    try {
+        co_return co_await center->requestAuthorization();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> Notifier::isDeniedBySystem()
+{
+    NotificationCenter* center = m_center;
+    const NotificationCenter::Authorization status = co_await center->authorization();
+    co_return status == NotificationCenter::Authorization::denied;
+}
+
+void Notifier::withdrawAll()
+{
+    m_center->removeAll();
+}
+
+} // namespace zuvex
