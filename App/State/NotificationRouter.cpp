@@ -1,5 +1,6 @@
 #include "App/State/NotificationRouter.h"
 
+#include "App/State/KeychainVault.h"
 #include "App/State/Notifier.h"
 #include "ZuvexCore/Relay/RelayAPI.h"
 #include "ZuvexCore/Relay/RelayError.h"
@@ -75,6 +76,16 @@ NotificationRouter::NotificationRouter(NotificationCenter* center, std::shared_p
 }
 
 NotificationRouter::~NotificationRouter() = default;
+
+NotificationRouter* NotificationRouter::shared()
+{
+    static NotificationRouter* shared = [] {
+        Notifier* notifier = Notifier::shared();
+        return new NotificationRouter(notifier->center(), std::make_shared<KeychainVault>(), UrlSession::quick(),
+                                      notifier);
+    }();
+    return shared;
+}
 
 QCoro::Task<void> NotificationRouter::handleResponse(NotificationResponse response)
 {

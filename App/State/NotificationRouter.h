@@ -27,6 +27,9 @@ public:
                        UrlSession* session = UrlSession::quick(), QObject* parent = nullptr);
     ~NotificationRouter() override;
 
+    //! The process's router: the notifier's center, and the keychain item the store keeps.
+    static NotificationRouter* shared();
+
     //! Runs a response to its end; never throws.
     QCoro::Task<void> handleResponse(NotificationResponse response);
     void open(std::optional<QString> reportId, std::optional<QString> sessionId);

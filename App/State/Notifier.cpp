@@ -14,6 +14,15 @@ namespace {
 
 const QString kSeparator = u" \u00B7 "_s;
 
+NotificationAction button(QString identifier, QString title, bool destructive = false)
+{
+    NotificationAction a;
+    a.identifier = std::move(identifier);
+    a.title = std::move(title);
+    a.destructive = destructive;
+    return a;
+}
+
 } // namespace
 
 Notifier::Notifier(NotificationCenter* center, Preferences* preferences, QObject* parent)
@@ -54,13 +63,17 @@ QString Notifier::switchKey(Kind kind)
 
 QList<NotificationCategory> Notifier::categories()
 {
-    QList<NotificationAction> ask{{replyAction, u"Ответить"_s, false, true, u"Отправить"_s, u"Ваш ответ агенту"_s}};
+    NotificationAction reply = button(replyAction, u"Ответить"_s);
+    reply.textInput = true;
+    reply.textInputButton = u"Отправить"_s;
+    reply.textInputPlaceholder = u"Ваш ответ агенту"_s;
+    QList<NotificationAction> ask{reply};
     for (int n = 1; n <= 3; ++n)
-        ask.append({optionActionPrefix + QString::number(n - 1), u"Вариант "_s + QString::number(n)});
+        ask.append(button(optionActionPrefix + QString::number(n - 1), u"Вариант "_s + QString::number(n)));
     return {
         {doneCategory, {}},
         {askCategory, ask},
-        {permissionCategory, {{allowAction, u"Разрешить"_s}, {denyAction, u"Отклонить"_s, true}}},
+        {permissionCategory, {button(allowAction, u"Разрешить"_s), button(denyAction, u"Отклонить"_s, true)}},
         {reportCategory, {}},
     };
 }
