@@ -544,6 +544,27 @@ void SessionFeed::clearQuestion(const QString& requestId)
     settleWhenNothingPending();
 }
 
+void SessionFeed::restorePermission(const PendingPermission& permission)
+{
+    Batch batch(*this);
+    for (const PendingPermission& p : std::as_const(m_data.pendingPermissions))
+        if (p.requestId == permission.requestId)
+            return;
+    m_data.pendingPermissions.append(permission);
+    m_permissionsTouched = true;
+    setStateValue(SessionState::waitingPermission);
+}
+
+void SessionFeed::restoreQuestion(const PendingQuestion& question)
+{
+    Batch batch(*this);
+    if (m_data.pendingQuestion)
+        return;
+    m_data.pendingQuestion = question;
+    m_questionTouched = true;
+    setStateValue(SessionState::waitingPermission);
+}
+
 // --- sub-agent runs
 
 void SessionFeed::startSubagent(const QString& toolUseId, const RelayEvent& event, const std::optional<QString>& parentId,

@@ -83,6 +83,9 @@ public:
     void finishStreaming();
     void removePermission(const QString& requestId);
     void clearQuestion(const QString& requestId);
+    //! Puts back a request whose answer did not reach the console; the agent waits again.
+    void restorePermission(const PendingPermission& permission);
+    void restoreQuestion(const PendingQuestion& question);
 
     // --- sub-agent runs, driven by apply()
 
