@@ -1,0 +1,743 @@
+#include "ZuvexCore/Live/SessionController.h"
+
+#include "ZuvexCore/Live/RelayStream.h"
+#include "ZuvexCore/Relay/UrlSession.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/Support/Logging.h"
+
+#include <QMetaObject>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace zuvex {
+
+namespace {
+
+constexpr int historyPageLimit = 60;
+constexpr int attemptLimit = 3;
+constexpr double freshAgeMs = 120000;
+constexpr qsizetype loggedMissingLimit = 12;
+
+QString untitled()
+{
+    return u"Разговор"_s;
+}
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+class SessionController::Resumption
+{
+public:
+    Resumption(const SessionController* controller, LifeGuard::Watch watch, quint64 stops)
+        : m_controller(controller)
+        , m_watch(std::move(watch))
+        , m_stops(stops)
+    {
+    }
+
+    //! The controller still exists and was not stopped since the coroutine began.
+    bool ok() const { return m_watch.alive() && m_controller->m_stops == m_stops; }
+    explicit operator bool() const { return ok(); }
+
+private:
+    const SessionController* m_controller;
+    LifeGuard::Watch m_watch;
+    quint64 m_stops;
+};
+
+SessionController::Resumption SessionController::resumption() const
+{
+    return Resumption(this, m_life.watch(), m_stops);
+}
+
+SessionController::SessionController(RelaySession session, RelayCredentials credentials, UrlSession* urlSession,
+                                     Clock* clock, QObject* parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_feed(new SessionFeed(this))
+    , m_credentials(std::move(credentials))
+    , m_urlSession(urlSession)
+    , m_clock(clock)
+    , m_api(std::make_unique<RelayAPI>(m_credentials.endpoint, m_credentials.token, urlSession))
+    , m_now([] { return QDateTime::currentDateTimeUtc(); })
+{
+    m_feed->setState(m_session.state);
+}
+
+SessionController::SessionController(RelaySession session, RelayCredentials credentials, QObject* parent)
+    : SessionController(std::move(session), std::move(credentials), UrlSession::quick(), Clock::system(), parent)
+{
+}
+
+SessionController::~SessionController()
+{
+    // What still waits (a page, a pause, the next update) finds the controller gone; the stream is
+    // ended so that the listen loop's wait for updates ends too.
+    m_life.release();
+    if (m_listenToken)
+        m_listenToken->cancel();
+    if (m_stream)
+        m_stream->stop();
+}
+
+void SessionController::setNow(Now now)
+{
+    m_now = std::move(now);
+    m_feed->setNow(m_now);
+}
+
+bool SessionController::isWorking() const
+{
+    const SessionState s = m_feed->state();
+    return s == SessionState::running || s == SessionState::waitingPermission;
+}
+
+QString SessionController::logPrefix() const
+{
+    return u"разговор "_s + m_session.id.left(8);
+}
+
+quint32 SessionController::tag() const
+{
+    return quint32(quintptr(this) % 100000);
+}
+
+QString SessionController::failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RelayError& e) {
+        return e.readableMessage();
+    } catch (const JsonDecodeError& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"Неизвестная ошибка"_s;
+    }
+}
+
+// ---- life cycle
+
+void SessionController::start()
+{
+    if (m_listenToken)
+        return;
+    qCInfo(feedLog).noquote() << logPrefix() + u": лента запущена, контроллер "_s + QString::number(tag())
+            + u", курсор "_s + QString::number(m_feed->cursor());
+    CancellationToken token;
+    setListenToken(token);
+    run(token);
+}
+
+void SessionController::stop()
+{
+    qCInfo(feedLog).noquote() << logPrefix() + u": лента остановлена, контроллер "_s + QString::number(tag());
+    ++m_stops;
+    if (m_listenToken) {
+        m_listenToken->cancel();
+        setListenToken(std::nullopt);
+    }
+    std::shared_ptr<RelayStream> stream = m_stream;
+    setStream(nullptr);
+    setConnected(false);
+    // A check that was waiting changes nothing now, so it must not keep later checks out.
+    setVerifying(false);
+    if (stream)
+        stream->stop();
+}
+
+QCoro::Task<void> SessionController::run(CancellationToken token)
+{
+    const Resumption resumed = resumption();
+    co_await loadHistory(token);
+    if (!resumed)
+        co_return;
+    setLoaded(true);
+    co_await listen(token);
+}
+
+QCoro::Task<std::optional<RelayAPI::EventPage>> SessionController::fetchPage(qint64 since, Resumption resumed,
+                                                                            CancellationToken token)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::optional<RelayAPI::EventPage> page;
+        std::exception_ptr failure;
+        try {
+            page = co_await m_api->events(m_session.id, since);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!resumed)
+            co_return std::nullopt;
+        if (page)
+            co_return page;
+        if (attempt == attemptLimit) {
+            setLastError(failureText(failure));
+            co_return std::nullopt;
+        }
+        // A pause cut short by a stop still counts as done; the check below ends the work then.
+        co_await sleepFor(m_clock, std::chrono::seconds(attempt), token);
+        if (!resumed)
+            co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
+{
+    const Resumption resumed = resumption();
+    for (int pages = 0;;) {
+        const qint64 since = m_feed->cursor();
+        const std::optional<RelayAPI::EventPage> page = co_await fetchPage(since, resumed, token);
+        if (!resumed)
+            co_return;
+        if (!page)
+            break;
+        const qint64 before = m_feed->cursor();
+        for (const RelayEvent& event : page->events)
+            m_feed->apply(event);
+        m_feed->setState(page->state);
+        const qint64 cursor = m_feed->cursor();
+        if (page->events.isEmpty() || cursor <= before || cursor >= page->lastSeq)
+            break;
+        if (++pages == historyPageLimit)
+            break;
+    }
+    setVerifiedUpTo(m_feed->cursor());
+    setLiveSeqs({});
+}
+
+QCoro::Task<void> SessionController::listen(CancellationToken token)
+{
+    const Resumption resumed = resumption();
+    auto stream = std::make_shared<RelayStream>(m_credentials.endpoint, m_credentials.token, m_session.id,
+                                                m_feed->cursor(), m_urlSession, m_clock);
+    setStream(stream);
+    StreamUpdates updates = stream->updates();
+    stream.reset();
+    for (;;) {
+        std::optional<StreamUpdate> update = co_await updates.next();
+        if (!resumed || token.isCancelled())
+            co_return;
+        if (!update)
+            break;
+        apply(*update);
+        if (!resumed)
+            co_return;
+    }
+    setStream(nullptr);
+    setListenToken(std::nullopt);
+    setConnected(false);
+}
+
+// ---- applying updates
+
+void SessionController::apply(const StreamUpdate& update)
+{
+    if (const auto* e = update.as<StreamUpdate::Event>()) {
+        applyEvent(e->event);
+    } else if (const auto* d = update.as<StreamUpdate::TextDelta>()) {
+        m_feed->appendTextDelta(d->text);
+    } else if (const auto* t = update.as<StreamUpdate::ThinkingDelta>()) {
+        m_feed->appendThinkingDelta(t->text);
+    } else if (const auto* s = update.as<StreamUpdate::State>()) {
+        m_feed->setState(s->state);
+    } else if (const auto* synced = update.as<StreamUpdate::Synced>()) {
+        m_feed->setState(synced->state);
+        setConnected(true);
+    } else if (const auto* c = update.as<StreamUpdate::Connection>()) {
+        setConnected(c->live);
+    } else if (const auto* f = update.as<StreamUpdate::Failed>()) {
+        setLastError(f->error.readableMessage());
+    }
+}
+
+void SessionController::applyEvent(const RelayEvent& event)
+{
+    const LifeGuard::Watch watch = m_life.watch();
+    if (event.type == RelayEventType::permissionDecision) {
+        if (const std::optional<QString> requestId = event.requestId())
+            m_settled.insert(*requestId);
+    }
+    m_feed->apply(event);
+    if (!m_liveSeqs.contains(event.seq)) {
+        m_liveSeqs.insert(event.seq);
+        Q_EMIT liveSeqsChanged();
+    }
+    auditStreamingRows(event);
+
+    // Replays after a long absence change the feed but raise no report.
+    const bool fresh = double(m_now().toMSecsSinceEpoch()) - event.ts < freshAgeMs;
+    if (event.type == RelayEventType::result || event.type == RelayEventType::error) {
+        m_queued.clear();
+        Q_EMIT queuedChanged();
+        if (fresh)
+            reportFinish(event);
+        if (!watch)
+            return;
+        QMetaObject::invokeMethod(this, [this] { verifyFeed(); }, Qt::QueuedConnection);
+    }
+    if (fresh && (event.type == RelayEventType::permissionRequest || event.type == RelayEventType::question))
+        reportAttention(event);
+}
+
+void SessionController::auditStreamingRows(const RelayEvent& event)
+{
+    qsizetype streaming = 0;
+    for (const FeedRow& row : m_feed->rows())
+        if (const auto* a = row.as<FeedRow::Assistant>(); a && a->isStreaming)
+            ++streaming;
+    const std::optional<JSONValue> parent = event.payload[u"parentToolUseId"_s];
+    const bool topLevel = !(parent && parent->stringValue());
+    const QString seq = QString::number(event.seq);
+    if (topLevel) {
+        if (event.type == RelayEventType::toolResult && event.payload.asObject()) {
+            if (const std::optional<JSONValue> idValue = event.payload[u"toolUseId"_s]) {
+                if (const std::optional<QString> id = idValue->stringValue()) {
+                    for (const FeedRow& row : m_feed->rows()) {
+                        const auto* tool = row.as<ToolRow>();
+                        if (tool && tool->id == *id && !tool->output) {
+                            qCCritical(feedLog).noquote() << logPrefix() + u": результат "_s + seq
+                                    + u" не лёг в строку команды "_s + id->right(6);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        if (event.type == RelayEventType::text && streaming > 0)
+            qCCritical(feedLog).noquote() << logPrefix() + u": после готового текста "_s + seq
+                    + u" осталось печатающих строк "_s + QString::number(streaming);
+    }
+    if (streaming > 1)
+        qCCritical(feedLog).noquote() << logPrefix() + u": печатающих строк сразу "_s + QString::number(streaming)
+                + u" после "_s + seq + u' ' + json::enumToWire(event.type);
+}
+
+// ---- reports
+
+SessionController::Finish SessionController::finishReport(const RelaySession& session, const RelayEvent& event)
+{
+    const QString text = event.payloadString(u"text"_s).value_or(QString());
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    const QString first = lines.isEmpty() ? QString() : lines.first();
+    const bool failed = event.type == RelayEventType::error;
+    QString summary = first;
+    if (summary.isEmpty())
+        summary = failed ? u"Работа прервалась"_s : u"Готово"_s;
+    return Finish{session.id, session.title.value_or(untitled()), summary, failed};
+}
+
+std::optional<SessionController::Attention> SessionController::attentionReport(const RelaySession& session,
+                                                                               const RelayEvent& event)
+{
+    if (!event.payload.asObject())
+        return std::nullopt;
+    const std::optional<QString> requestId = event.requestId();
+    if (!requestId)
+        return std::nullopt;
+    Attention report{session.id, session.title.value_or(untitled()), Attention::Kind::question, *requestId, {}, {}};
+    if (event.type == RelayEventType::question) {
+        const QList<AgentQuestion> questions = event.questions();
+        if (questions.isEmpty()) {
+            report.text = u"Агент спрашивает"_s;
+        } else {
+            report.text = questions.first().question;
+            for (const AgentQuestion::Option& option : questions.first().options)
+                report.options.append(option.label);
+        }
+        return report;
+    }
+    report.kind = Attention::Kind::permission;
+    QString raw;
+    const std::optional<JSONValue> display = event.payload[u"display"_s];
+    if (display && display->asObject()) {
+        const std::optional<ToolDisplay> tool = event.toolDisplay();
+        raw = tool->title + u' ' + tool->subtitle;
+    } else {
+        raw = event.payloadString(u"name"_s).value_or(QString());
+    }
+    report.text = trimSpacesAndTabs(raw);
+    return report;
+}
+
+void SessionController::reportFinish(const RelayEvent& event)
+{
+    if (!m_onFinish)
+        return;
+    // A copy: the handler may replace itself.
+    const FinishHandler handler = m_onFinish;
+    handler(finishReport(m_session, event));
+}
+
+void SessionController::reportAttention(const RelayEvent& event)
+{
+    if (!m_onAttention)
+        return;
+    if (const std::optional<Attention> report = attentionReport(m_session, event)) {
+        const AttentionHandler handler = m_onAttention;
+        handler(*report);
+    }
+}
+
+// ---- commands
+
+void SessionController::reconnect()
+{
+    if (const std::shared_ptr<RelayStream> stream = m_stream) {
+        // Fire and forget; the stream ends the wait itself when it is destroyed.
+        [](std::shared_ptr<RelayStream> s) -> QCoro::Task<void> { co_await s->reconnectNow(); }(stream);
+        return;
+    }
+    if (!m_listenToken)
+        start();
+}
+
+QCoro::Task<void> SessionController::sendCommand(std::function<QCoro::Task<void>(RelayStream&)> viaStream,
+                                                 std::function<QCoro::Task<void>(RelayAPI&)> viaApi)
+{
+    // Looked at once, just before the call; held so that a stop() meanwhile cannot free it.
+    if (const std::shared_ptr<RelayStream> stream = m_stream)
+        co_await viaStream(*stream);
+    else
+        co_await viaApi(*m_api);
+}
+
+QCoro::Task<bool> SessionController::send(QString text)
+{
+    const QString prompt = text.trimmed();
+    if (prompt.isEmpty())
+        co_return false;
+    if (m_session.isRemote) {
+        setLastError(u"Задача идёт в терминале на маке — она только на чтение"_s);
+        co_return false;
+    }
+    if (isWorking()) {
+        m_queued.append(prompt);
+        Q_EMIT queuedChanged();
+    }
+    const Resumption resumed = resumption();
+    const QString id = m_session.id;
+    std::exception_ptr failure;
+    try {
+        co_await sendCommand([prompt](RelayStream& s) { return s.sendPrompt(prompt); },
+                             [id, prompt](RelayAPI& api) { return api.prompt(id, prompt); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!resumed)
+        co_return !failure;
+    if (failure) {
+        if (m_queued.removeAll(prompt) > 0)
+            Q_EMIT queuedChanged();
+        setLastError(failureText(failure));
+        co_return false;
+    }
+    setLastError(std::nullopt);
+    if (!m_listenToken)
+        start();
+    co_return true;
+}
+
+QCoro::Task<void> SessionController::decidePermission(PendingPermission permission, PermissionDecision decision)
+{
+    m_feed->removePermission(permission.requestId);
+    const Resumption resumed = resumption();
+    const QString id = m_session.id;
+    const QString requestId = permission.requestId;
+    std::exception_ptr failure;
+    try {
+        co_await sendCommand([requestId, decision](RelayStream& s) { return s.decidePermission(requestId, decision); },
+                             [id, requestId, decision](RelayAPI& api) { return api.decide(id, requestId, decision); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!resumed || !failure)
+        co_return;
+    setLastError(failureText(failure));
+    // The agent still waits for this request unless the console settled it meanwhile.
+    if (isWorking() && !m_settled.contains(requestId))
+        m_feed->restorePermission(permission);
+}
+
+QCoro::Task<void> SessionController::answerQuestion(PendingQuestion question, QString answer)
+{
+    const QString text = answer.trimmed();
+    if (text.isEmpty())
+        co_return;
+    m_feed->clearQuestion(question.requestId);
+    const Resumption resumed = resumption();
+    const QString id = m_session.id;
+    const QString requestId = question.requestId;
+    std::exception_ptr failure;
+    try {
+        co_await sendCommand([requestId, text](RelayStream& s) { return s.answerQuestion(requestId, text); },
+                             [id, requestId, text](RelayAPI& api) { return api.answer(id, requestId, text); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!resumed || !failure)
+        co_return;
+    setLastError(failureText(failure));
+    if (isWorking() && !m_settled.contains(requestId))
+        m_feed->restoreQuestion(question);
+}
+
+QCoro::Task<void> SessionController::interrupt()
+{
+    const Resumption resumed = resumption();
+    const QString id = m_session.id;
+    std::exception_ptr failure;
+    try {
+        co_await sendCommand([](RelayStream& s) { return s.interrupt(); },
+                             [id](RelayAPI& api) { return api.interrupt(id); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!resumed)
+        co_return;
+    if (failure) {
+        setLastError(failureText(failure));
+        co_return;
+    }
+    m_queued.clear();
+    Q_EMIT queuedChanged();
+}
+
+QCoro::Task<void> SessionController::changeSetting(std::function<QCoro::Task<void>(RelayAPI&)> change)
+{
+    const Resumption resumed = resumption();
+    const QString id = m_session.id;
+    std::optional<RelaySession> reloaded;
+    std::exception_ptr failure;
+    try {
+        co_await change(*m_api);
+        if (resumed)
+            reloaded = co_await m_api->session(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!resumed)
+        co_return;
+    if (failure) {
+        setLastError(failureText(failure));
+        co_return;
+    }
+    setSession(std::move(*reloaded));
+}
+
+QCoro::Task<void> SessionController::setModel(QString model)
+{
+    const QString id = m_session.id;
+    co_await changeSetting([id, model](RelayAPI& api) { return api.setModel(id, model); });
+}
+
+QCoro::Task<void> SessionController::setEffort(QString effort)
+{
+    const QString id = m_session.id;
+    co_await changeSetting([id, effort](RelayAPI& api) { return api.setEffort(id, effort); });
+}
+
+QCoro::Task<void> SessionController::setPermissionMode(PermissionMode mode)
+{
+    const QString id = m_session.id;
+    co_await changeSetting([id, mode](RelayAPI& api) { return api.setPermissionMode(id, mode); });
+}
+
+QCoro::Task<void> SessionController::compact()
+{
+    const Resumption resumed = resumption();
+    std::exception_ptr failure;
+    try {
+        co_await m_api->compact(m_session.id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (resumed && failure)
+        setLastError(failureText(failure));
+}
+
+// ---- feed verification
+
+QCoro::Task<void> SessionController::verifyFeed()
+{
+    if (m_verifying)
+        co_return;
+    setVerifying(true);
+    const Resumption resumed = resumption();
+    const CancellationToken never;
+    const qint64 cursor = m_feed->cursor();
+    QList<qint64> consoleSeqs;
+    if (m_verifiedUpTo < cursor) {
+        qint64 since = m_verifiedUpTo;
+        for (;;) {
+            const std::optional<RelayAPI::EventPage> page = co_await fetchPage(since, resumed, never);
+            if (!resumed)
+                co_return;
+            if (!page) {
+                setVerifying(false);
+                co_return;
+            }
+            for (const RelayEvent& event : page->events)
+                if (event.seq <= cursor)
+                    consoleSeqs.append(event.seq);
+            if (page->events.isEmpty())
+                break;
+            const qint64 last = page->events.last().seq;
+            if (since < last && last < cursor)
+                since = last;
+            else
+                break;
+        }
+    }
+    QList<qint64> missing;
+    for (qint64 seq : consoleSeqs)
+        if (!m_liveSeqs.contains(seq))
+            missing.append(seq);
+    const qsizetype hanging = m_feed->hangingRowCount();
+    if (missing.isEmpty() && hanging == 0) {
+        setVerifiedUpTo(cursor);
+        QSet<qint64> later;
+        for (qint64 seq : std::as_const(m_liveSeqs))
+            if (seq > cursor)
+                later.insert(seq);
+        setLiveSeqs(std::move(later));
+        setVerifying(false);
+        co_return;
+    }
+    QStringList listed;
+    for (qint64 seq : missing.first(std::min(missing.size(), loggedMissingLimit)))
+        listed.append(QString::number(seq));
+    qCCritical(feedLog).noquote() << logPrefix() + u": лента разошлась с сервером — не дошло "_s
+            + QString::number(missing.size()) + u" ["_s + listed.join(u", "_s) + u"], висящих строк "_s
+            + QString::number(hanging) + u"; пересобираю"_s;
+    co_await rebuildFeed(resumed, never);
+    if (resumed)
+        setVerifying(false);
+}
+
+QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, CancellationToken token)
+{
+    auto fresh = std::make_unique<SessionFeed>();
+    fresh->setNow(m_now);
+    qint64 since = fresh->cursor();
+    for (int pages = 0;;) {
+        const std::optional<RelayAPI::EventPage> page = co_await fetchPage(since, resumed, token);
+        if (!resumed || !page)
+            co_return;
+        for (const RelayEvent& event : page->events)
+            fresh->apply(event);
+        fresh->setState(page->state);
+        if (page->events.isEmpty())
+            break;
+        const qint64 live = m_feed->cursor();
+        if (since >= fresh->cursor() || fresh->cursor() >= std::max(page->lastSeq, live) || pages + 1 == historyPageLimit)
+            break;
+        since = fresh->cursor();
+        ++pages;
+    }
+    if (fresh->cursor() < m_feed->cursor())
+        co_return;
+    m_feed->assign(*fresh);
+    setVerifiedUpTo(m_feed->cursor());
+    m_liveSeqs.clear();
+    Q_EMIT liveSeqsChanged();
+}
+
+// ---- observed setters: notify only on a change
+
+void SessionController::setSession(RelaySession session)
+{
+    if (m_session == session)
+        return;
+    m_session = std::move(session);
+    Q_EMIT sessionChanged();
+}
+
+void SessionController::setConnected(bool connected)
+{
+    if (m_isConnected == connected)
+        return;
+    m_isConnected = connected;
+    Q_EMIT isConnectedChanged();
+}
+
+void SessionController::setLoaded(bool loaded)
+{
+    if (m_loaded == loaded)
+        return;
+    m_loaded = loaded;
+    Q_EMIT loadedChanged();
+}
+
+void SessionController::setLastError(std::optional<QString> error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = std::move(error);
+    Q_EMIT lastErrorChanged();
+}
+
+void SessionController::setQueued(QStringList queued)
+{
+    if (m_queued == queued)
+        return;
+    m_queued = std::move(queued);
+    Q_EMIT queuedChanged();
+}
+
+void SessionController::setLiveSeqs(QSet<qint64> seqs)
+{
+    if (m_liveSeqs == seqs)
+        return;
+    m_liveSeqs = std::move(seqs);
+    Q_EMIT liveSeqsChanged();
+}
+
+void SessionController::setVerifiedUpTo(qint64 cursor)
+{
+    if (m_verifiedUpTo == cursor)
+        return;
+    m_verifiedUpTo = cursor;
+    Q_EMIT verifiedUpToChanged();
+}
+
+void SessionController::setVerifying(bool verifying)
+{
+    if (m_verifying == verifying)
+        return;
+    m_verifying = verifying;
+    Q_EMIT verifyingChanged();
+}
+
+void SessionController::setStream(std::shared_ptr<RelayStream> stream)
+{
+    m_stream = std::move(stream);
+    Q_EMIT streamChanged();
+}
+
+void SessionController::setListenToken(std::optional<CancellationToken> token)
+{
+    const bool was = m_listenToken.has_value();
+    m_listenToken = std::move(token);
+    if (was != m_listenToken.has_value())
+        Q_EMIT listeningChanged();
+}
+
+} // namespace zuvex
