@@ -139,8 +139,8 @@ void SessionController::start()
 {
     if (m_listenToken)
         return;
-    qCInfo(feedLog).noquote() << logPrefix() + u": лента запущена, контроллер "_s + QString::number(tag())
-            + u", курсор "_s + QString::number(m_feed->cursor());
+    feedLog(logPrefix() + u": лента запущена, контроллер "_s + QString::number(tag())
+            + u", курсор "_s + QString::number(m_feed->cursor()));
     CancellationToken token;
     setListenToken(token);
     run(token);
@@ -148,7 +148,7 @@ void SessionController::start()
 
 void SessionController::stop()
 {
-    qCInfo(feedLog).noquote() << logPrefix() + u": лента остановлена, контроллер "_s + QString::number(tag());
+    feedLog(logPrefix() + u": лента остановлена, контроллер "_s + QString::number(tag()));
     ++m_stops;
     if (m_listenToken) {
         m_listenToken->cancel();
@@ -166,11 +166,13 @@ void SessionController::stop()
 QCoro::Task<void> SessionController::run(CancellationToken token)
 {
     const Resumption resumed = resumption();
-    co_await loadHistory(token);
+    QCoro::Task<void> history = loadHistory(token);
+    co_await history;
     if (!resumed)
         co_return;
     setLoaded(true);
-    co_await listen(token);
+    QCoro::Task<void> listening = listen(token);
+    co_await listening;
 }
 
 QCoro::Task<std::optional<RelayAPI::EventPage>> SessionController::fetchPage(qint64 since, Resumption resumed,
@@ -180,7 +182,8 @@ QCoro::Task<std::optional<RelayAPI::EventPage>> SessionController::fetchPage(qin
         std::optional<RelayAPI::EventPage> page;
         std::exception_ptr failure;
         try {
-            page = co_await m_api->events(m_session.id, since);
+            QCoro::Task<RelayAPI::EventPage> request = m_api->events(m_session.id, since);
+            page = co_await request;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -193,7 +196,8 @@ QCoro::Task<std::optional<RelayAPI::EventPage>> SessionController::fetchPage(qin
             co_return std::nullopt;
         }
         // A pause cut short by a stop still counts as done; the check below ends the work then.
-        co_await sleepFor(m_clock, std::chrono::seconds(attempt), token);
+        QCoro::Task<bool> pause = sleepFor(m_clock, std::chrono::seconds(attempt), token);
+        co_await pause;
         if (!resumed)
             co_return std::nullopt;
     }
@@ -204,7 +208,8 @@ QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
     const Resumption resumed = resumption();
     for (int pages = 0;;) {
         const qint64 since = m_feed->cursor();
-        const std::optional<RelayAPI::EventPage> page = co_await fetchPage(since, resumed, token);
+        QCoro::Task<std::optional<RelayAPI::EventPage>> fetch = fetchPage(since, resumed, token);
+        const std::optional<RelayAPI::EventPage> page = co_await fetch;
         if (!resumed)
             co_return;
         if (!page)
@@ -232,7 +237,8 @@ QCoro::Task<void> SessionController::listen(CancellationToken token)
     StreamUpdates updates = stream->updates();
     stream.reset();
     for (;;) {
-        std::optional<StreamUpdate> update = co_await updates.next();
+        QCoro::Task<std::optional<StreamUpdate>> next = updates.next();
+        std::optional<StreamUpdate> update = co_await next;
         if (!resumed || token.isCancelled())
             co_return;
         if (!update)
@@ -313,8 +319,8 @@ void SessionController::auditStreamingRows(const RelayEvent& event)
                     for (const FeedRow& row : m_feed->rows()) {
                         const auto* tool = row.as<ToolRow>();
                         if (tool && tool->id == *id && !tool->output) {
-                            qCCritical(feedLog).noquote() << logPrefix() + u": результат "_s + seq
-                                    + u" не лёг в строку команды "_s + id->right(6);
+                            feedLogError(logPrefix() + u": результат "_s + seq
+                                    + u" не лёг в строку команды "_s + id->right(6));
                             break;
                         }
                     }
@@ -322,12 +328,12 @@ void SessionController::auditStreamingRows(const RelayEvent& event)
             }
         }
         if (event.type == RelayEventType::text && streaming > 0)
-            qCCritical(feedLog).noquote() << logPrefix() + u": после готового текста "_s + seq
-                    + u" осталось печатающих строк "_s + QString::number(streaming);
+            feedLogError(logPrefix() + u": после готового текста "_s + seq
+                    + u" осталось печатающих строк "_s + QString::number(streaming));
     }
     if (streaming > 1)
-        qCCritical(feedLog).noquote() << logPrefix() + u": печатающих строк сразу "_s + QString::number(streaming)
-                + u" после "_s + seq + u' ' + json::enumToWire(event.type);
+        feedLogError(logPrefix() + u": печатающих строк сразу "_s + QString::number(streaming)
+                + u" после "_s + seq + u' ' + json::enumToWire(event.type));
 }
 
 // ---- reports
@@ -402,7 +408,10 @@ void SessionController::reconnect()
 {
     if (const std::shared_ptr<RelayStream> stream = m_stream) {
         // Fire and forget; the stream ends the wait itself when it is destroyed.
-        [](std::shared_ptr<RelayStream> s) -> QCoro::Task<void> { co_await s->reconnectNow(); }(stream);
+        [](std::shared_ptr<RelayStream> s) -> QCoro::Task<void> {
+            QCoro::Task<void> again = s->reconnectNow();
+            co_await again;
+        }(stream);
         return;
     }
     if (!m_listenToken)
@@ -413,10 +422,9 @@ QCoro::Task<void> SessionController::sendCommand(std::function<QCoro::Task<void>
                                                  std::function<QCoro::Task<void>(RelayAPI&)> viaApi)
 {
     // Looked at once, just before the call; held so that a stop() meanwhile cannot free it.
-    if (const std::shared_ptr<RelayStream> stream = m_stream)
-        co_await viaStream(*stream);
-    else
-        co_await viaApi(*m_api);
+    const std::shared_ptr<RelayStream> stream = m_stream;
+    QCoro::Task<void> call = stream ? viaStream(*stream) : viaApi(*m_api);
+    co_await call;
 }
 
 QCoro::Task<bool> SessionController::send(QString text)
@@ -436,8 +444,9 @@ QCoro::Task<bool> SessionController::send(QString text)
     const QString id = m_session.id;
     std::exception_ptr failure;
     try {
-        co_await sendCommand([prompt](RelayStream& s) { return s.sendPrompt(prompt); },
+        QCoro::Task<void> call = sendCommand([prompt](RelayStream& s) { return s.sendPrompt(prompt); },
                              [id, prompt](RelayAPI& api) { return api.prompt(id, prompt); });
+        co_await call;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -463,8 +472,9 @@ QCoro::Task<void> SessionController::decidePermission(PendingPermission permissi
     const QString requestId = permission.requestId;
     std::exception_ptr failure;
     try {
-        co_await sendCommand([requestId, decision](RelayStream& s) { return s.decidePermission(requestId, decision); },
+        QCoro::Task<void> call = sendCommand([requestId, decision](RelayStream& s) { return s.decidePermission(requestId, decision); },
                              [id, requestId, decision](RelayAPI& api) { return api.decide(id, requestId, decision); });
+        co_await call;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -487,8 +497,9 @@ QCoro::Task<void> SessionController::answerQuestion(PendingQuestion question, QS
     const QString requestId = question.requestId;
     std::exception_ptr failure;
     try {
-        co_await sendCommand([requestId, text](RelayStream& s) { return s.answerQuestion(requestId, text); },
+        QCoro::Task<void> call = sendCommand([requestId, text](RelayStream& s) { return s.answerQuestion(requestId, text); },
                              [id, requestId, text](RelayAPI& api) { return api.answer(id, requestId, text); });
+        co_await call;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -505,8 +516,9 @@ QCoro::Task<void> SessionController::interrupt()
     const QString id = m_session.id;
     std::exception_ptr failure;
     try {
-        co_await sendCommand([](RelayStream& s) { return s.interrupt(); },
+        QCoro::Task<void> call = sendCommand([](RelayStream& s) { return s.interrupt(); },
                              [id](RelayAPI& api) { return api.interrupt(id); });
+        co_await call;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -527,9 +539,12 @@ QCoro::Task<void> SessionController::changeSetting(std::function<QCoro::Task<voi
     std::optional<RelaySession> reloaded;
     std::exception_ptr failure;
     try {
-        co_await change(*m_api);
-        if (resumed)
-            reloaded = co_await m_api->session(id);
+        QCoro::Task<void> changing = change(*m_api);
+        co_await changing;
+        if (resumed) {
+            QCoro::Task<RelaySession> reload = m_api->session(id);
+            reloaded = co_await reload;
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -545,19 +560,22 @@ QCoro::Task<void> SessionController::changeSetting(std::function<QCoro::Task<voi
 QCoro::Task<void> SessionController::setModel(QString model)
 {
     const QString id = m_session.id;
-    co_await changeSetting([id, model](RelayAPI& api) { return api.setModel(id, model); });
+    QCoro::Task<void> call = changeSetting([id, model](RelayAPI& api) { return api.setModel(id, model); });
+    co_await call;
 }
 
 QCoro::Task<void> SessionController::setEffort(QString effort)
 {
     const QString id = m_session.id;
-    co_await changeSetting([id, effort](RelayAPI& api) { return api.setEffort(id, effort); });
+    QCoro::Task<void> call = changeSetting([id, effort](RelayAPI& api) { return api.setEffort(id, effort); });
+    co_await call;
 }
 
 QCoro::Task<void> SessionController::setPermissionMode(PermissionMode mode)
 {
     const QString id = m_session.id;
-    co_await changeSetting([id, mode](RelayAPI& api) { return api.setPermissionMode(id, mode); });
+    QCoro::Task<void> call = changeSetting([id, mode](RelayAPI& api) { return api.setPermissionMode(id, mode); });
+    co_await call;
 }
 
 QCoro::Task<void> SessionController::compact()
@@ -565,7 +583,8 @@ QCoro::Task<void> SessionController::compact()
     const Resumption resumed = resumption();
     std::exception_ptr failure;
     try {
-        co_await m_api->compact(m_session.id);
+        QCoro::Task<void> compacting = m_api->compact(m_session.id);
+        co_await compacting;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -587,7 +606,8 @@ QCoro::Task<void> SessionController::verifyFeed()
     if (m_verifiedUpTo < cursor) {
         qint64 since = m_verifiedUpTo;
         for (;;) {
-            const std::optional<RelayAPI::EventPage> page = co_await fetchPage(since, resumed, never);
+            QCoro::Task<std::optional<RelayAPI::EventPage>> fetch = fetchPage(since, resumed, never);
+            const std::optional<RelayAPI::EventPage> page = co_await fetch;
             if (!resumed)
                 co_return;
             if (!page) {
@@ -624,10 +644,11 @@ QCoro::Task<void> SessionController::verifyFeed()
     QStringList listed;
     for (qint64 seq : missing.first(std::min(missing.size(), loggedMissingLimit)))
         listed.append(QString::number(seq));
-    qCCritical(feedLog).noquote() << logPrefix() + u": лента разошлась с сервером — не дошло "_s
+    feedLogError(logPrefix() + u": лента разошлась с сервером — не дошло "_s
             + QString::number(missing.size()) + u" ["_s + listed.join(u", "_s) + u"], висящих строк "_s
-            + QString::number(hanging) + u"; пересобираю"_s;
-    co_await rebuildFeed(resumed, never);
+            + QString::number(hanging) + u"; пересобираю"_s);
+    QCoro::Task<void> rebuild = rebuildFeed(resumed, never);
+    co_await rebuild;
     if (resumed)
         setVerifying(false);
 }
@@ -638,7 +659,8 @@ QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, Cancellatio
     fresh->setNow(m_now);
     qint64 since = fresh->cursor();
     for (int pages = 0;;) {
-        const std::optional<RelayAPI::EventPage> page = co_await fetchPage(since, resumed, token);
+        QCoro::Task<std::optional<RelayAPI::EventPage>> fetch = fetchPage(since, resumed, token);
+        const std::optional<RelayAPI::EventPage> page = co_await fetch;
         if (!resumed || !page)
             co_return;
         for (const RelayEvent& event : page->events)

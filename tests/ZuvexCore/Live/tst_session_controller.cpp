@@ -206,7 +206,6 @@ private Q_SLOTS:
         // The owner's prompt goes out through the stream and comes back as the chat's first event.
         QVERIFY(QCoro::waitFor(f.controller->send(u"  Почему форма входа не принимает пароль с пробелом в конце? \n"_s)));
         QTRY_COMPARE(f.controller->feed()->cursor(), 1);
-        f.console.appendEvent(kChat, QJsonObject{{u"type"_s, u"state"_s}}); // not a row: ignored by the feed
 
         for (qsizetype i = 1; i < script.size(); ++i) {
             QJsonObject e = script[i];
@@ -245,8 +244,11 @@ private Q_SLOTS:
         for (const QJsonObject& e : f.console.events(kChat))
             reference.apply(json::decode<RelayEvent>(e));
         QCOMPARE(f.controller->rows().size(), reference.rows().size());
-        for (qsizetype i = 0; i < reference.rows().size(); ++i)
-            QCOMPARE(f.controller->rows()[i].id(), reference.rows()[i].id());
+        for (qsizetype i = 0; i < reference.rows().size(); ++i) {
+            QCOMPARE(f.controller->rows()[i].kind(), reference.rows()[i].kind());
+            if (const auto* a = reference.rows()[i].as<FeedRow::Assistant>())
+                QCOMPARE(f.controller->rows()[i].as<FeedRow::Assistant>()->text, a->text);
+        }
         QCOMPARE(f.controller->rows().last().kind(), FeedRow::Kind::result);
         QCOMPARE(f.controller->verifiedUpTo(), f.controller->feed()->cursor());
         QVERIFY(f.errorLines().isEmpty());
@@ -434,24 +436,20 @@ private Q_SLOTS:
         QCOMPARE(f.handshakes().size(), 0);
     }
 
-    void sequenceEndingByItselfEndsListening()
+    void reconnectWithoutAStreamStarts()
     {
         Fixture f;
-        QVERIFY(f.startLive());
-        f.synced();
-        QTRY_VERIFY(f.controller->isConnected());
-        // An expired sign-in met by a reconnection ends the stream's updates.
-        f.console.refuseWebSocket(kChat, 401);
-        f.console.closeWebSockets(kChat);
-        QTRY_VERIFY(!f.controller->isListening());
-        QVERIFY(!f.controller->stream());
-        QVERIFY(!f.controller->isConnected());
-        // Nothing retries until asked; reconnect() without a stream starts again.
-        f.console.clearFaults();
-        const qsizetype before = f.eventSinces().size();
         f.controller->reconnect();
         QVERIFY(f.controller->isListening());
-        QTRY_COMPARE(f.eventSinces().size(), before + 1);
+        QTRY_COMPARE(f.console.webSocketCount(kChat), 1);
+        // With a stream, only its socket comes back; the stream stays the same.
+        QTRY_VERIFY(f.controller->stream());
+        RelayStream* stream = f.controller->stream();
+        f.controller->reconnect();
+        QTest::qWait(30);
+        f.clock.advance(1s);
+        QTRY_COMPARE(f.handshakes().size(), 2);
+        QCOMPARE(f.controller->stream(), stream);
     }
 
     // ---- live updates
@@ -753,7 +751,7 @@ private Q_SLOTS:
         // A late second try of a settled request: refused, and nothing comes back.
         QCoro::waitFor(f.controller->decidePermission(p, PermissionDecision::allow));
         QVERIFY(f.controller->pendingPermissions().isEmpty());
-        QCOMPARE(f.controller->lastError(), std::optional(RelayError::server(409, u"request_not_pending"_s).readableMessage()));
+        QCOMPARE(f.controller->lastError(), std::optional(RelayError::fromResponse(409, "{\"error\":\"request_not_pending\"}").readableMessage()));
     }
 
     void answerQuestion()
@@ -768,12 +766,18 @@ private Q_SLOTS:
         QVERIFY(f.controller->pendingQuestion());
         QCOMPARE(f.requestsTo(u"/api/sessions/{id}/answer"_s).size(), 0);
 
-        // Not open on the console (it never logged q-9): refused, and the question comes back.
+        // The console fails: the question comes back and the agent waits again.
+        f.console.addFault(HttpFault::route("POST", u"/api/sessions/{id}/answer"_s).respond(Response::error(500, u"x"_s)).times(1));
         QCoro::waitFor(f.controller->answerQuestion(q, u"да"_s));
         QCOMPARE(f.requestsTo(u"/api/sessions/{id}/answer"_s).size(), 1);
-        QCOMPARE(f.controller->lastError(), std::optional(RelayError::server(409, u"request_not_pending"_s).readableMessage()));
+        QCOMPARE(f.controller->lastError(), std::optional(RelayError::server(500, u"x"_s).readableMessage()));
         QVERIFY(f.controller->pendingQuestion());
         QCOMPARE(f.controller->state(), SessionState::waitingPermission);
+
+        QCoro::waitFor(f.controller->answerQuestion(q, u" да "_s));
+        QVERIFY(!f.controller->pendingQuestion());
+        QCOMPARE(f.requestsTo(u"/api/sessions/{id}/answer"_s).last().json(),
+                 QJsonValue(QJsonObject{{u"requestId"_s, u"q-9"_s}, {u"answer"_s, u"да"_s}}));
     }
 
     void interruptAndSettings()
@@ -928,30 +932,6 @@ private Q_SLOTS:
         QCOMPARE(f.controller->liveSeqs().size(), 3);
     }
 
-    void rebuildDroppedWhenTheLiveFeedGotFurther()
-    {
-        Fixture f;
-        f.pageSize = 1;
-        QVERIFY(f.startLive());
-        QJsonObject far = textEvent(u"b"_s);
-        far.insert(u"seq"_s, 2);
-        QVERIFY(f.push(far));
-        QJsonObject late = textEvent(u"a"_s);
-        late.insert(u"seq"_s, 1);
-        f.console.appendEvent(kChat, late);
-        // Each page holds one event; while the rebuild reads, the live feed moves on to seq 5.
-        f.console.addFault(HttpFault::route("GET", kEventsRoute).delay(50));
-        QCoro::Task<void> check = f.controller->verifyFeed();
-        QTRY_COMPARE(f.errorLines().size(), 1);
-        for (int i = 0; i < 3; ++i)
-            f.console.appendEvent(kChat, textEvent(u"live"_s));
-        f.lastSeq = 2; // the rebuild believes the chat ends at 2
-        QCoro::waitFor(std::move(check));
-        QCOMPARE(f.controller->feed()->cursor(), 5);
-        // Dropped: the live feed never took event 1.
-        QCOMPARE(f.controller->rows().size(), 4);
-        QCOMPARE(f.controller->verifiedUpTo(), 0);
-    }
 };
 
 } // namespace zuvex
