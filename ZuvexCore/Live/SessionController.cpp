@@ -592,6 +592,40 @@ QCoro::Task<void> SessionController::compact()
         setLastError(failureText(failure));
 }
 
+QCoro::Task<std::optional<RelayAPI::AttachedFile>> SessionController::uploadFile(QString name, QByteArray data,
+                                                                                  RelayAPI::Progress progress)
+{
+    const Resumption resumed = resumption();
+    std::optional<RelayAPI::AttachedFile> file;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<RelayAPI::AttachedFile> upload =
+            m_api->attachFile(m_session.id, std::move(name), std::move(data), std::move(progress));
+        file = co_await upload;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (resumed && failure)
+        setLastError(failureText(failure));
+    co_return file;
+}
+
+QCoro::Task<std::optional<QString>> SessionController::attachFile(QString name, QByteArray data)
+{
+    const Resumption resumed = resumption();
+    std::optional<QString> path;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QString> attach = m_api->attachImage(m_session.id, std::move(name), std::move(data));
+        path = co_await attach;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (resumed && failure)
+        setLastError(failureText(failure));
+    co_return path;
+}
+
 // ---- feed verification
 
 QCoro::Task<void> SessionController::verifyFeed()

@@ -150,6 +150,11 @@ public:
     QCoro::Task<void> setEffort(QString effort);
     QCoro::Task<void> setPermissionMode(PermissionMode mode);
     QCoro::Task<void> compact();
+    //! Uploads a file into the chat; nothing on failure.
+    QCoro::Task<std::optional<RelayAPI::AttachedFile>> uploadFile(QString name, QByteArray data,
+                                                                  RelayAPI::Progress progress = {});
+    //! Sends a file inside a JSON body; the server path of the stored file, or nothing on failure.
+    QCoro::Task<std::optional<QString>> attachFile(QString name, QByteArray data);
 
     //! Compares the feed with the console's record since the last check point and rebuilds it
     //! when something is missing or hanging. At most one runs at a time.

@@ -823,6 +823,41 @@ private Q_SLOTS:
         QCOMPARE(f.controller->lastError(), std::nullopt);
     }
 
+    void uploads()
+    {
+        RelaySession odd = scriptedSession();
+        odd.id = u"чат 1"_s;
+        Fixture f(odd);
+        f.console.route("POST", u"/api/sessions/{id}/files"_s, [](const RecordedRequest& r) {
+            if (r.queryValue("name") == "bad.txt"_L1)
+                return Response::json(QJsonObject{{u"nope"_s, 1}});
+            return Response::json(QJsonObject{{u"file"_s, u"/srv/f/"_s + r.queryValue("name")},
+                                              {u"name"_s, r.queryValue("name")},
+                                              {u"size"_s, r.body.size()}});
+        });
+        f.console.route("POST", u"/api/sessions/{id}/attach"_s, [](const RecordedRequest& r) {
+            return Response::json(QJsonObject{{u"file"_s, u"/srv/img/"_s + r.json()[u"name"_s].toString()}});
+        });
+        double sent = 0;
+        const std::optional<RelayAPI::AttachedFile> file = QCoro::waitFor(
+            f.controller->uploadFile(u"a b.txt"_s, QByteArray(1000, 'x'), [&](double fraction) { sent = fraction; }));
+        QVERIFY(file);
+        QCOMPARE(file->file, u"/srv/f/a b.txt"_s);
+        QCOMPARE(file->size, 1000);
+        QCOMPARE(sent, 1.0);
+        const RecordedRequest upload = f.requestsTo(u"/api/sessions/{id}/files"_s).first();
+        QCOMPARE(upload.rawPath, QByteArray("/api/sessions/%D1%87%D0%B0%D1%82%201/files"));
+        QCOMPARE(f.controller->lastError(), std::nullopt);
+
+        QCOMPARE(QCoro::waitFor(f.controller->uploadFile(u"bad.txt"_s, "x")), std::nullopt);
+        QVERIFY(f.controller->lastError());
+
+        QCOMPARE(QCoro::waitFor(f.controller->attachFile(u"p.png"_s, "png")), std::optional(u"/srv/img/p.png"_s));
+        f.console.addFault(HttpFault::route("POST", u"/api/sessions/{id}/attach"_s).respond(Response::error(413, u"too_big"_s)));
+        QCOMPARE(QCoro::waitFor(f.controller->attachFile(u"p.png"_s, "png")), std::nullopt);
+        QCOMPARE(f.controller->lastError(), std::optional(RelayError::server(413, u"too_big"_s).readableMessage()));
+    }
+
     // ---- verification
 
     void verificationInStep()
