@@ -1,0 +1,387 @@
+#include "ZuvexCore/Live/RelayStore.h"
+
+#include "ZuvexCore/Support/Clock.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace zuvex {
+
+namespace {
+
+constexpr std::chrono::milliseconds usagePeriod = 60s;
+
+QPointer<RelayStore>& latestStore()
+{
+    static QPointer<RelayStore> store;
+    return store;
+}
+
+//! Stores `value` always; true when it differs from what was held.
+template<class T>
+bool replace(T& member, T value)
+{
+    const bool changed = !(member == value);
+    member = std::move(value);
+    return changed;
+}
+
+} // namespace
+
+struct RelayStore::UsagePoll
+{
+    CancellationToken token;
+};
+
+RelayStore::RelayStore(std::shared_ptr<CredentialsVault> vault, Clock* clock, UrlSession* session, QObject* parent)
+    : QObject(parent)
+    , m_vault(std::move(vault))
+    , m_clock(clock ? clock : Clock::system())
+    , m_session(session)
+{
+    latestStore() = this;
+    if (std::optional<RelayCredentials> saved = m_vault->load())
+        adopt(*saved);
+}
+
+// The polling task is left to notice by itself that the store is gone.
+RelayStore::~RelayStore()
+{
+    m_life.release();
+}
+
+RelayStore* RelayStore::current()
+{
+    return latestStore().data();
+}
+
+bool RelayStore::isUsagePolling() const
+{
+    return m_usageTask && !m_usageTask->token.isCancelled();
+}
+
+std::optional<QString> RelayStore::deviceId() const
+{
+    return m_credentials ? std::optional<QString>(m_credentials->deviceId) : std::nullopt;
+}
+
+std::optional<RelayEndpoint> RelayStore::endpoint() const
+{
+    return m_credentials ? std::optional<RelayEndpoint>(m_credentials->endpoint) : std::nullopt;
+}
+
+std::optional<ChatGPTUsage> RelayStore::chatgptUsage() const
+{
+    return m_spend ? m_spend->chatgpt : std::nullopt;
+}
+
+// ---- pairing, sign-in and the connection
+
+QCoro::Task<void> RelayStore::pair(QString address, QString code, QString deviceName)
+{
+    co_await connect(std::move(address), Entry::pairing, std::move(code), std::move(deviceName), std::nullopt, false);
+}
+
+QCoro::Task<void> RelayStore::login(QString address, QString password, QString deviceName,
+                                    std::optional<QString> otp, bool trustDevice)
+{
+    co_await connect(std::move(address), Entry::signIn, std::move(password), std::move(deviceName), std::move(otp),
+                     trustDevice);
+}
+
+QCoro::Task<void> RelayStore::connect(QString address, Entry entry, QString secret, QString deviceName,
+                                      std::optional<QString> otp, bool trustDevice)
+{
+    const std::optional<RelayEndpoint> endpoint = RelayEndpoint::fromAddress(address);
+    if (!endpoint)
+        throw RelayError::transport(u"непонятный адрес сервера"_s);
+
+    const LifeGuard::Watch alive = m_life.watch();
+    setConnection(ConnectionState::connecting());
+    // Token-less until the console accepts the device; dropped once the credentials are adopted.
+    auto temporary = std::make_shared<RelayAPI>(*endpoint, std::nullopt, m_session);
+    RelayAPI::PairResult result;
+    std::exception_ptr failure;
+    try {
+        // Only whether it answers counts: a console that says it is not ok may still pair.
+        co_await temporary->health();
+        if (entry == Entry::pairing)
+            result = co_await temporary->pair(std::move(secret), std::move(deviceName));
+        else
+            result = co_await temporary->login(std::move(secret), std::move(deviceName), std::move(otp), trustDevice);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (alive)
+            setConnection(ConnectionState::offline(failureText(failure)));
+        std::rethrow_exception(failure);
+    }
+    if (!alive)
+        co_return;
+
+    const RelayCredentials credentials{*endpoint, result.token, result.deviceId};
+    m_vault->save(credentials);
+    adopt(credentials);
+    // Pairing stands even when this refresh fails; the refresh reports its own failure.
+    co_await refresh();
+}
+
+void RelayStore::adopt(const RelayCredentials& credentials)
+{
+    setCredentials(credentials);
+    setApi(std::make_shared<RelayAPI>(credentials.endpoint, credentials.token, m_session));
+    setConnection(ConnectionState::connecting());
+}
+
+QCoro::Task<void> RelayStore::refresh()
+{
+    const Client client = m_api;
+    if (!client)
+        co_return;
+    const LifeGuard::Watch alive = m_life.watch();
+
+    QList<RelayProject> projects;
+    std::exception_ptr failure;
+    try {
+        projects = co_await client->projects();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!stillOn(alive, client))
+        co_return;
+    if (failure) {
+        handle(failure);
+        co_return;
+    }
+    setProjects(std::move(projects));
+    setConnection(ConnectionState::online());
+    setLastError(std::nullopt);
+
+    // A missing catalogue or identity keeps what was known; a missing plan is no plan.
+    std::optional<ModelCatalogue> catalogue;
+    try {
+        catalogue = co_await client->catalogue();
+    } catch (...) {
+    }
+    if (!stillOn(alive, client))
+        co_return;
+    if (catalogue)
+        setCatalogue(std::move(catalogue));
+
+    std::optional<BillingStatus> billing;
+    try {
+        billing = co_await client->billing();
+    } catch (...) {
+        billing.reset();
+    }
+    if (!stillOn(alive, client))
+        co_return;
+    setBilling(std::move(billing));
+
+    std::optional<bool> clientCabinet;
+    try {
+        clientCabinet = co_await client->isClientCabinet();
+    } catch (...) {
+    }
+    if (!stillOn(alive, client))
+        co_return;
+    if (clientCabinet)
+        setIsClientCabinet(*clientCabinet);
+
+    co_await fetchUsage(client, false, std::nullopt);
+}
+
+QString RelayStore::failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RelayError& e) {
+        return e.readableMessage();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return u"Неизвестная ошибка"_s;
+}
+
+void RelayStore::handle(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RelayError& e) {
+        if (e.isAuthFailure()) {
+            signOut();
+            setLastError(e.readableMessage());
+            Q_EMIT signedOutOnExpiry();
+            return;
+        }
+    } catch (...) {
+    }
+    const QString text = failureText(error);
+    setLastError(text);
+    setConnection(ConnectionState::offline(text));
+}
+
+void RelayStore::handle(const std::exception& error)
+{
+    if (const auto* relay = dynamic_cast<const RelayError*>(&error))
+        handle(std::make_exception_ptr(*relay));
+    else
+        handle(std::make_exception_ptr(std::runtime_error(error.what())));
+}
+
+void RelayStore::signOut()
+{
+    // The cancelled task's handle stays: polling is over, but the handle is the same.
+    if (m_usageTask)
+        m_usageTask->token.cancel();
+    m_vault->clear();
+    setCredentials(std::nullopt);
+    setApi(nullptr);
+    setProjects({});
+    setSessions({});
+    setUsage(std::nullopt);
+    setCatalogue(std::nullopt);
+    setSpend(std::nullopt);
+    setBilling(std::nullopt);
+    setIsClientCabinet(false);
+    setConnection(ConnectionState::notPaired());
+}
+
+// ---- usage and spend
+
+QCoro::Task<void> RelayStore::refreshUsage(bool fresh)
+{
+    const Client client = m_api;
+    if (!client)
+        co_return;
+    co_await fetchUsage(client, fresh, std::nullopt);
+}
+
+QCoro::Task<void> RelayStore::fetchUsage(Client client, bool fresh, std::optional<CancellationToken> token)
+{
+    const LifeGuard::Watch alive = m_life.watch();
+    const auto keep = [&] { return stillOn(alive, client) && !(token && token->isCancelled()); };
+
+    // Both requests leave at once; both are awaited before returning, whatever happens.
+    QCoro::Task<UsageSnapshot> usageCall = client->usage(fresh);
+    QCoro::Task<SpendReport> spendCall = client->spend(fresh);
+    std::optional<UsageSnapshot> usage;
+    try {
+        usage = co_await usageCall;
+    } catch (...) {
+    }
+    if (usage && keep())
+        setUsage(std::move(usage));
+    std::optional<SpendReport> spend;
+    try {
+        spend = co_await spendCall;
+    } catch (...) {
+    }
+    if (spend && keep())
+        setSpend(std::move(spend));
+}
+
+void RelayStore::startUsagePolling()
+{
+    if (m_usageTask)
+        m_usageTask->token.cancel();
+    auto task = std::make_shared<UsagePoll>();
+    setUsageTask(task);
+    // Detached: the task holds the store only weakly and ends at its next check once cancelled.
+    QCoro::Task<void> running = poll(QPointer<RelayStore>(this), m_clock, task->token);
+}
+
+void RelayStore::stopUsagePolling()
+{
+    if (!m_usageTask)
+        return;
+    m_usageTask->token.cancel();
+    setUsageTask(nullptr);
+}
+
+QCoro::Task<void> RelayStore::poll(QPointer<RelayStore> store, Clock* clock, CancellationToken token)
+{
+    while (!token.isCancelled() && store) {
+        if (Client client = store->m_api)
+            co_await store->fetchUsage(std::move(client), false, token);
+        co_await sleepFor(clock, usagePeriod, token);
+    }
+}
+
+// ---- observed properties
+
+void RelayStore::setConnection(ConnectionState value)
+{
+    if (replace(m_connection, std::move(value)))
+        Q_EMIT connectionChanged();
+}
+
+void RelayStore::setProjects(QList<RelayProject> value)
+{
+    if (replace(m_projects, std::move(value)))
+        Q_EMIT projectsChanged();
+}
+
+void RelayStore::setSessions(QMap<QString, QList<RelaySession>> value)
+{
+    if (replace(m_sessions, std::move(value)))
+        Q_EMIT sessionsChanged();
+}
+
+void RelayStore::setUsage(std::optional<UsageSnapshot> value)
+{
+    if (replace(m_usage, std::move(value)))
+        Q_EMIT usageChanged();
+}
+
+void RelayStore::setCatalogue(std::optional<ModelCatalogue> value)
+{
+    if (replace(m_catalogue, std::move(value)))
+        Q_EMIT catalogueChanged();
+}
+
+void RelayStore::setSpend(std::optional<SpendReport> value)
+{
+    if (replace(m_spend, std::move(value)))
+        Q_EMIT spendChanged();
+}
+
+void RelayStore::setBilling(std::optional<BillingStatus> value)
+{
+    if (replace(m_billing, std::move(value)))
+        Q_EMIT billingChanged();
+}
+
+void RelayStore::setIsClientCabinet(bool value)
+{
+    if (replace(m_isClientCabinet, value))
+        Q_EMIT isClientCabinetChanged();
+}
+
+void RelayStore::setLastError(std::optional<QString> value)
+{
+    if (replace(m_lastError, std::move(value)))
+        Q_EMIT lastErrorChanged();
+}
+
+void RelayStore::setApi(Client value)
+{
+    m_api = std::move(value);
+    Q_EMIT apiChanged();
+}
+
+void RelayStore::setCredentials(std::optional<RelayCredentials> value)
+{
+    if (replace(m_credentials, std::move(value)))
+        Q_EMIT credentialsChanged();
+}
+
+void RelayStore::setUsageTask(std::shared_ptr<UsagePoll> value)
+{
+    if (replace(m_usageTask, std::move(value)))
+        Q_EMIT usageTaskChanged();
+}
+
+} // namespace zuvex
