@@ -91,6 +91,13 @@ public:
 
     // ---- projects and chats (each does nothing while not paired)
 
+    //! Creates the project under the slug of `name`, then names it `name` when the two differ.
+    QCoro::Task<void> createProject(QString name);
+    QCoro::Task<void> renameProject(RelayProject project, QString name);
+    //! Re-sorts the list at once (unlisted projects last, in their order), then saves the order.
+    QCoro::Task<void> saveProjectOrder(QList<QString> ids);
+    QCoro::Task<void> archiveProject(RelayProject project, bool archived);
+
     QCoro::Task<void> loadSessions(QString projectId);
     QCoro::Task<std::optional<RelaySession>> createSession(QString projectId,
                                                            std::optional<QString> title = std::nullopt);
@@ -123,6 +130,8 @@ private:
     QCoro::Task<void> connect(QString address, Entry entry, QString secret, QString deviceName,
                               std::optional<QString> otp, bool trustDevice);
     void adopt(const RelayCredentials& credentials);
+    //! The project list a started call answers replaces the store's; a failure is reported.
+    QCoro::Task<void> applyProjects(Client client, QCoro::Task<QList<RelayProject>> call);
     //! Usage and spend on `client`, both requests at once; the usage answer is stored first.
     QCoro::Task<void> fetchUsage(Client client, bool fresh, std::optional<CancellationToken> token);
     static QCoro::Task<void> poll(QPointer<RelayStore> store, Clock* clock, CancellationToken token);

@@ -1,6 +1,13 @@
 // The store's actions on projects and chats.
 #include "ZuvexCore/Live/RelayStore.h"
 
+#include "ZuvexCore/Live/ProjectSlug.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+
 namespace zuvex {
 
 QCoro::Task<void> RelayStore::loadSessions(QString projectId)
@@ -67,6 +74,86 @@ QCoro::Task<std::optional<RelaySession>> RelayStore::loadSession(QString id)
     if (!stillOn(alive, client))
         co_return std::nullopt;
     co_return session;
+}
+
+QCoro::Task<void> RelayStore::createProject(QString name)
+{
+    const Client client = m_api;
+    if (!client)
+        co_return;
+    const QString slug = projectSlug(name);
+    if (slug.isEmpty())
+        co_return;
+    const LifeGuard::Watch alive = m_life.watch();
+    std::exception_ptr failure;
+    try {
+        co_await client->createProject(slug, std::nullopt);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!stillOn(alive, client))
+        co_return;
+    if (failure) {
+        handle(failure);
+        co_return;
+    }
+    if (slug == name) {
+        co_await refresh();
+        co_return;
+    }
+    // The folder is named by the slug; the name the user typed becomes its display name.
+    co_await applyProjects(client, client->renameProject(slug, std::move(name)));
+}
+
+QCoro::Task<void> RelayStore::renameProject(RelayProject project, QString name)
+{
+    const Client client = m_api;
+    if (!client)
+        co_return;
+    co_await applyProjects(client, client->renameProject(project.id, std::move(name)));
+}
+
+QCoro::Task<void> RelayStore::saveProjectOrder(QList<QString> ids)
+{
+    const Client client = m_api;
+    if (!client)
+        co_return;
+    QHash<QString, qsizetype> position;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        position.insert(ids.at(i), i);
+    QList<RelayProject> sorted = m_projects;
+    const qsizetype unlisted = std::numeric_limits<qsizetype>::max();
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const RelayProject& a, const RelayProject& b) {
+        return position.value(a.id, unlisted) < position.value(b.id, unlisted);
+    });
+    setProjects(std::move(sorted));
+    co_await applyProjects(client, client->setProjectOrder(std::move(ids)));
+}
+
+QCoro::Task<void> RelayStore::archiveProject(RelayProject project, bool archived)
+{
+    const Client client = m_api;
+    if (!client)
+        co_return;
+    co_await applyProjects(client, client->setProjectArchived(project.id, archived));
+}
+
+QCoro::Task<void> RelayStore::applyProjects(Client client, QCoro::Task<QList<RelayProject>> call)
+{
+    const LifeGuard::Watch alive = m_life.watch();
+    QList<RelayProject> projects;
+    std::exception_ptr failure;
+    try {
+        projects = co_await call;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!stillOn(alive, client))
+        co_return;
+    if (failure)
+        handle(failure);
+    else
+        setProjects(std::move(projects));
 }
 
 } // namespace zuvex

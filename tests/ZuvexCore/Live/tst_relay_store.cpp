@@ -39,6 +39,13 @@ QJsonObject spendAnswer(double amount)
                                    {u"note"_s, u""_s}}}};
 }
 
+RelayProject projectWithId(const QString& id)
+{
+    RelayProject project;
+    project.id = id;
+    return project;
+}
+
 std::optional<RelayError> relayFailure(QCoro::Task<void> task)
 {
     try {
@@ -650,6 +657,128 @@ private Q_SLOTS:
         m_clock.advance(60s);
         QCOMPARE(m_clock.pending(), 0);
         QCOMPARE(m_console.requests().size(), before);
+    }
+
+    // ---- projects
+
+    void projectsOnTheConsole()
+    {
+        // A console whose project list follows the administration calls.
+        auto list = std::make_shared<QJsonArray>();
+        const auto project = [](const QString& id, const QString& name, bool archived = false) {
+            return QJsonObject{{u"id"_s, id},          {u"name"_s, name},        {u"path"_s, u"/srv/"_s + id},
+                               {u"isGit"_s, true},     {u"pinned"_s, false},     {u"archived"_s, archived},
+                               {u"isDirty"_s, false},  {u"isRemote"_s, false},   {u"sessionCount"_s, 0},
+                               {u"activeSessionCount"_s, 0}};
+        };
+        *list = QJsonArray{project(u"a"_s, u"A"_s), project(u"b"_s, u"B"_s), project(u"c"_s, u"C"_s)};
+        const auto answerList = [list] { return Response::json(QJsonObject{{u"projects"_s, *list}}); };
+        const auto indexOf = [list](const QString& id) {
+            for (qsizetype i = 0; i < list->size(); ++i)
+                if (list->at(i).toObject().value(u"id"_s).toString() == id)
+                    return i;
+            return qsizetype(-1);
+        };
+        m_console.route("GET", u"/api/projects"_s, [answerList](const RecordedRequest&) { return answerList(); });
+        m_console.route("POST", u"/api/projects"_s, [list, project](const RecordedRequest& r) {
+            const QString name = r.json().toObject().value(u"name"_s).toString();
+            list->append(project(name, name));
+            return Response::json(QJsonObject{{u"ok"_s, true}});
+        });
+        m_console.route("PATCH", u"/api/projects/{id}/rename"_s, [list, indexOf, answerList](const RecordedRequest& r) {
+            const qsizetype i = indexOf(r.capture(u"id"_s));
+            if (i < 0)
+                return Response::error(404, u"not_found"_s);
+            QJsonObject changed = list->at(i).toObject();
+            changed[u"name"_s] = r.json().toObject().value(u"name"_s);
+            list->replace(i, changed);
+            return answerList();
+        });
+        m_console.route("PATCH", u"/api/projects/{id}/archive"_s, [list, indexOf, answerList](const RecordedRequest& r) {
+            const qsizetype i = indexOf(r.capture(u"id"_s));
+            QJsonObject changed = list->at(i).toObject();
+            changed[u"archived"_s] = r.json().toObject().value(u"archived"_s);
+            list->replace(i, changed);
+            return answerList();
+        });
+        m_console.route("PUT", u"/api/projects/order"_s, [answerList](const RecordedRequest&) { return answerList(); });
+
+        auto store = pairedStore();
+        await(store->refresh());
+        const auto ids = [&] {
+            QStringList out;
+            for (const RelayProject& p : store->projects())
+                out << p.id;
+            return out;
+        };
+
+        // A name that is its own slug: created, then one refresh.
+        m_console.clearRequests();
+        await(store->createProject(u"my-project"_s));
+        QCOMPARE(m_console.requests().at(0).json(), QJsonValue(QJsonObject{{u"name"_s, u"my-project"_s}}));
+        QCOMPARE(count("/api/projects"), 3); // the create, the list it reads, the refresh
+        QVERIFY(!targets().contains("PATCH /api/projects/my-project/rename"));
+        QVERIFY(ids().contains(u"my-project"_s));
+
+        // A Russian name: created under its slug, then renamed to what was typed.
+        m_console.clearRequests();
+        await(store->createProject(u"Новый проект"_s));
+        QCOMPARE(m_console.requests().at(0).json(), QJsonValue(QJsonObject{{u"name"_s, u"novyy-proekt"_s}}));
+        const RecordedRequest rename = m_console.requests().last();
+        QCOMPARE(rename.method + ' ' + rename.rawPath, "PATCH /api/projects/novyy-proekt/rename"_ba);
+        QCOMPARE(rename.json(), QJsonValue(QJsonObject{{u"name"_s, u"Новый проект"_s}}));
+        QCOMPARE(store->projects().last().name, u"Новый проект"_s);
+        QCOMPARE(count("/api/models"), 0);
+
+        // Nothing usable in the name: no call at all.
+        m_console.clearRequests();
+        await(store->createProject(u"!!!"_s));
+        QVERIFY(m_console.requests().isEmpty());
+
+        // The new order shows at once and stays when the console refuses it.
+        answer("PUT", u"/api/projects/order"_s, Response::error(500, u"nope"_s));
+        QCoro::Task<void> ordering = store->saveProjectOrder({u"b"_s, u"a"_s});
+        QCOMPARE(ids(), (QStringList{u"b"_s, u"a"_s, u"c"_s, u"my-project"_s, u"novyy-proekt"_s}));
+        await(std::move(ordering));
+        QCOMPARE(m_console.requests().last().json(),
+                 QJsonValue(QJsonObject{{u"order"_s, QJsonArray{u"b"_s, u"a"_s}}}));
+        QCOMPARE(ids(), (QStringList{u"b"_s, u"a"_s, u"c"_s, u"my-project"_s, u"novyy-proekt"_s}));
+        QCOMPARE(store->connection(), ConnectionState::offline(u"nope"_s));
+
+        // Unlisted projects keep their order after the listed ones; the answer then decides.
+        m_console.clearFaults();
+        ordering = store->saveProjectOrder({u"my-project"_s});
+        QCOMPARE(ids(), (QStringList{u"my-project"_s, u"b"_s, u"a"_s, u"c"_s, u"novyy-proekt"_s}));
+        await(std::move(ordering));
+        QCOMPARE(ids(), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"my-project"_s, u"novyy-proekt"_s}));
+
+        await(store->archiveProject(store->projects().at(1), true));
+        QCOMPARE(m_console.requests().last().rawPath, "/api/projects/b/archive"_ba);
+        QCOMPARE(m_console.requests().last().json(), QJsonValue(QJsonObject{{u"archived"_s, true}}));
+        QVERIFY(store->projects().at(1).archived);
+
+        await(store->renameProject(store->projects().at(0), u" Альфа "_s));
+        QCOMPARE(m_console.requests().last().json(), QJsonValue(QJsonObject{{u"name"_s, u" Альфа "_s}}));
+        QCOMPARE(store->projects().at(0).name, u" Альфа "_s);
+
+        // A failed rename leaves the list as it was.
+        const QList<RelayProject> before = store->projects();
+        await(store->renameProject(projectWithId(u"ghost"_s), u"x"_s));
+        QCOMPARE(store->projects(), before);
+        QCOMPARE(store->lastError(), std::optional<QString>(u"Не найдено на сервере"_s));
+    }
+
+    void projectActionsWithoutAClientDoNothing()
+    {
+        auto store = makeStore();
+        QSignalSpy projects(store.get(), &RelayStore::projectsChanged);
+        await(store->createProject(u"x"_s));
+        await(store->renameProject(projectWithId(u"a"_s), u"x"_s));
+        await(store->saveProjectOrder({u"a"_s}));
+        await(store->archiveProject(projectWithId(u"a"_s), true));
+        QVERIFY(m_console.requests().isEmpty());
+        QCOMPARE(projects.count(), 0);
+        QCOMPARE(store->lastError(), std::nullopt);
     }
 
     // ---- chats
