@@ -19,6 +19,8 @@
 
 namespace zuvex {
 
+class SessionController;
+
 class Clock;
 
 //! The application's one connection with the console: pairing and sign-in, the credentials behind
@@ -103,6 +105,9 @@ public:
                                                            std::optional<QString> title = std::nullopt);
     //! One chat by id; nothing on any failure, which is not reported.
     QCoro::Task<std::optional<RelaySession>> loadSession(QString id);
+    //! A new controller for the chat over the store's credentials; nothing when not paired.
+    //! Makes no console call.
+    std::unique_ptr<SessionController> makeController(const RelaySession& session) const;
 
 Q_SIGNALS:
     void connectionChanged();

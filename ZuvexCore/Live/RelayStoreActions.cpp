@@ -2,6 +2,7 @@
 #include "ZuvexCore/Live/RelayStore.h"
 
 #include "ZuvexCore/Live/ProjectSlug.h"
+#include "ZuvexCore/Live/SessionController.h"
 
 #include <QHash>
 
@@ -154,6 +155,13 @@ QCoro::Task<void> RelayStore::applyProjects(Client client, QCoro::Task<QList<Rel
         handle(failure);
     else
         setProjects(std::move(projects));
+}
+
+std::unique_ptr<SessionController> RelayStore::makeController(const RelaySession& session) const
+{
+    if (!m_credentials)
+        return nullptr;
+    return std::make_unique<SessionController>(session, *m_credentials, m_session, m_clock);
 }
 
 } // namespace zuvex

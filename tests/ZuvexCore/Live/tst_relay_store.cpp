@@ -1,4 +1,5 @@
 #include "ZuvexCore/Live/MemoryVault.h"
+#include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Support/Clock.h"
 
@@ -821,6 +822,21 @@ private Q_SLOTS:
         QCOMPARE(store->connection(), before);
         QCOMPARE(store->lastError(), std::optional<QString>(u"Нет связи с сервером: раньше"_s));
         QVERIFY(store->sessions().isEmpty());
+    }
+
+    void makesControllersOnlyWhenPaired()
+    {
+        auto store = pairedStore();
+        const std::optional<RelaySession> chat = await(store->loadSession(ScriptedChat::sessionId));
+        QVERIFY(chat);
+        const qsizetype before = m_console.requests().size();
+        const std::unique_ptr<SessionController> controller = store->makeController(*chat);
+        QVERIFY(controller);
+        QCOMPARE(controller->session().id, ScriptedChat::sessionId);
+        QCOMPARE(m_console.requests().size(), before);
+
+        RelayStore unpaired(std::make_shared<MemoryVault>(), &m_clock, &m_session);
+        QVERIFY(!unpaired.makeController(*chat));
     }
 
     void failedChatListIsReported()
