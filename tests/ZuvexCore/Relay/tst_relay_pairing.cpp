@@ -18,28 +18,8 @@ using console::Response;
 
 namespace {
 
-// QCoro::waitFor never returns for a task that finished before it was called, so wait by hand.
-template<class T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    std::exception_ptr failure;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result = co_await task;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    QCoro::Task<void> running = runner();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
-}
+// QCoro::waitFor hangs on a task that throws; the shared wait rethrows instead.
+using zuvex::test::await;
 
 template<class T>
 std::optional<RelayError> failureOf(QCoro::Task<T> task)
