@@ -20,8 +20,7 @@ using console::Response;
 
 namespace {
 
-// QCoro::waitFor never returns for a task that finished before it was called (a call that throws
-// before sending), so wait by hand.
+// QCoro::waitFor hangs on a task that throws; the shared wait rethrows instead.
 using zuvex::test::await;
 
 // Runs a call and gives the RelayError it ended with; fails the test when it succeeded.
