@@ -103,6 +103,20 @@ public:
     QCoro::Task<void> loadSessions(QString projectId);
     QCoro::Task<std::optional<RelaySession>> createSession(QString projectId,
                                                            std::optional<QString> title = std::nullopt);
+    //! What asking the console for one chat found.
+    struct SessionLookup
+    {
+        enum class Outcome {
+            found,
+            gone,  //!< the console answered that there is no such chat
+            failed //!< not paired, not reachable, or any other failure: the chat may still exist
+        };
+        Outcome outcome = Outcome::failed;
+        std::optional<RelaySession> session;
+    };
+    //! One chat by id, telling a chat the console says is gone apart from a failure to ask.
+    //! Failures are not reported.
+    QCoro::Task<SessionLookup> findSession(QString id);
     //! One chat by id; nothing on any failure, which is not reported.
     QCoro::Task<std::optional<RelaySession>> loadSession(QString id);
     //! A new controller for the chat over the store's credentials; nothing when not paired.

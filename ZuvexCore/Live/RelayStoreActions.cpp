@@ -60,21 +60,31 @@ QCoro::Task<std::optional<RelaySession>> RelayStore::createSession(QString proje
     co_return created;
 }
 
-QCoro::Task<std::optional<RelaySession>> RelayStore::loadSession(QString id)
+QCoro::Task<RelayStore::SessionLookup> RelayStore::findSession(QString id)
 {
+    using Outcome = SessionLookup::Outcome;
     const Client client = m_api;
     if (!client)
-        co_return std::nullopt;
+        co_return SessionLookup{};
     const LifeGuard::Watch alive = m_life.watch();
-    std::optional<RelaySession> session;
+    SessionLookup found;
     try {
-        session = co_await client->session(std::move(id));
+        found.session = co_await client->session(std::move(id));
+        found.outcome = Outcome::found;
+    } catch (const RelayError& error) {
+        if (error.kind() == RelayError::Case::notFound)
+            found.outcome = Outcome::gone;
     } catch (...) {
-        // Not reported: the caller only learns that there is no such chat.
     }
     if (!stillOn(alive, client))
-        co_return std::nullopt;
-    co_return session;
+        co_return SessionLookup{};
+    co_return found;
+}
+
+QCoro::Task<std::optional<RelaySession>> RelayStore::loadSession(QString id)
+{
+    SessionLookup found = co_await findSession(std::move(id));
+    co_return std::move(found.session);
 }
 
 QCoro::Task<void> RelayStore::createProject(QString name)

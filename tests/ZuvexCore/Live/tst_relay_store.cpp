@@ -824,6 +824,38 @@ private Q_SLOTS:
         QVERIFY(store->sessions().isEmpty());
     }
 
+    void tellsAGoneChatFromAFailure_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<int>("outcome");
+        using Outcome = RelayStore::SessionLookup::Outcome;
+        QTest::newRow("404") << Response::error(404, u"not_found"_s) << int(Outcome::gone);
+        QTest::newRow("503") << Response::error(503, u"busy"_s) << int(Outcome::failed);
+        QTest::newRow("401") << Response::error(401, u"unauthorized"_s) << int(Outcome::failed);
+        QTest::newRow("not a chat") << Response::json(QJsonObject{{u"id"_s, 5}}) << int(Outcome::failed);
+    }
+
+    void tellsAGoneChatFromAFailure()
+    {
+        QFETCH(Response, answer);
+        QFETCH(int, outcome);
+        auto store = pairedStore();
+        this->answer("GET", u"/api/sessions/{id}"_s, answer);
+        const RelayStore::SessionLookup found = await(store->findSession(ScriptedChat::sessionId));
+        QCOMPARE(int(found.outcome), outcome);
+        QVERIFY(!found.session);
+        QVERIFY(store->isPaired());
+
+        m_console.clearFaults();
+        const RelayStore::SessionLookup ok = await(store->findSession(ScriptedChat::sessionId));
+        QCOMPARE(int(ok.outcome), int(RelayStore::SessionLookup::Outcome::found));
+        QCOMPARE(ok.session->id, ScriptedChat::sessionId);
+        m_console.stop();
+        QCOMPARE(int(await(store->findSession(ScriptedChat::sessionId)).outcome),
+                 int(RelayStore::SessionLookup::Outcome::failed));
+        QVERIFY(m_console.start(m_console.port()) != 0);
+    }
+
     void makesControllersOnlyWhenPaired()
     {
         auto store = pairedStore();
