@@ -186,8 +186,7 @@ QCoro::Task<bool> Workspace::openSession(QString id, std::optional<QString> titl
 QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString> title, std::optional<qsizetype> at)
 {
     if (indexOf(id) >= 0) {
-        if (!restoring())
-            setActiveId(id);
+        setActiveId(id);
         co_return Opened::opened;
     }
     const LifeGuard::Watch alive = m_life.watch();
@@ -206,6 +205,10 @@ QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString
         co_return Opened::opened;
     }
     const RelaySession& session = *found.session;
+    // A chat still waiting to come back keeps the title it was saved under.
+    for (const Unreached& entry : std::as_const(m_unreached))
+        if (!hasText(title) && entry.saved.id == id)
+            title = entry.saved.title;
     const std::optional<QString> tabTitle = hasText(session.title) ? session.title : title;
     const std::optional<RelayProject> owner = project(session.projectId);
     addTab(session, owner ? owner->name : QString(), tabTitle, at);
@@ -438,6 +441,11 @@ QCoro::Task<void> Workspace::reopenUnreached()
     setRestoring(true);
     const QList<Unreached> waiting = m_unreached;
     for (const Unreached& entry : waiting) {
+        // Opened by the user meanwhile: nothing to bring back, and no focus to take.
+        if (indexOf(entry.saved.id) >= 0) {
+            m_unreached.removeIf([&](const Unreached& u) { return u.saved.id == entry.saved.id; });
+            continue;
+        }
         // Where the tab stands among the open tabs once it opens.
         const QList<Saved> merged = savedList();
         qsizetype tabsBefore = 0;

@@ -383,6 +383,24 @@ private Q_SLOTS:
             QCOMPARE(set, QStringList({u"a"_s, u"b"_s, u"c"_s}));
     }
 
+    void aChatOpenedWhileTheConsoleWasAwayKeepsTheFocus()
+    {
+        m_preferences->setData(u"zuvex.tabs"_s, savedJson({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, {u"c"_s, u"C"_s}}));
+        m_preferences->setString(u"zuvex.tabs.active"_s, u"b"_s);
+        for (const QString& id : {u"a"_s, u"b"_s, u"c"_s})
+            addSession(id);
+        m_console.stop();
+        restoreNow();
+        QVERIFY(m_console.start(m_console.port()) != 0);
+
+        QVERIFY(openNow(u"c"_s)); // say, from a notification
+        test::await(m_store->refresh());
+        QTRY_COMPARE(ids(ws()), QStringList({u"a"_s, u"b"_s, u"c"_s}));
+        QTRY_VERIFY(!ws().restoring());
+        QCOMPARE(ws().activeId(), u"c"_s);
+        QCOMPARE(stored(), savedJson({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, {u"c"_s, u"C"_s}}));
+    }
+
     void aChatTheConsoleSaysIsGoneLeavesAndAnUnreachableOneStays()
     {
         m_preferences->setData(u"zuvex.tabs"_s,
