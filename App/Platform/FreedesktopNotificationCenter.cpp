@@ -95,6 +95,7 @@ const NotificationAction* FreedesktopNotificationCenter::findAction(const QStrin
 QCoro::Task<void> FreedesktopNotificationCenter::add(NotificationRequest request)
 {
     QPointer<FreedesktopNotificationCenter> self(this);
+    const quint64 epoch = m_epoch;
     if (m_capabilities.isEmpty()) {
         co_await refreshCapabilities();
         if (!self)
@@ -123,7 +124,7 @@ QCoro::Task<void> FreedesktopNotificationCenter::add(NotificationRequest request
     }
     const bool urgent = content.criticalSound || content.interruption == NotificationContent::Interruption::timeSensitive;
     hints.insert(u"urgency"_s, QVariant::fromValue(uchar(urgent ? 2 : 1)));
-    hints.insert(u"sound-name"_s, u"message-new-instant"_s);
+    hints.insert(u"sound-name"_s, content.criticalSound ? u"dialog-warning"_s : u"message-new-instant"_s);
     if (!QGuiApplication::desktopFileName().isEmpty())
         hints.insert(u"desktop-entry"_s, QGuiApplication::desktopFileName());
 
@@ -138,6 +139,13 @@ QCoro::Task<void> FreedesktopNotificationCenter::add(NotificationRequest request
     if (!self)
         co_return;
     const uint id = reply.arguments().first().toUInt();
+    if (self->m_epoch != epoch) {
+        // Withdrawn while the service was showing it: it must not stay, nor answer.
+        QDBusMessage close = call(u"CloseNotification"_s);
+        close << id;
+        QDBusConnection::sessionBus().asyncCall(close);
+        co_return;
+    }
     self->m_shown.insert(id, {request.identifier, content.categoryIdentifier, content.userInfo, inlineReplyAction});
     self->m_idByRequest.insert(request.identifier, id);
 }
@@ -151,6 +159,15 @@ void FreedesktopNotificationCenter::removeAll()
     }
     m_shown.clear();
     m_idByRequest.clear();
+    m_awaitingReply.clear();
+    ++m_epoch;
+}
+
+void FreedesktopNotificationCenter::respond(const NotificationResponse& response)
+{
+    if (!m_awaitingReply.remove(response.requestIdentifier))
+        return;
+    Q_EMIT responded(response);
 }
 
 void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString& actionKey)
@@ -166,6 +183,7 @@ void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString& acti
         if (!action)
             return; // a key we never offered
         if (action->textInput) {
+            m_awaitingReply.insert(shown.requestIdentifier);
             Q_EMIT replyRequested(response);
             return;
         }

@@ -22,7 +22,10 @@ public:
     QCoro::Task<Authorization> authorization() override;
     QCoro::Task<bool> requestAuthorization() override;
     QCoro::Task<void> add(NotificationRequest request) override;
+    //! Also forgets the replies asked for, and closes what is still being posted once it shows.
     void removeAll() override;
+    //! Only a reply this center asked for (replyRequested), once, and not after removeAll().
+    void respond(const NotificationResponse& response) override;
 
     //! The body as sent: the subtitle leads (the protocol has none), markup escaped where the
     //! service would render it, since agent text may carry markup.
@@ -52,6 +55,10 @@ private:
     QSet<QString> m_capabilities;
     QMap<uint, Shown> m_shown;
     QMap<QString, uint> m_idByRequest;
+    //! Request identifiers whose reply the application is asking the user for.
+    QSet<QString> m_awaitingReply;
+    //! Grows at every removeAll(), so a post still waiting for the service knows it is withdrawn.
+    quint64 m_epoch = 0;
 };
 
 } // namespace zuvex

@@ -82,7 +82,7 @@ Q_SIGNALS:
 
 public:
     //! Delivers a response completed by the application (a reply typed in its own dialog).
-    void respond(const NotificationResponse& response) { Q_EMIT responded(response); }
+    virtual void respond(const NotificationResponse& response) { Q_EMIT responded(response); }
 };
 
 //! Keeps everything in memory; tests read what was posted and play the user's part.

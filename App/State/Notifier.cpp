@@ -208,8 +208,10 @@ QCoro::Task<void> Notifier::deliver(QPointer<Notifier> self, NotificationRequest
     try {
         if (!self)
             co_return;
+        const quint64 epoch = self->m_epoch;
         const bool allowed = co_await self->requestAuthorizationIfNeeded();
-        if (!allowed || !self)
+        // Withdrawn (signed out) while asking: it belongs to a sign-in that is over.
+        if (!allowed || !self || self->m_epoch != epoch)
             co_return;
         co_await self->m_center->add(std::move(request));
     } catch (const std::exception& e) {
@@ -246,6 +248,7 @@ QCoro::Task<bool> Notifier::isDeniedBySystem()
 
 void Notifier::withdrawAll()
 {
+    ++m_epoch;
     m_center->removeAll();
 }
 

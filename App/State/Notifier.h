@@ -105,6 +105,7 @@ private:
     bool m_asked = false;
     ProjectLookup m_routerWorkspace;
     Now m_now;
+    quint64 m_epoch = 0; //!< grows at every withdrawAll()
 };
 
 template<>

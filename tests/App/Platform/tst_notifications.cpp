@@ -152,6 +152,48 @@ private Q_SLOTS:
         QCOMPARE(replyRequests[0].actionIdentifier, u"ZUVEX_REPLY"_s);
         QVERIFY(!replyRequests[0].text.has_value());
         QVERIFY(responses.isEmpty() || responses.first().actionIdentifier != u"ZUVEX_REPLY"_s);
+
+        // The application's dialog answers once; a second answer, or one after sign-out, is dropped.
+        NotificationResponse typed = replyRequests[0];
+        typed.text = u"Второй"_s;
+        responses.clear();
+        center->respond(typed);
+        center->respond(typed);
+        QCOMPARE(responses.size(), 1);
+        QCOMPARE(responses[0].text, std::optional<QString>(u"Второй"_s));
+
+        init();
+        QTRY_VERIFY(center->capabilities().contains(u"actions"_s));
+        [](FreedesktopNotificationCenter* c, NotificationRequest r) -> QCoro::Task<void> {
+            co_await c->add(std::move(r));
+        }(center.get(), request);
+        QTRY_COMPARE(displayed(), 1);
+        pick(u"Ответить"_s);
+        QTRY_COMPARE(replyRequests.size(), 1);
+        center->removeAll();
+        center->respond(typed);
+        QVERIFY(responses.isEmpty());
+    }
+
+    void aNotificationStillBeingPostedIsWithdrawnToo()
+    {
+        bool done = false;
+        NotificationRequest request;
+        request.identifier = u"attention-r5"_s;
+        request.content.title = u"Нужно разрешение · Сборка"_s;
+        request.content.categoryIdentifier = u"ZUVEX_PERMISSION"_s;
+        request.content.userInfo = {{u"sessionId"_s, u"s1"_s}, {u"requestId"_s, u"r5"_s}};
+        [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
+            co_await c->add(std::move(r));
+            done = true;
+        }(center.get(), request, done);
+        QVERIFY(!done); // waiting for the service's answer
+        center->removeAll();
+        QTRY_VERIFY(done);
+        QTRY_COMPARE(displayed(), 0);
+        dunstctl({u"action"_s, u"0"_s});
+        QTest::qWait(200);
+        QVERIFY(responses.isEmpty());
     }
 
     void dismissalIsReported()

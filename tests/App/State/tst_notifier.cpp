@@ -3,6 +3,7 @@
 #include "App/State/Notifier.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +47,30 @@ QCoro::Task<bool> deniedOf(Notifier& n)
 {
     co_return co_await n.isDeniedBySystem();
 }
+
+// The desktop takes its time to say whether notifications may show.
+class SlowCenter final : public NotificationCenter
+{
+public:
+    void setCategories(const QList<NotificationCategory>&) override {}
+    QCoro::Task<Authorization> authorization() override
+    {
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(20);
+        co_await wait;
+        co_return Authorization::authorized;
+    }
+    QCoro::Task<bool> requestAuthorization() override { co_return true; }
+    QCoro::Task<void> add(NotificationRequest request) override
+    {
+        shown.append(std::move(request));
+        co_return;
+    }
+    void removeAll() override { shown.clear(); }
+
+    QList<NotificationRequest> shown;
+};
 
 } // namespace
 
@@ -423,6 +448,18 @@ private Q_SLOTS:
         QTRY_COMPARE(center().shown.size(), 1);
         notifier().withdrawAll();
         QCOMPARE(center().shown.size(), 0);
+
+        // One still waiting for the desktop's permission at sign-out never shows.
+        SlowCenter slow;
+        Notifier late(&slow, m_prefs.get());
+        late.setNow([] { return QDateTime(QDate(2026, 12, 19), QTime(12, 0)); });
+        late.notifyFinished({u"s1"_s, u"Логин"_s, u"Итог"_s, false});
+        late.withdrawAll();
+        late.notifyFinished({u"s2"_s, u"Другой"_s, u"Итог"_s, false});
+        QTRY_COMPARE(slow.shown.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(slow.shown.size(), 1);
+        QCOMPARE(slow.shown.first().content.userInfo.value(u"sessionId"_s).toString(), u"s2"_s);
     }
 };
 
