@@ -46,9 +46,12 @@ Workspace::Workspace(RelayStore* store, Preferences* preferences, Notifier* noti
     // The console refused the token: the tabs go, the saved list stays for the next sign-in.
     QObject::connect(m_store, &RelayStore::signedOutOnExpiry, this, [this] { clear(true); });
     QObject::connect(m_store, &RelayStore::connectionChanged, this, [this] {
-        if (m_store->connection().isOnline() && m_restored && !m_unreached.isEmpty()) {
-            QCoro::Task<void> retry = reopenUnreached();
-        }
+        if (!m_store->connection().isOnline())
+            return;
+        if (m_restoreRunning)
+            m_retryWanted = true; // the restore retries what it could not reach once it ends
+        else
+            retryUnreached();
     });
 }
 
@@ -111,6 +114,13 @@ void Workspace::setRestoring(bool value)
 }
 
 void Workspace::setActiveId(std::optional<QString> id)
+{
+    // The user's own choice replaces the saved one that waits to come back.
+    m_savedActive.reset();
+    assignActive(std::move(id));
+}
+
+void Workspace::assignActive(std::optional<QString> id)
 {
     const bool changed = m_activeId != id;
     m_activeId = std::move(id);
@@ -179,14 +189,16 @@ void Workspace::setAnnounced(QList<QString> value)
 
 QCoro::Task<bool> Workspace::openSession(QString id, std::optional<QString> title)
 {
-    const Opened opened = co_await open(std::move(id), std::move(title), std::nullopt);
+    const Opened opened = co_await open(std::move(id), std::move(title), std::nullopt, false);
     co_return opened == Opened::opened;
 }
 
-QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString> title, std::optional<qsizetype> at)
+QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString> title, std::optional<qsizetype> at,
+                                               bool quiet)
 {
     if (indexOf(id) >= 0) {
-        setActiveId(id);
+        if (!quiet)
+            setActiveId(id);
         co_return Opened::opened;
     }
     const LifeGuard::Watch alive = m_life.watch();
@@ -194,13 +206,19 @@ QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString
     const RelayStore::SessionLookup found = co_await m_store->findSession(id);
     if (!alive || signIn != m_signIn)
         co_return Opened::failed;
-    if (found.outcome == RelayStore::SessionLookup::Outcome::gone)
+    if (found.outcome == RelayStore::SessionLookup::Outcome::gone) {
+        if (forgetUnreached(id))
+            save();
         co_return Opened::gone;
+    }
     if (!found.session)
         co_return Opened::failed;
+    // The console answers again: what it could not be asked for at start may open now.
+    if (!quiet)
+        retryUnreached();
     // Another open of the same chat may have made its tab meanwhile.
     if (indexOf(id) >= 0) {
-        if (!restoring())
+        if (!quiet && !restoring())
             setActiveId(id);
         co_return Opened::opened;
     }
@@ -211,21 +229,22 @@ QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString
             title = entry.saved.title;
     const std::optional<QString> tabTitle = hasText(session.title) ? session.title : title;
     const std::optional<RelayProject> owner = project(session.projectId);
-    addTab(session, owner ? owner->name : QString(), tabTitle, at);
+    addTab(session, owner ? owner->name : QString(), tabTitle, at, quiet);
     co_return indexOf(id) >= 0 ? Opened::opened : Opened::failed;
 }
 
 void Workspace::openTab(const RelaySession& session, const QString& projectName, std::optional<QString> title)
 {
-    addTab(session, projectName, std::move(title), std::nullopt);
+    addTab(session, projectName, std::move(title), std::nullopt, false);
 }
 
 void Workspace::addTab(const RelaySession& session, const QString& projectName, std::optional<QString> title,
-                       std::optional<qsizetype> at)
+                       std::optional<qsizetype> at, bool quiet)
 {
+    const bool focus = !quiet && !restoring();
     // At most one tab per chat, whoever asks.
     if (indexOf(session.id) >= 0) {
-        if (!restoring())
+        if (focus)
             setActiveId(session.id);
         return;
     }
@@ -248,7 +267,10 @@ void Workspace::addTab(const RelaySession& session, const QString& projectName, 
                 Tab{session.id, std::move(controller), session.projectId, projectName,
                     hasText(title) ? *title : u"Разговор"_s});
     setTabs(std::move(tabs));
-    if (!restoring())
+    // Open now, it is an ordinary tab: closing it must not leave it waiting to come back.
+    const bool wasSavedActive = m_savedActive == session.id;
+    forgetUnreached(session.id);
+    if (focus || (quiet && wasSavedActive))
         setActiveId(session.id);
     save();
 }
@@ -273,6 +295,7 @@ void Workspace::close(const QString& tabId)
         if (!m_tabs.isEmpty())
             next = m_tabs[std::min(index, m_tabs.size() - 1)].id;
         // Not through setActiveId: the one save comes below.
+        m_savedActive.reset();
         const bool changed = m_activeId != next;
         m_activeId = std::move(next);
         if (m_notifier)
@@ -369,7 +392,9 @@ void Workspace::save()
         m_preferences->remove(m_savedKey);
     }
     const QString activeKey = m_savedKey + u".active"_s;
-    if (m_activeId)
+    if (m_savedActive)
+        m_preferences->setString(activeKey, *m_savedActive);
+    else if (m_activeId)
         m_preferences->setString(activeKey, *m_activeId);
     else
         m_preferences->remove(activeKey);
@@ -381,10 +406,12 @@ QCoro::Task<void> Workspace::restore()
     if (m_restored || m_restoreRunning)
         co_return;
     m_restoreRunning = true;
+    m_retryWanted = false;
     const LifeGuard::Watch alive = m_life.watch();
     const quint64 signIn = m_signIn;
     const auto done = qScopeGuard([&] {
-        if (alive)
+        // A sign-out meanwhile has cleared the flag, and a new sign-in may have set it again.
+        if (alive && signIn == m_signIn)
             m_restoreRunning = false;
     });
 
@@ -403,7 +430,7 @@ QCoro::Task<void> Workspace::restore()
         setRestoring(true);
         QList<Unreached> unreached;
         for (qsizetype i = 0; i < saved.size(); ++i) {
-            const Opened opened = co_await open(saved[i].id, saved[i].title, std::nullopt);
+            const Opened opened = co_await open(saved[i].id, saved[i].title, std::nullopt, false);
             if (!alive)
                 co_return;
             if (signIn != m_signIn) {
@@ -416,19 +443,42 @@ QCoro::Task<void> Workspace::restore()
                 unreached.append(Unreached{saved[i], i});
         }
         m_unreached = std::move(unreached);
-        m_savedActive = savedActive;
         setRestoring(false);
         std::optional<QString> active;
         if (savedActive && indexOf(*savedActive) >= 0)
             active = savedActive;
         else if (!m_tabs.isEmpty())
             active = m_tabs.first().id;
+        // A saved active tab that could not be reached stays the saved one, and takes the front
+        // when it comes back, unless the user has chosen another tab by then.
+        for (const Unreached& entry : std::as_const(m_unreached))
+            if (entry.saved.id == savedActive)
+                m_savedActive = savedActive;
         m_restored = true;
-        setActiveId(std::move(active));
+        m_restoreRunning = false;
+        assignActive(std::move(active));
+        if (m_retryWanted)
+            retryUnreached();
         co_return;
     }
     m_restored = true;
+    m_restoreRunning = false;
     save();
+}
+
+bool Workspace::forgetUnreached(const QString& id)
+{
+    const bool forgot = m_unreached.removeIf([&](const Unreached& u) { return u.saved.id == id; }) > 0;
+    if (m_savedActive == id && indexOf(id) < 0)
+        m_savedActive.reset();
+    return forgot;
+}
+
+void Workspace::retryUnreached()
+{
+    if (m_restored && !m_reopening && !m_unreached.isEmpty()) {
+        QCoro::Task<void> retry = reopenUnreached();
+    }
 }
 
 QCoro::Task<void> Workspace::reopenUnreached()
@@ -438,14 +488,11 @@ QCoro::Task<void> Workspace::reopenUnreached()
     m_reopening = true;
     const LifeGuard::Watch alive = m_life.watch();
     const quint64 signIn = m_signIn;
-    setRestoring(true);
     const QList<Unreached> waiting = m_unreached;
     for (const Unreached& entry : waiting) {
-        // Opened by the user meanwhile: nothing to bring back, and no focus to take.
-        if (indexOf(entry.saved.id) >= 0) {
-            m_unreached.removeIf([&](const Unreached& u) { return u.saved.id == entry.saved.id; });
+        // Opened by the user, or gone, meanwhile.
+        if (indexOf(entry.saved.id) >= 0 || !unreachedContains(entry.saved.id))
             continue;
-        }
         // Where the tab stands among the open tabs once it opens.
         const QList<Saved> merged = savedList();
         qsizetype tabsBefore = 0;
@@ -454,23 +501,25 @@ QCoro::Task<void> Workspace::reopenUnreached()
                 break;
             tabsBefore += indexOf(s.id) >= 0;
         }
-        const Opened opened = co_await open(entry.saved.id, entry.saved.title, tabsBefore);
+        // Opened quietly: the user may be working in another tab meanwhile.
+        co_await open(entry.saved.id, entry.saved.title, tabsBefore, true);
         if (!alive)
             co_return;
         if (signIn != m_signIn)
-            break;
-        if (opened == Opened::failed)
-            continue;
-        m_unreached.removeIf([&](const Unreached& u) { return u.saved.id == entry.saved.id; });
-        save();
+            co_return; // the sign-out has cleared the flag
     }
-    setRestoring(false);
     m_reopening = false;
-    // Nothing was open to look at: the tab the user left active comes back to the front.
-    if (!m_activeId && !m_tabs.isEmpty() && signIn == m_signIn) {
-        const bool savedOpen = m_savedActive && indexOf(*m_savedActive) >= 0;
-        setActiveId(savedOpen ? *m_savedActive : m_tabs.first().id);
-    }
+    // Nothing was open to look at: the first tab comes to the front.
+    if (!m_activeId && !m_tabs.isEmpty())
+        setActiveId(m_tabs.first().id);
+}
+
+bool Workspace::unreachedContains(const QString& id) const
+{
+    for (const Unreached& entry : m_unreached)
+        if (entry.saved.id == id)
+            return true;
+    return false;
 }
 
 void Workspace::clear(bool keepSaved)
@@ -481,6 +530,9 @@ void Workspace::clear(bool keepSaved)
         tab.controller->stop();
     m_unreached.clear();
     m_savedActive.reset();
+    m_restoreRunning = false;
+    m_reopening = false;
+    m_retryWanted = false;
     if (keepSaved) {
         // Nothing may write the saved list until the next sign-in restores it.
         m_restored = false;
@@ -524,7 +576,8 @@ QCoro::Task<void> Workspace::load(QString projectId)
     const quint64 signIn = m_signIn;
     const auto current = [&] { return alive && signIn == m_signIn && m_store->api() == client; };
 
-    // All three leave at once; each is awaited, and after a failure its answer is dropped.
+    // All three leave at once. A failure is shown at once; the requests still running are
+    // awaited only to keep their client alive, and their answers are dropped.
     QCoro::Task<QList<ChatFolder>> foldersCall = client->folders(projectId);
     QCoro::Task<QList<ChatSummary>> chatsCall = client->chats(projectId);
     QCoro::Task<QList<ProjectTask>> tasksCall = client->tasks(projectId);
@@ -535,6 +588,8 @@ QCoro::Task<void> Workspace::load(QString projectId)
         folders = co_await foldersCall;
     } catch (...) {
         failure = std::current_exception();
+        if (current())
+            setLastError(RelayStore::failureText(failure));
     }
     if (folders && current()) {
         QMap<QString, QList<ChatFolder>> map = m_folders;
@@ -546,8 +601,11 @@ QCoro::Task<void> Workspace::load(QString projectId)
     try {
         chats = co_await chatsCall;
     } catch (...) {
-        if (!failure)
+        if (!failure) {
             failure = std::current_exception();
+            if (current())
+                setLastError(RelayStore::failureText(failure));
+        }
     }
     if (!failure && chats && current()) {
         QMap<QString, QList<ChatSummary>> map = m_chats;
@@ -567,10 +625,8 @@ QCoro::Task<void> Workspace::load(QString projectId)
     }
     if (!current())
         co_return;
-    if (failure) {
-        setLastError(RelayStore::failureText(failure));
+    if (failure)
         co_return;
-    }
     QMap<QString, QList<ProjectTask>> map = m_tasks;
     map.insert(projectId, std::move(open));
     setTasks(std::move(map));
@@ -749,7 +805,7 @@ QCoro::Task<int> Workspace::takeTabs(QString kind)
     for (const QString& id : ids) {
         if (indexOf(id) >= 0)
             continue;
-        const Opened opened = co_await open(id, std::nullopt, std::nullopt);
+        const Opened opened = co_await open(id, std::nullopt, std::nullopt, false);
         if (!alive)
             co_return count;
         if (signIn != m_signIn)

@@ -161,10 +161,19 @@ private:
         qsizetype position; //!< its index in the list that was saved
     };
 
-    //! `at` places a new tab among the open ones; none puts it last.
-    QCoro::Task<Opened> open(QString id, std::optional<QString> title, std::optional<qsizetype> at);
+    //! `at` places a new tab among the open ones; none puts it last. A quiet open activates
+    //! nothing but the saved active tab coming back.
+    QCoro::Task<Opened> open(QString id, std::optional<QString> title, std::optional<qsizetype> at, bool quiet);
     void addTab(const RelaySession& session, const QString& projectName, std::optional<QString> title,
-                std::optional<qsizetype> at);
+                std::optional<qsizetype> at, bool quiet);
+    //! Stores, tells the notifier and saves, like setActiveId, but keeps a saved active tab that
+    //! waits to come back.
+    void assignActive(std::optional<QString> id);
+    //! True when the chat was waiting to come back.
+    bool forgetUnreached(const QString& id);
+    bool unreachedContains(const QString& id) const;
+    //! Starts a retry of the unreached tabs unless one runs or there is nothing to retry.
+    void retryUnreached();
     //! Tries the saved tabs the console could not be asked for again, without activating any.
     QCoro::Task<void> reopenUnreached();
     //! The tab list as saved and published: the open tabs with the unreached ones in their places.
@@ -202,9 +211,11 @@ private:
     QList<QString> m_announced;
     bool m_restored = false;
     QList<Unreached> m_unreached;
-    std::optional<QString> m_savedActive; //!< as restore read it, for tabs that open later
+    //! The saved active tab while it waits to come back and the user has chosen no other.
+    std::optional<QString> m_savedActive;
     bool m_reopening = false;
     bool m_restoreRunning = false;
+    bool m_retryWanted = false; //!< the console came back while a restore ran
     //! Grows at every sign-out, so a wait that spans one drops what it brings back.
     quint64 m_signIn = 0;
 

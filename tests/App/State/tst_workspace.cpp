@@ -243,6 +243,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // Tab sets still being sent land now, not in the next test's record.
+        QTest::qWait(50);
         m_workspace.reset();
         m_store.reset();
         m_notifier.reset();
@@ -401,6 +403,95 @@ private Q_SLOTS:
         QCOMPARE(stored(), savedJson({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, {u"c"_s, u"C"_s}}));
     }
 
+    void aClosedChatDoesNotComeBack()
+    {
+        m_preferences->setData(u"zuvex.tabs"_s, savedJson({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}}));
+        addSession(u"a"_s);
+        addSession(u"b"_s);
+        m_console.stop();
+        restoreNow();
+        QVERIFY(m_console.start(m_console.port()) != 0);
+
+        // The user opens one himself; the console answering brings the other back too.
+        QVERIFY(openNow(u"b"_s));
+        QTRY_COMPARE(ids(ws()), QStringList({u"a"_s, u"b"_s}));
+        ws().close(u"b"_s);
+        QCOMPARE(stored(), savedJson({{u"a"_s, u"A"_s}}));
+        test::await(m_store->refresh());
+        QTest::qWait(100);
+        QCOMPARE(ids(ws()), QStringList{u"a"_s});
+        QCOMPARE(stored(), savedJson({{u"a"_s, u"A"_s}}));
+    }
+
+    void aTabOpenedDuringARetryTakesTheFocus()
+    {
+        m_preferences->setData(u"zuvex.tabs"_s, savedJson({{u"a"_s, u"A"_s}}));
+        addSession(u"a"_s);
+        addSession(u"x"_s);
+        m_console.stop();
+        restoreNow();
+        QVERIFY(m_console.start(m_console.port()) != 0);
+        QSignalSpy restoring(&ws(), &Workspace::restoringChanged);
+        m_console.addFault(HttpFault::route("GET", u"/api/sessions/a"_s).delay(300));
+
+        test::await(m_store->refresh()); // online: the retry waits on the slow console
+        QVERIFY(openNow(u"x"_s));
+        QCOMPARE(ws().activeId(), u"x"_s);
+        QTRY_COMPARE(ids(ws()), QStringList({u"a"_s, u"x"_s}));
+        QCOMPARE(ws().activeId(), u"x"_s);
+        QCOMPARE(restoring.size(), 0);
+    }
+
+    void theSavedActiveTabWaitsWithTheUnreachedOnes_data()
+    {
+        QTest::addColumn<bool>("userChooses");
+        QTest::newRow("comes back to the front") << false;
+        QTest::newRow("the user's choice wins") << true;
+    }
+
+    void theSavedActiveTabWaitsWithTheUnreachedOnes()
+    {
+        QFETCH(bool, userChooses);
+        m_preferences->setData(u"zuvex.tabs"_s, savedJson({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}}));
+        m_preferences->setString(u"zuvex.tabs.active"_s, u"b"_s);
+        addSession(u"a"_s);
+        addSession(u"b"_s);
+        m_console.addFault(HttpFault::route("GET", u"/api/sessions/b"_s).respond(503, R"({"error":"busy"})"_ba));
+        restoreNow();
+        QCOMPARE(ids(ws()), QStringList{u"a"_s});
+        QCOMPARE(ws().activeId(), u"a"_s);
+        QCOMPARE(storedActive(), u"b"_s); // a restart now still remembers b
+
+        if (userChooses)
+            ws().select(u"a"_s);
+        m_console.clearFaults();
+        test::await(m_store->refresh());
+        QTRY_COMPARE(ids(ws()), QStringList({u"a"_s, u"b"_s}));
+        const QString expected = userChooses ? u"a"_s : u"b"_s;
+        QCOMPARE(ws().activeId(), expected);
+        QCOMPARE(storedActive(), expected);
+    }
+
+    void aSignInRightAfterASignOutRestoresAgain()
+    {
+        m_preferences->setData(u"zuvex.tabs"_s, savedJson({{u"a"_s, u"A"_s}}));
+        addSession(u"a"_s);
+        addSession(u"b"_s);
+        m_console.addFault(HttpFault::route("GET", u"/api/sessions/{id}"_s).delay(200));
+        auto both = [&]() -> QCoro::Task<void> {
+            QCoro::Task<void> first = ws().restore(); // waits on the slow console
+            ws().reset();
+            m_preferences->setData(u"zuvex.tabs"_s, savedJson({{u"b"_s, u"B"_s}}));
+            QCoro::Task<void> second = ws().restore();
+            co_await first;
+            co_await second;
+        };
+        test::await(both());
+        QVERIFY(ws().restored());
+        QCOMPARE(ids(ws()), QStringList{u"b"_s});
+        QCOMPARE(stored(), savedJson({{u"b"_s, u"B"_s}}));
+    }
+
     void aChatTheConsoleSaysIsGoneLeavesAndAnUnreachableOneStays()
     {
         m_preferences->setData(u"zuvex.tabs"_s,
@@ -438,7 +529,6 @@ private Q_SLOTS:
         QVERIFY(!m_preferences->contains(u"zuvex.tabs"_s));
         QVERIFY(!m_preferences->contains(u"zuvex.tabs.active"_s));
         QTest::qWait(50);
-        for (const RecordedRequest& r : m_console.requests()) qDebug() << r.method << r.rawPath << r.body;
         QCOMPARE(published(), QList<QStringList>());
     }
 
@@ -711,6 +801,22 @@ private Q_SLOTS:
         if (error)
             QVERIFY(!ws().lastError()->isEmpty());
         QVERIFY(!ws().chats().contains(u"notes"_s));
+    }
+
+    void aFailedLoadSaysSoAtOnce()
+    {
+        m_console.addFault(HttpFault::route("GET", u"/api/projects/{id}/folders"_s).respond(500, "{}"_ba));
+        m_console.addFault(HttpFault::route("GET", u"/api/projects/{id}/chats"_s).delay(400));
+        bool done = false;
+        auto loading = [&]() -> QCoro::Task<void> {
+            co_await ws().load(project);
+            done = true;
+        };
+        QCoro::Task<void> running = loading();
+        QTRY_VERIFY(ws().lastError());
+        QVERIFY(!done); // the chats are still on their way
+        QTRY_VERIFY(done);
+        QVERIFY(ws().chats().isEmpty());
     }
 
     void aSuccessfulLoadClearsTheError()
