@@ -6,6 +6,7 @@
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Support/Json.h"
 #include "ZuvexCore/Support/Logging.h"
+#include "ZuvexCore/Support/Observed.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -139,50 +140,38 @@ void Workspace::setTask(std::optional<TaskRef> task)
 
 void Workspace::setLastError(std::optional<QString> value)
 {
-    if (m_lastError == value)
-        return;
-    m_lastError = std::move(value);
-    Q_EMIT lastErrorChanged();
+    if (replaceValue(m_lastError, std::move(value)))
+        Q_EMIT lastErrorChanged();
 }
 
 void Workspace::setFolders(QMap<QString, QList<ChatFolder>> value)
 {
-    if (m_folders == value)
-        return;
-    m_folders = std::move(value);
-    Q_EMIT foldersChanged();
+    if (replaceValue(m_folders, std::move(value)))
+        Q_EMIT foldersChanged();
 }
 
 void Workspace::setChats(QMap<QString, QList<ChatSummary>> value)
 {
-    if (m_chats == value)
-        return;
-    m_chats = std::move(value);
-    Q_EMIT chatsChanged();
+    if (replaceValue(m_chats, std::move(value)))
+        Q_EMIT chatsChanged();
 }
 
 void Workspace::setTasks(QMap<QString, QList<ProjectTask>> value)
 {
-    if (m_tasks == value)
-        return;
-    m_tasks = std::move(value);
-    Q_EMIT tasksChanged();
+    if (replaceValue(m_tasks, std::move(value)))
+        Q_EMIT tasksChanged();
 }
 
 void Workspace::setOtherSets(QList<OtherSet> value)
 {
-    if (m_otherSets == value)
-        return;
-    m_otherSets = std::move(value);
-    Q_EMIT otherSetsChanged();
+    if (replaceValue(m_otherSets, std::move(value)))
+        Q_EMIT otherSetsChanged();
 }
 
 void Workspace::setAnnounced(QList<QString> value)
 {
-    if (m_announced == value)
-        return;
-    m_announced = std::move(value);
-    Q_EMIT announcedChanged();
+    if (replaceValue(m_announced, std::move(value)))
+        Q_EMIT announcedChanged();
 }
 
 // ---- tabs

@@ -1,6 +1,7 @@
 #include "ZuvexCore/Live/RelayStore.h"
 
 #include "ZuvexCore/Support/Clock.h"
+#include "ZuvexCore/Support/Observed.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -15,15 +16,6 @@ QPointer<RelayStore>& latestStore()
 {
     static QPointer<RelayStore> store;
     return store;
-}
-
-//! Stores `value` always; true when it differs from what was held.
-template<class T>
-bool replace(T& member, T value)
-{
-    const bool changed = !(member == value);
-    member = std::move(value);
-    return changed;
 }
 
 } // namespace
@@ -314,55 +306,55 @@ QCoro::Task<void> RelayStore::poll(QPointer<RelayStore> store, Clock* clock, Can
 
 void RelayStore::setConnection(ConnectionState value)
 {
-    if (replace(m_connection, std::move(value)))
+    if (replaceValue(m_connection, std::move(value)))
         Q_EMIT connectionChanged();
 }
 
 void RelayStore::setProjects(QList<RelayProject> value)
 {
-    if (replace(m_projects, std::move(value)))
+    if (replaceValue(m_projects, std::move(value)))
         Q_EMIT projectsChanged();
 }
 
 void RelayStore::setSessions(QMap<QString, QList<RelaySession>> value)
 {
-    if (replace(m_sessions, std::move(value)))
+    if (replaceValue(m_sessions, std::move(value)))
         Q_EMIT sessionsChanged();
 }
 
 void RelayStore::setUsage(std::optional<UsageSnapshot> value)
 {
-    if (replace(m_usage, std::move(value)))
+    if (replaceValue(m_usage, std::move(value)))
         Q_EMIT usageChanged();
 }
 
 void RelayStore::setCatalogue(std::optional<ModelCatalogue> value)
 {
-    if (replace(m_catalogue, std::move(value)))
+    if (replaceValue(m_catalogue, std::move(value)))
         Q_EMIT catalogueChanged();
 }
 
 void RelayStore::setSpend(std::optional<SpendReport> value)
 {
-    if (replace(m_spend, std::move(value)))
+    if (replaceValue(m_spend, std::move(value)))
         Q_EMIT spendChanged();
 }
 
 void RelayStore::setBilling(std::optional<BillingStatus> value)
 {
-    if (replace(m_billing, std::move(value)))
+    if (replaceValue(m_billing, std::move(value)))
         Q_EMIT billingChanged();
 }
 
 void RelayStore::setIsClientCabinet(bool value)
 {
-    if (replace(m_isClientCabinet, value))
+    if (replaceValue(m_isClientCabinet, value))
         Q_EMIT isClientCabinetChanged();
 }
 
 void RelayStore::setLastError(std::optional<QString> value)
 {
-    if (replace(m_lastError, std::move(value)))
+    if (replaceValue(m_lastError, std::move(value)))
         Q_EMIT lastErrorChanged();
 }
 
@@ -374,13 +366,13 @@ void RelayStore::setApi(Client value)
 
 void RelayStore::setCredentials(std::optional<RelayCredentials> value)
 {
-    if (replace(m_credentials, std::move(value)))
+    if (replaceValue(m_credentials, std::move(value)))
         Q_EMIT credentialsChanged();
 }
 
 void RelayStore::setUsageTask(std::shared_ptr<UsagePoll> value)
 {
-    if (replace(m_usageTask, std::move(value)))
+    if (replaceValue(m_usageTask, std::move(value)))
         Q_EMIT usageTaskChanged();
 }
 

@@ -5,6 +5,7 @@
 #include "ZuvexCore/Support/Clock.h"
 #include "ZuvexCore/Support/Json.h"
 #include "ZuvexCore/Support/Logging.h"
+#include "ZuvexCore/Support/Observed.h"
 
 #include <QMetaObject>
 
@@ -720,66 +721,50 @@ QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, Cancellatio
 
 void SessionController::setSession(RelaySession session)
 {
-    if (m_session == session)
-        return;
-    m_session = std::move(session);
-    Q_EMIT sessionChanged();
+    if (replaceValue(m_session, std::move(session)))
+        Q_EMIT sessionChanged();
 }
 
 void SessionController::setConnected(bool connected)
 {
-    if (m_isConnected == connected)
-        return;
-    m_isConnected = connected;
-    Q_EMIT isConnectedChanged();
+    if (replaceValue(m_isConnected, std::move(connected)))
+        Q_EMIT isConnectedChanged();
 }
 
 void SessionController::setLoaded(bool loaded)
 {
-    if (m_loaded == loaded)
-        return;
-    m_loaded = loaded;
-    Q_EMIT loadedChanged();
+    if (replaceValue(m_loaded, std::move(loaded)))
+        Q_EMIT loadedChanged();
 }
 
 void SessionController::setLastError(std::optional<QString> error)
 {
-    if (m_lastError == error)
-        return;
-    m_lastError = std::move(error);
-    Q_EMIT lastErrorChanged();
+    if (replaceValue(m_lastError, std::move(error)))
+        Q_EMIT lastErrorChanged();
 }
 
 void SessionController::setQueued(QStringList queued)
 {
-    if (m_queued == queued)
-        return;
-    m_queued = std::move(queued);
-    Q_EMIT queuedChanged();
+    if (replaceValue(m_queued, std::move(queued)))
+        Q_EMIT queuedChanged();
 }
 
 void SessionController::setLiveSeqs(QSet<qint64> seqs)
 {
-    if (m_liveSeqs == seqs)
-        return;
-    m_liveSeqs = std::move(seqs);
-    Q_EMIT liveSeqsChanged();
+    if (replaceValue(m_liveSeqs, std::move(seqs)))
+        Q_EMIT liveSeqsChanged();
 }
 
 void SessionController::setVerifiedUpTo(qint64 cursor)
 {
-    if (m_verifiedUpTo == cursor)
-        return;
-    m_verifiedUpTo = cursor;
-    Q_EMIT verifiedUpToChanged();
+    if (replaceValue(m_verifiedUpTo, std::move(cursor)))
+        Q_EMIT verifiedUpToChanged();
 }
 
 void SessionController::setVerifying(bool verifying)
 {
-    if (m_verifying == verifying)
-        return;
-    m_verifying = verifying;
-    Q_EMIT verifyingChanged();
+    if (replaceValue(m_verifying, std::move(verifying)))
+        Q_EMIT verifyingChanged();
 }
 
 void SessionController::setStream(std::shared_ptr<RelayStream> stream)
