@@ -63,9 +63,12 @@ QCoro::Task<bool> FreedesktopNotificationCenter::refreshCapabilities()
 }
 
 // The desktop has no permission to ask for: notifications can be shown exactly when a
-// notification service answers on the session bus.
+// notification service answers on the session bus. Once it has answered, it is not asked again
+// before every notification; a refused post makes the next one ask anew.
 QCoro::Task<NotificationCenter::Authorization> FreedesktopNotificationCenter::authorization()
 {
+    if (!m_capabilities.isEmpty())
+        co_return Authorization::authorized;
     const bool reachable = co_await refreshCapabilities();
     co_return reachable ? Authorization::authorized : Authorization::denied;
 }
@@ -134,8 +137,11 @@ QCoro::Task<void> FreedesktopNotificationCenter::add(NotificationRequest request
             << hints << int(-1);
     const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message);
     const QDBusMessage reply = co_await pending;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        if (self)
+            self->m_capabilities.clear();
         throw std::runtime_error("the notification service refused the notification");
+    }
     if (!self)
         co_return;
     const uint id = reply.arguments().first().toUInt();

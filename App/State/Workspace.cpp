@@ -283,14 +283,7 @@ void Workspace::close(const QString& tabId)
         std::optional<QString> next;
         if (!m_tabs.isEmpty())
             next = m_tabs[std::min(index, m_tabs.size() - 1)].id;
-        // Not through setActiveId: the one save comes below.
-        m_savedActive.reset();
-        const bool changed = m_activeId != next;
-        m_activeId = std::move(next);
-        if (m_notifier)
-            m_notifier->setVisibleSessionId(m_activeId);
-        if (changed)
-            Q_EMIT activeIdChanged();
+        setActiveId(std::move(next));
     }
     clearTaskUnlessShowing(m_activeId.value_or(QString()));
     save();

@@ -91,8 +91,6 @@ public:
     bool restored() const { return m_restored; }
     RelayStore* store() const { return m_store; }
     const QString& savedKey() const { return m_savedKey; }
-    //! Another key for tests; set before `restore()`.
-    void setSavedKey(QString key) { m_savedKey = std::move(key); }
     //! Saved tabs that could not be reopened because the console was not reachable; they stay in
     //! the saved list and the published set until they open or the console says they are gone.
     QList<Saved> unreached() const;
@@ -197,7 +195,7 @@ private:
     RelayStore* m_store;
     Preferences* m_preferences;
     QPointer<Notifier> m_notifier;
-    QString m_savedKey = QStringLiteral("zuvex.tabs");
+    const QString m_savedKey = QStringLiteral("zuvex.tabs");
 
     QList<Tab> m_tabs;
     int m_restoring = 0; //!< restore, a take-over and a retry may overlap

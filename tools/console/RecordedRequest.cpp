@@ -28,15 +28,6 @@ QByteArray RecordedRequest::header(const QByteArray& name) const
     return {};
 }
 
-QList<QByteArray> RecordedRequest::headerValues(const QByteArray& name) const
-{
-    QList<QByteArray> values;
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            values.append(value);
-    }
-    return values;
-}
 
 QString RecordedRequest::capture(const QString& name) const
 {

@@ -31,7 +31,6 @@ struct RecordedRequest
     bool hasHeader(const QByteArray& name) const;
     //! First value of a header, name compared case-insensitively; empty when absent.
     QByteArray header(const QByteArray& name) const;
-    QList<QByteArray> headerValues(const QByteArray& name) const;
     //! A {name} capture, percent-decoded as UTF-8.
     QString capture(const QString& name) const;
     QByteArray rawCapture(const QString& name) const;

@@ -437,12 +437,6 @@ void TestConsole::refuseWebSocket(const QString& sessionId, int status, int time
     });
 }
 
-SessionFaults TestConsole::sessionFaults(const QString& sessionId) const
-{
-    const auto it = m_sessionFaults.constFind(sessionId);
-    return it == m_sessionFaults.cend() ? SessionFaults{} : **it;
-}
-
 void TestConsole::clearFaults()
 {
     m_httpFaults.clear();
@@ -515,9 +509,7 @@ void TestConsole::onWebSocketConnections()
             if (!m_sockets.removeOne(socket))
                 return;
             socket->deleteLater();
-            Q_EMIT webSocketClosed(socket->sessionId());
         });
-        Q_EMIT webSocketOpened(upgrade.sessionId);
 
         const QPointer<SessionSocket> guard(socket);
         socket->reapplyFaults();

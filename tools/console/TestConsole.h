@@ -76,7 +76,6 @@ public:
     //! and sends it to the session's open sockets. Returns the event as stored.
     QJsonObject appendEvent(const QString& sessionId, QJsonObject event);
     QList<QJsonObject> events(const QString& sessionId) const { return m_sessions.value(sessionId); }
-    QStringList sessionIds() const { return m_sessions.keys(); }
     //! Forgets a session's log (its sockets stay open).
     void resetSession(const QString& sessionId);
     int webSocketCount(const QString& sessionId) const;
@@ -102,7 +101,6 @@ public:
     void goSilent(const QString& sessionId, int afterFrames = 0);
     //! Answers handshakes with this status instead of upgrading; `times` -1 means until cleared.
     void refuseWebSocket(const QString& sessionId, int status = 401, int times = -1);
-    SessionFaults sessionFaults(const QString& sessionId) const;
     //! Removes every fault. A socket already silent stays silent.
     void clearFaults();
 
@@ -118,8 +116,6 @@ public:
 
 Q_SIGNALS:
     void requestRecorded(const zuvex::console::RecordedRequest& request);
-    void webSocketOpened(const QString& sessionId);
-    void webSocketClosed(const QString& sessionId);
 
 private:
     struct Route

@@ -20,17 +20,6 @@ using console::TestConsole;
 
 namespace {
 
-// QCoro 0.8's waitFor never returns when the awaited task throws: catch inside the task.
-QCoro::Task<bool> handled(NotificationRouter& router, NotificationResponse response)
-{
-    try {
-        co_await router.handleResponse(std::move(response));
-        co_return true;
-    } catch (...) {
-        co_return false;
-    }
-}
-
 QVariantMap info(std::optional<QString> sessionId, std::optional<QString> requestId, QVariant options = {},
                  std::optional<QString> reportId = {})
 {
@@ -62,7 +51,12 @@ class tst_NotificationRouter : public QObject
 
     bool handle(QString action, QVariantMap userInfo, std::optional<QString> text = {})
     {
-        return QCoro::waitFor(handled(router(), {std::move(action), std::move(text), u"n-1"_s, std::move(userInfo)}));
+        try {
+            test::await(router().handleResponse({std::move(action), std::move(text), u"n-1"_s, std::move(userInfo)}));
+            return true;
+        } catch (...) {
+            return false;
+        }
     }
 
     // The log up to the open permission request, then the open question.

@@ -1,6 +1,7 @@
 #include "App/Platform/NotificationCenter.h"
 #include "App/Platform/Preferences.h"
 #include "App/State/Notifier.h"
+#include "support/TestSupport.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -41,11 +42,6 @@ void store(Preferences& p, const Stored& values)
             p.setString(it.key(), it.value().toString());
         }
     }
-}
-
-QCoro::Task<bool> deniedOf(Notifier& n)
-{
-    co_return co_await n.isDeniedBySystem();
 }
 
 // The desktop takes its time to say whether notifications may show.
@@ -393,7 +389,7 @@ private Q_SLOTS:
     void deniedBySystemPostsNothingAndAsksNothing()
     {
         center().status = NotificationCenter::Authorization::denied;
-        QVERIFY(QCoro::waitFor(deniedOf(notifier())));
+        QVERIFY(test::await(notifier().isDeniedBySystem()));
         notifier().sendTest();
         notifier().notifyFinished({u"s1"_s, u"Логин"_s, u"Итог"_s, false});
         QCoreApplication::processEvents();
@@ -406,7 +402,7 @@ private Q_SLOTS:
     {
         center().status = NotificationCenter::Authorization::notDetermined;
         center().grantOnRequest = false;
-        QVERIFY(!QCoro::waitFor(deniedOf(notifier())));
+        QVERIFY(!test::await(notifier().isDeniedBySystem()));
         notifier().sendTest();
         QTRY_VERIFY(notifier().asked());
         QCOMPARE(center().authorizationRequests, 1);
