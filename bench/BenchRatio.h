@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+#include <QJsonDocument>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -34,6 +37,16 @@ struct Ratio
     std::string reference;
     double target;
 };
+
+//! The usual reference: Qt's own parse of the same bytes, with nothing decoded from them.
+inline void rawParse(benchmark::State& state, const QByteArray& bytes)
+{
+    for (auto _ : state) {
+        auto doc = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
 
 //! Returns 0; prints "ratio <label>: X (target <= T)" per pair.
 inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios)

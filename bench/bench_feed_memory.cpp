@@ -67,10 +67,7 @@ const QByteArray* chatBytes = nullptr;
 
 void BM_RawParse(benchmark::State& state)
 {
-    for (auto _ : state) {
-        auto doc = QJsonDocument::fromJson(*chatBytes);
-        benchmark::DoNotOptimize(doc);
-    }
+    zuvex::bench::rawParse(state, *chatBytes);
 }
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 

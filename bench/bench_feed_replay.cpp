@@ -20,11 +20,7 @@ const QByteArray& chat()
 
 void BM_RawParse(benchmark::State& state)
 {
-    for (auto _ : state) {
-        auto doc = QJsonDocument::fromJson(chat());
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(state.iterations() * chat().size());
+    zuvex::bench::rawParse(state, chat());
 }
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 

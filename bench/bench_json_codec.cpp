@@ -4,7 +4,6 @@
 
 #include "ZuvexCore/Support/Json.h"
 
-#include <QJsonDocument>
 
 namespace benchmodel {
 
@@ -73,11 +72,7 @@ const QByteArray& page()
 
 void BM_RawParse(benchmark::State& state)
 {
-    for (auto _ : state) {
-        auto doc = QJsonDocument::fromJson(page());
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(state.iterations() * page().size());
+    zuvex::bench::rawParse(state, page());
 }
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 

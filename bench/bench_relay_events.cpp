@@ -81,11 +81,7 @@ const QByteArray& page()
 
 void BM_RawParse(benchmark::State& state)
 {
-    for (auto _ : state) {
-        auto doc = QJsonDocument::fromJson(page());
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(state.iterations() * page().size());
+    zuvex::bench::rawParse(state, page());
 }
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond);
 
