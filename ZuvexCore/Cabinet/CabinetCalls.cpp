@@ -23,7 +23,16 @@ BOOST_DESCRIBE_STRUCT(StudioResponse, (), (series))
 QByteArray RelayAPI::jsonBody(const JSONValue::Object& members)
 {
     // Refusing beats sending "{}" in place of what the caller meant.
-    return jsonBytes(members);
+    return json::encodeBytes(members);
+}
+
+JSONValue RelayAPI::textArray(const QList<QString>& texts)
+{
+    JSONValue::Array array;
+    array.reserve(texts.size());
+    for (const QString& text : texts)
+        array.append(JSONValue(text));
+    return JSONValue(std::move(array));
 }
 
 QCoro::Task<QByteArray> RelayAPI::fileBytes(QString path, QString filePath)

@@ -25,11 +25,6 @@ struct DiffResponse
 };
 BOOST_DESCRIBE_STRUCT(DiffResponse, (), (diff))
 
-QString projectPath(const QString& projectId, const QString& rest)
-{
-    return u"/api/projects/"_s + RelayAPI::pathId(projectId) + rest;
-}
-
 } // namespace
 
 QCoro::Task<QList<TreeEntry>> RelayAPI::tree(QString projectId, QString path)

@@ -7,22 +7,11 @@ namespace zuvex {
 
 namespace {
 
-struct ProjectsResponse2
-{
-    QList<RelayProject> projects;
-};
-BOOST_DESCRIBE_STRUCT(ProjectsResponse2, (), (projects))
-
 struct ChatsResponse
 {
     QList<ChatSummary> chats;
 };
 BOOST_DESCRIBE_STRUCT(ChatsResponse, (), (chats))
-
-QString projectPath(const QString& projectId, const QString& rest)
-{
-    return u"/api/projects/"_s + RelayAPI::pathId(projectId) + rest;
-}
 
 } // namespace
 
@@ -56,23 +45,19 @@ QCoro::Task<QList<RelayProject>> RelayAPI::createProject(QString name, std::opti
 QCoro::Task<QList<RelayProject>> RelayAPI::setProjectArchived(QString id, bool archived)
 {
     QByteArray body = jsonBody({{u"archived"_s, JSONValue(archived)}});
-    co_return (co_await fetch<ProjectsResponse2>(projectPath(id, u"/archive"_s), "PATCH", {}, std::move(body))).projects;
+    co_return co_await projectList(projectPath(id, u"/archive"_s), "PATCH", std::move(body));
 }
 
 QCoro::Task<QList<RelayProject>> RelayAPI::setProjectOrder(QList<QString> ids)
 {
-    JSONValue::Array order;
-    order.reserve(ids.size());
-    for (const QString& id : std::as_const(ids))
-        order.append(JSONValue(id));
-    QByteArray body = jsonBody({{u"order"_s, JSONValue(std::move(order))}});
-    co_return (co_await fetch<ProjectsResponse2>(u"/api/projects/order"_s, "PUT", {}, std::move(body))).projects;
+    QByteArray body = jsonBody({{u"order"_s, textArray(ids)}});
+    co_return co_await projectList(u"/api/projects/order"_s, "PUT", std::move(body));
 }
 
 QCoro::Task<QList<RelayProject>> RelayAPI::renameProject(QString id, QString to)
 {
     QByteArray body = jsonBody({{u"name"_s, JSONValue(std::move(to))}});
-    co_return (co_await fetch<ProjectsResponse2>(projectPath(id, u"/rename"_s), "PATCH", {}, std::move(body))).projects;
+    co_return co_await projectList(projectPath(id, u"/rename"_s), "PATCH", std::move(body));
 }
 
 } // namespace zuvex

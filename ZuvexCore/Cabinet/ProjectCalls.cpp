@@ -38,20 +38,6 @@ struct FoldersResponse
 };
 BOOST_DESCRIBE_STRUCT(FoldersResponse, (), (folders))
 
-QString projectPath(const QString& projectId, const QString& rest = {})
-{
-    return u"/api/projects/"_s + RelayAPI::pathId(projectId) + rest;
-}
-
-JSONValue textArray(const QList<QString>& texts)
-{
-    JSONValue::Array array;
-    array.reserve(texts.size());
-    for (const QString& text : texts)
-        array.append(JSONValue(text));
-    return JSONValue(std::move(array));
-}
-
 } // namespace
 
 QCoro::Task<QList<ProjectDoc>> RelayAPI::docs(QString projectId)

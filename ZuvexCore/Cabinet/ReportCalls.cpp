@@ -25,14 +25,10 @@ QCoro::Task<RelayAPI::AttachedFile> RelayAPI::attachFile(QString sessionId, QStr
                                                          Progress progress)
 {
     QList<QueryItem> query{{u"name"_s, std::move(name)}};
-    const QByteArray body = co_await upload(u"/api/sessions/"_s + pathId(sessionId) + u"/files"_s, std::move(query),
+    const QByteArray body = co_await upload(sessionPath(sessionId, u"/files"_s), std::move(query),
                                             std::move(data), std::move(progress));
     // The upload checked the status; an answer that does not decode gets the Russian text of every call.
-    try {
-        co_return json::decodeBytes<AttachedFile>(body);
-    } catch (const JsonDecodeError& e) {
-        throw RelayError::fromDecodingFailure(e, body);
-    }
+    co_return decodeBody<AttachedFile>(body);
 }
 
 QCoro::Task<QString> RelayAPI::attachImage(QString sessionId, QString name, QByteArray data)
@@ -40,7 +36,7 @@ QCoro::Task<QString> RelayAPI::attachImage(QString sessionId, QString name, QByt
     QByteArray body = jsonBody(
         {{u"name"_s, JSONValue(std::move(name))}, {u"data"_s, JSONValue(QString::fromLatin1(data.toBase64()))}});
     const auto answer =
-        co_await fetch<Attached>(u"/api/sessions/"_s + pathId(sessionId) + u"/attach"_s, "POST", {}, std::move(body));
+        co_await fetch<Attached>(sessionPath(sessionId, u"/attach"_s), "POST", {}, std::move(body));
     co_return answer.file;
 }
 

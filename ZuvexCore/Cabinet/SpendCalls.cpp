@@ -50,11 +50,7 @@ QCoro::Task<QMap<QString, RelayAPI::DeviceTabs>> RelayAPI::deviceTabs()
 
 QCoro::Task<void> RelayAPI::publishTabs(QString device, QList<QString> ids)
 {
-    JSONValue::Array values;
-    values.reserve(ids.size());
-    for (const QString& id : ids)
-        values.append(JSONValue(id));
-    const QByteArray body = jsonBody({{u"device"_s, JSONValue(device)}, {u"ids"_s, JSONValue(values)}});
+    const QByteArray body = jsonBody({{u"device"_s, JSONValue(device)}, {u"ids"_s, textArray(ids)}});
     co_await command(u"/api/workspace/tabs"_s, "PUT"_ba, body);
 }
 

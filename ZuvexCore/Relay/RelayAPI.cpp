@@ -5,7 +5,6 @@
 #include "ZuvexCore/Support/Logging.h"
 
 #include <QCoroNetworkReply>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -39,7 +38,7 @@ RelayAPI::~RelayAPI()
 }
 
 RelayAPI::Outgoing RelayAPI::prepare(const QString& path, const QList<QueryItem>& query, QByteArray method,
-                                     bool authorized) const
+                                     bool authorized, std::optional<QByteArray> body) const
 {
     Outgoing out;
     const QUrl url = m_endpoint.url(path, query);
@@ -57,7 +56,21 @@ RelayAPI::Outgoing RelayAPI::prepare(const QString& path, const QList<QueryItem>
             throw RelayError::unauthorized();
         out.request.setRawHeader("Authorization", "Bearer " + m_deviceToken->toUtf8());
     }
+    if (body) {
+        out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+        out.body = std::move(body);
+    }
     return out;
+}
+
+QString RelayAPI::sessionPath(const QString& sessionId, const QString& rest)
+{
+    return u"/api/sessions/"_s + pathId(sessionId) + rest;
+}
+
+QString RelayAPI::projectPath(const QString& projectId, const QString& rest)
+{
+    return u"/api/projects/"_s + pathId(projectId) + rest;
 }
 
 void RelayAPI::checkStatus(const Reply& reply)
@@ -141,11 +154,7 @@ QCoro::Task<RelayAPI::Reply> RelayAPI::exchange(UrlSession* session, Outgoing ou
 QCoro::Task<RelayAPI::Reply> RelayAPI::request(QString path, QByteArray method, QList<QueryItem> query,
                                                std::optional<QByteArray> body)
 {
-    Outgoing out = prepare(path, query, std::move(method), true);
-    if (body) {
-        out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
-        out.body = std::move(body);
-    }
+    Outgoing out = prepare(path, query, std::move(method), true, std::move(body));
     co_return co_await exchange(m_session, std::move(out));
 }
 
@@ -162,23 +171,18 @@ QCoro::Task<QByteArray> RelayAPI::upload(QString path, QList<QueryItem> query, Q
 
 namespace {
 
-QByteArray textBodyBytes(const RelayAPI::TextBody& body)
+std::optional<QByteArray> textBodyBytes(const std::optional<RelayAPI::TextBody>& body)
 {
-    QJsonObject object;
-    for (auto it = body.begin(); it != body.end(); ++it)
-        object.insert(it.key(), it.value());
-    return json::serialize(object);
+    if (!body)
+        return std::nullopt;
+    return json::encodeBytes(*body);
 }
 
 } // namespace
 
 QCoro::Task<void> RelayAPI::sendJSON(QString path, QByteArray method, std::optional<TextBody> body, bool authorized)
 {
-    Outgoing out = prepare(path, {}, std::move(method), authorized);
-    if (body) {
-        out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
-        out.body = textBodyBytes(*body);
-    }
+    Outgoing out = prepare(path, {}, std::move(method), authorized, textBodyBytes(body));
     const Reply reply = co_await exchange(m_session, std::move(out));
     checkStatus(reply);
 }
@@ -193,11 +197,7 @@ QCoro::Task<void> RelayAPI::command(QString path, QByteArray method, std::option
 template<class T>
 QCoro::Task<T> RelayAPI::exchangeUnauthenticated(QString path, QByteArray method, std::optional<TextBody> body)
 {
-    Outgoing out = prepare(path, {}, std::move(method), false);
-    if (body) {
-        out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
-        out.body = textBodyBytes(*body);
-    }
+    Outgoing out = prepare(path, {}, std::move(method), false, textBodyBytes(body));
     const Reply reply = co_await exchange(m_session, std::move(out));
     co_return decodeAnswer<T>(reply);
 }

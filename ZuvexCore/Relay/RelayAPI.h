@@ -152,22 +152,22 @@ public:
     static T decodeAnswer(const Reply& reply)
     {
         checkStatus(reply);
+        return decodeBody<T>(reply.body);
+    }
+    //! The body of an answer already checked, decoded as T; throws fromDecodingFailure.
+    template<class T>
+    static T decodeBody(const QByteArray& body)
+    {
         try {
-            return json::decodeBytes<T>(reply.body);
+            return json::decodeBytes<T>(body);
         } catch (const JsonDecodeError& e) {
-            throw RelayError::fromDecodingFailure(e, reply.body);
+            throw RelayError::fromDecodingFailure(e, body);
         }
     }
     //! Throws fromResponse for a status outside 200..299.
     static void checkStatus(const Reply& reply);
     //! An identifier as one path piece (see RelayEndpoint::encodePathId).
     static QString pathId(const QString& id) { return RelayEndpoint::encodePathId(id); }
-    //! A JSON body for a request, as compact bytes; throws JsonEncodeError before anything is sent.
-    template<class T>
-    static QByteArray jsonBytes(const T& value)
-    {
-        return json::encodeBytes(value);
-    }
 
     // ---- projects, chats, event pages, models and usage (RelayApiChats.cpp)
 
@@ -235,6 +235,8 @@ public:
     //! A request body of JSON members; throws JsonEncodeError (a number that is not finite)
     //! rather than sending a body the caller did not mean.
     static QByteArray jsonBody(const JSONValue::Object& members);
+    //! Texts as one JSON array member of such a body.
+    static JSONValue textArray(const QList<QString>& texts);
 
     //! A folder of the exchange; the empty path is its root.
     QCoro::Task<QList<InboxEntry>> inbox(QString path);
@@ -383,9 +385,19 @@ private:
     //! Token-less exchange of pairing, sign-in and the probes: the one mapping included.
     template<class T>
     QCoro::Task<T> exchangeUnauthenticated(QString path, QByteArray method, std::optional<TextBody> body);
-    Outgoing prepare(const QString& path, const QList<QueryItem>& query, QByteArray method, bool authorized) const;
+    //! With a body, sends it as JSON.
+    Outgoing prepare(const QString& path, const QList<QueryItem>& query, QByteArray method, bool authorized,
+                     std::optional<QByteArray> body = std::nullopt) const;
     //! Sends and awaits; touches no member of the client after sending.
     static QCoro::Task<Reply> exchange(UrlSession* session, Outgoing outgoing);
+
+    //! "/api/sessions/<id>" and what follows it.
+    static QString sessionPath(const QString& sessionId, const QString& rest = {});
+    //! "/api/projects/<id>" and what follows it.
+    static QString projectPath(const QString& projectId, const QString& rest = {});
+    //! A call whose answer is the console's whole list of projects.
+    QCoro::Task<QList<RelayProject>> projectList(QString path, QByteArray method = "GET",
+                                                 std::optional<QByteArray> body = std::nullopt);
 
     RelayEndpoint m_endpoint;
     std::optional<QString> m_deviceToken;

@@ -2,8 +2,6 @@
 
 #include "ZuvexCore/Relay/RelayAPI.h"
 
-#include <QJsonObject>
-
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
@@ -22,27 +20,23 @@ struct SessionsResponse
 };
 BOOST_DESCRIBE_STRUCT(SessionsResponse, (), (sessions))
 
-QString sessionPath(const QString& id)
-{
-    return u"/api/sessions/"_s + RelayAPI::pathId(id);
-}
-
-QString projectSessionsPath(const QString& projectId)
-{
-    return u"/api/projects/"_s + RelayAPI::pathId(projectId) + u"/sessions"_s;
-}
-
 } // namespace
+
+QCoro::Task<QList<RelayProject>> RelayAPI::projectList(QString path, QByteArray method, std::optional<QByteArray> body)
+{
+    const ProjectsResponse reply =
+        co_await fetch<ProjectsResponse>(std::move(path), std::move(method), {}, std::move(body));
+    co_return reply.projects;
+}
 
 QCoro::Task<QList<RelayProject>> RelayAPI::projects()
 {
-    const ProjectsResponse reply = co_await fetch<ProjectsResponse>(u"/api/projects"_s);
-    co_return reply.projects;
+    co_return co_await projectList(u"/api/projects"_s);
 }
 
 QCoro::Task<QList<RelaySession>> RelayAPI::sessions(QString projectId)
 {
-    const SessionsResponse reply = co_await fetch<SessionsResponse>(projectSessionsPath(projectId));
+    const SessionsResponse reply = co_await fetch<SessionsResponse>(projectPath(projectId, u"/sessions"_s));
     co_return reply.sessions;
 }
 
@@ -53,10 +47,11 @@ QCoro::Task<RelaySession> RelayAPI::session(QString id)
 
 QCoro::Task<RelaySession> RelayAPI::createSession(QString projectId, std::optional<QString> title)
 {
-    QJsonObject body;
+    JSONValue::Object members;
     if (title)
-        body.insert(u"title"_s, *title);
-    co_return co_await fetch<RelaySession>(projectSessionsPath(projectId), "POST"_ba, {}, json::serialize(body));
+        members.insert(u"title"_s, JSONValue(*title));
+    QByteArray body = jsonBody(members);
+    co_return co_await fetch<RelaySession>(projectPath(projectId, u"/sessions"_s), "POST"_ba, {}, std::move(body));
 }
 
 QCoro::Task<RelayAPI::EventPage> RelayAPI::events(QString sessionId, qint64 since)
@@ -64,7 +59,7 @@ QCoro::Task<RelayAPI::EventPage> RelayAPI::events(QString sessionId, qint64 sinc
     // Built before the co_await: g++ 12 loses an initializer list's array across it.
     QList<QueryItem> query;
     query.append(QueryItem{u"since"_s, QString::number(since)});
-    co_return co_await fetch<EventPage>(sessionPath(sessionId) + u"/events"_s, "GET"_ba, std::move(query));
+    co_return co_await fetch<EventPage>(sessionPath(sessionId, u"/events"_s), "GET"_ba, std::move(query));
 }
 
 QCoro::Task<ModelCatalogue> RelayAPI::catalogue()

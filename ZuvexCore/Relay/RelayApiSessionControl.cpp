@@ -7,59 +7,50 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-namespace {
-
-QString controlPath(const QString& sessionId, QLatin1StringView suffix = {})
-{
-    return u"/api/sessions/"_s + RelayAPI::pathId(sessionId) + suffix;
-}
-
-} // namespace
-
 QCoro::Task<void> RelayAPI::prompt(QString sessionId, QString text)
 {
     const TextBody body{{u"text"_s, text}};
-    co_await sendJSON(controlPath(sessionId, "/prompt"_L1), "POST"_ba, body);
+    co_await sendJSON(sessionPath(sessionId, u"/prompt"_s), "POST"_ba, body);
 }
 
 QCoro::Task<void> RelayAPI::decide(QString sessionId, QString requestId, PermissionDecision decision)
 {
     const TextBody body{{u"requestId"_s, requestId}, {u"decision"_s, json::enumToWire(decision)}};
-    co_await sendJSON(controlPath(sessionId, "/permission"_L1), "POST"_ba, body);
+    co_await sendJSON(sessionPath(sessionId, u"/permission"_s), "POST"_ba, body);
 }
 
 QCoro::Task<void> RelayAPI::answer(QString sessionId, QString requestId, QString text)
 {
     const TextBody body{{u"requestId"_s, requestId}, {u"answer"_s, text}};
-    co_await sendJSON(controlPath(sessionId, "/answer"_L1), "POST"_ba, body);
+    co_await sendJSON(sessionPath(sessionId, u"/answer"_s), "POST"_ba, body);
 }
 
 QCoro::Task<void> RelayAPI::interrupt(QString sessionId)
 {
-    co_await sendJSON(controlPath(sessionId, "/interrupt"_L1), "POST"_ba, std::nullopt);
+    co_await sendJSON(sessionPath(sessionId, u"/interrupt"_s), "POST"_ba, std::nullopt);
 }
 
 QCoro::Task<void> RelayAPI::compact(QString sessionId)
 {
-    co_await sendJSON(controlPath(sessionId, "/compact"_L1), "POST"_ba, std::nullopt);
+    co_await sendJSON(sessionPath(sessionId, u"/compact"_s), "POST"_ba, std::nullopt);
 }
 
 QCoro::Task<void> RelayAPI::setPermissionMode(QString sessionId, PermissionMode mode)
 {
     const TextBody body{{u"permissionMode"_s, json::enumToWire(mode)}};
-    co_await sendJSON(controlPath(sessionId), "PATCH"_ba, body);
+    co_await sendJSON(sessionPath(sessionId), "PATCH"_ba, body);
 }
 
 QCoro::Task<void> RelayAPI::setModel(QString sessionId, QString model)
 {
     const TextBody body{{u"model"_s, model}};
-    co_await sendJSON(controlPath(sessionId), "PATCH"_ba, body);
+    co_await sendJSON(sessionPath(sessionId), "PATCH"_ba, body);
 }
 
 QCoro::Task<void> RelayAPI::setEffort(QString sessionId, QString effort)
 {
     const TextBody body{{u"effort"_s, effort}};
-    co_await sendJSON(controlPath(sessionId), "PATCH"_ba, body);
+    co_await sendJSON(sessionPath(sessionId), "PATCH"_ba, body);
 }
 
 } // namespace zuvex

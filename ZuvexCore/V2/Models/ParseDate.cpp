@@ -1,24 +1,10 @@
 #include "ZuvexCore/V2/Models/ParseDate.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
 
 namespace zuvex::V2 {
-
-namespace {
-
-qsizetype graphemeCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-} // namespace
 
 std::optional<QDateTime> parseDate(const QString& text)
 {
@@ -27,7 +13,8 @@ std::optional<QDateTime> parseDate(const QString& text)
     static const QRegularExpression form(
         uR"(^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])T([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9](Z|[+-]([01][0-9]|2[0-3]):[0-5][0-9])$)"_s);
 
-    const QString full = graphemeCount(text) == 10 ? text + u"T12:00:00+03:00"_s : text;
+    // The form admits ASCII only, so counting code units is as good as counting characters.
+    const QString full = text.size() == 10 ? text + u"T12:00:00+03:00"_s : text;
     if (!form.match(full).hasMatch())
         return std::nullopt;
     const QDateTime parsed = QDateTime::fromString(full, Qt::ISODate);
