@@ -180,9 +180,9 @@ std::optional<QByteArray> textBodyBytes(const std::optional<RelayAPI::TextBody>&
 
 } // namespace
 
-QCoro::Task<void> RelayAPI::sendJSON(QString path, QByteArray method, std::optional<TextBody> body, bool authorized)
+QCoro::Task<void> RelayAPI::sendJSON(QString path, QByteArray method, std::optional<TextBody> body)
 {
-    Outgoing out = prepare(path, {}, std::move(method), authorized, textBodyBytes(body));
+    Outgoing out = prepare(path, {}, std::move(method), true, textBodyBytes(body));
     const Reply reply = co_await exchange(m_session, std::move(out));
     checkStatus(reply);
 }

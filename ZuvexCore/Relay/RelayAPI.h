@@ -128,8 +128,7 @@ public:
     virtual QCoro::Task<QByteArray> upload(QString path, QList<QueryItem> query, QByteArray data,
                                            Progress progress = {});
     //! A JSON command whose answer carries nothing; any 2xx succeeds.
-    virtual QCoro::Task<void> sendJSON(QString path, QByteArray method, std::optional<TextBody> body,
-                                       bool authorized = true);
+    virtual QCoro::Task<void> sendJSON(QString path, QByteArray method, std::optional<TextBody> body);
 
     // ---- helpers of the calls
 

@@ -35,11 +35,6 @@ std::optional<RelayError> failureOf(QCoro::Task<T> task)
     return std::nullopt;
 }
 
-QJsonObject bodyOf(const RecordedRequest& request)
-{
-    return request.json().toObject();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(zuvex::RelayError)
@@ -122,16 +117,6 @@ private Q_SLOTS:
             QVERIFY(*error == RelayError::unauthorized());
         }
         QVERIFY(m_console.requests().isEmpty());
-    }
-
-    void unauthorizedCommandSendsNoToken()
-    {
-        m_console.route("PUT", u"/relay/api/open"_s, [](const RecordedRequest&) { return Response::empty(204); });
-        auto api = client();
-        await(api->sendJSON(u"/api/open"_s, "PUT", RelayAPI::TextBody{{u"a"_s, u"1"_s}, {u"b"_s, u"ж"_s}}, false));
-        QVERIFY(!lastRequest().hasHeader("Authorization"));
-        QCOMPARE(lastRequest().header("Content-Type"), "application/json"_ba);
-        QCOMPARE(bodyOf(lastRequest()), (QJsonObject{{u"a"_s, u"1"_s}, {u"b"_s, u"ж"_s}}));
     }
 
     void commandsAcceptAny2xx_data()
