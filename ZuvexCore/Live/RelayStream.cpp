@@ -324,9 +324,7 @@ RelayStream::~RelayStream()
     // Coroutines resumed from here on find the stream gone and end.
     m_life.release();
     m_stopped = true;
-    for (std::optional<CancellationToken>* task : {&m_heartbeatTask, &m_pumpTask, &m_pollTask, &m_watchdogTask})
-        if (*task)
-            (*task)->cancel();
+    cancelTasks();
     m_lifeToken.cancel();
     if (auto socket = std::exchange(m_socket, nullptr))
         socket->cancel();
@@ -417,7 +415,6 @@ QCoro::Task<void> RelayStream::receiveLoop(std::shared_ptr<Socket> socket)
             m_attempt = 0;
             yield(StreamUpdate::connection(true));
         }
-        m_polling = false;
         if (auto poll = std::exchange(m_pollTask, std::nullopt))
             poll->cancel();
 
@@ -535,14 +532,19 @@ void RelayStream::deliver(const QList<RelayEvent>& events)
 
 // ---- recovery
 
-void RelayStream::stop()
+void RelayStream::cancelTasks()
 {
-    m_stopped = true;
     for (std::optional<CancellationToken>* task : {&m_heartbeatTask, &m_pumpTask, &m_pollTask})
         if (*task)
             (*task)->cancel();
     if (auto watchdog = std::exchange(m_watchdogTask, std::nullopt))
         watchdog->cancel();
+}
+
+void RelayStream::stop()
+{
+    m_stopped = true;
+    cancelTasks();
     if (auto socket = std::exchange(m_socket, nullptr))
         socket->cancel();
     if (auto channel = std::exchange(m_continuation, nullptr))
@@ -624,18 +626,14 @@ QCoro::Task<void> RelayStream::watchdog(CancellationToken token)
 
 void RelayStream::pollIfSilent()
 {
-    if (m_stopped || m_gotFrame || m_polling)
-        return;
-    m_polling = true;
-    m_pollTask = CancellationToken{};
-    pollLoop(*m_pollTask);
+    if (!m_gotFrame)
+        startPolling();
 }
 
 void RelayStream::startPolling()
 {
-    if (m_stopped || m_polling)
+    if (m_stopped || isPolling())
         return;
-    m_polling = true;
     m_pollTask = CancellationToken{};
     pollLoop(*m_pollTask);
 }
@@ -644,7 +642,7 @@ QCoro::Task<void> RelayStream::pollLoop(CancellationToken token)
 {
     const LifeGuard::Watch watch = m_life.watch();
     while (true) {
-        if (token.isCancelled() || !watch || m_stopped || !m_polling)
+        if (token.isCancelled() || !watch || m_stopped || !isPolling())
             co_return;
         co_await pollOnce();
         if (!watch)
@@ -680,7 +678,7 @@ QCoro::Task<void> RelayStream::heartbeat(CancellationToken token)
 
 void RelayStream::scheduleFramesCheck()
 {
-    if (m_stopped || m_polling)
+    if (m_stopped || isPolling())
         return;
     framesCheck(m_frameCount);
 }
@@ -695,7 +693,7 @@ QCoro::Task<void> RelayStream::framesCheck(qint64 count)
 
 QCoro::Task<void> RelayStream::checkFramesArrived(qint64 since)
 {
-    if (m_stopped || m_polling || m_frameCount != since)
+    if (m_stopped || isPolling() || m_frameCount != since)
         co_return;
     startPolling();
     Failure lost = connectionLost();
@@ -741,12 +739,6 @@ QCoro::Task<void> RelayStream::interrupt()
 {
     RelayAPI api(m_endpoint, m_token, m_session);
     co_await api.interrupt(m_sessionId);
-}
-
-QCoro::Task<void> RelayStream::setPermissionMode(PermissionMode mode)
-{
-    RelayAPI api(m_endpoint, m_token, m_session);
-    co_await api.setPermissionMode(m_sessionId, mode);
 }
 
 } // namespace zuvex

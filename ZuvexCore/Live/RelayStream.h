@@ -2,7 +2,6 @@
 
 #include "ZuvexCore/Live/StreamUpdates.h"
 #include "ZuvexCore/Relay/PermissionDecision.h"
-#include "ZuvexCore/Relay/PermissionMode.h"
 #include "ZuvexCore/Relay/RelayEndpoint.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Cancellation.h"
@@ -78,7 +77,6 @@ public:
     QCoro::Task<void> decidePermission(QString requestId, PermissionDecision decision);
     QCoro::Task<void> answerQuestion(QString requestId, QString answer);
     QCoro::Task<void> interrupt();
-    QCoro::Task<void> setPermissionMode(PermissionMode mode);
 
     // ---- state, for the owner and for tests
 
@@ -87,7 +85,7 @@ public:
     qint64 attempt() const { return m_attempt; }
     qint64 frameCount() const { return m_frameCount; }
     bool isStopped() const { return m_stopped; }
-    bool isPolling() const { return m_polling; }
+    bool isPolling() const { return m_pollTask.has_value(); }
     bool hasSocket() const { return bool(m_socket); }
     //! The URL of the next connection.
     QUrl socketURL() const;
@@ -118,6 +116,8 @@ private:
     QCoro::Task<void> framesCheck(qint64 count);
     QCoro::Task<void> checkFramesArrived(qint64 since);
 
+    //! Cancels the heartbeat, the receive loop, the polling and the watchdog.
+    void cancelTasks();
     QString logPrefix() const;
 
     RelayEndpoint m_endpoint;
@@ -133,8 +133,8 @@ private:
     std::optional<CancellationToken> m_heartbeatTask;
     qint64 m_attempt = 0;
     bool m_stopped = false;
+    // Set while polling; a frame from the socket ends the polling.
     std::optional<CancellationToken> m_pollTask;
-    bool m_polling = false;
     bool m_gotFrame = false;
     std::optional<CancellationToken> m_watchdogTask;
     qint64 m_frameCount = 0;

@@ -1,5 +1,6 @@
 #include "ZuvexCore/Live/SessionController.h"
 
+#include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Live/RelayStream.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Clock.h"
@@ -119,21 +120,6 @@ quint32 SessionController::tag() const
     return quint32(quintptr(this) % 100000);
 }
 
-QString SessionController::failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RelayError& e) {
-        return e.readableMessage();
-    } catch (const JsonDecodeError& e) {
-        return e.text();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"Неизвестная ошибка"_s;
-    }
-}
-
 // ---- life cycle
 
 void SessionController::start()
@@ -193,7 +179,7 @@ QCoro::Task<std::optional<RelayAPI::EventPage>> SessionController::fetchPage(qin
         if (page)
             co_return page;
         if (attempt == attemptLimit) {
-            setLastError(failureText(failure));
+            setLastError(RelayStore::failureText(failure));
             co_return std::nullopt;
         }
         // A pause cut short by a stop still counts as done; the check below ends the work then.
@@ -292,8 +278,7 @@ void SessionController::applyEvent(const RelayEvent& event)
     // Replays after a long absence change the feed but raise no report.
     const bool fresh = double(m_now().toMSecsSinceEpoch()) - event.ts < freshAgeMs;
     if (event.type == RelayEventType::result || event.type == RelayEventType::error) {
-        m_queued.clear();
-        Q_EMIT queuedChanged();
+        setQueued({});
         if (fresh)
             reportFinish(event);
         if (!watch)
@@ -437,10 +422,8 @@ QCoro::Task<bool> SessionController::send(QString text)
         setLastError(u"Задача идёт в терминале на маке — она только на чтение"_s);
         co_return false;
     }
-    if (isWorking()) {
-        m_queued.append(prompt);
-        Q_EMIT queuedChanged();
-    }
+    if (isWorking())
+        setQueued(m_queued + QStringList{prompt});
     const Resumption resumed = resumption();
     const QString id = m_session.id;
     std::exception_ptr failure;
@@ -454,9 +437,10 @@ QCoro::Task<bool> SessionController::send(QString text)
     if (!resumed)
         co_return !failure;
     if (failure) {
-        if (m_queued.removeAll(prompt) > 0)
-            Q_EMIT queuedChanged();
-        setLastError(failureText(failure));
+        QStringList queued = m_queued;
+        queued.removeAll(prompt);
+        setQueued(std::move(queued));
+        setLastError(RelayStore::failureText(failure));
         co_return false;
     }
     setLastError(std::nullopt);
@@ -481,7 +465,7 @@ QCoro::Task<void> SessionController::decidePermission(PendingPermission permissi
     }
     if (!resumed || !failure)
         co_return;
-    setLastError(failureText(failure));
+    setLastError(RelayStore::failureText(failure));
     // The agent still waits for this request unless the console settled it meanwhile.
     if (isWorking() && !m_settled.contains(requestId))
         m_feed->restorePermission(permission);
@@ -506,7 +490,7 @@ QCoro::Task<void> SessionController::answerQuestion(PendingQuestion question, QS
     }
     if (!resumed || !failure)
         co_return;
-    setLastError(failureText(failure));
+    setLastError(RelayStore::failureText(failure));
     if (isWorking() && !m_settled.contains(requestId))
         m_feed->restoreQuestion(question);
 }
@@ -526,11 +510,10 @@ QCoro::Task<void> SessionController::interrupt()
     if (!resumed)
         co_return;
     if (failure) {
-        setLastError(failureText(failure));
+        setLastError(RelayStore::failureText(failure));
         co_return;
     }
-    m_queued.clear();
-    Q_EMIT queuedChanged();
+    setQueued({});
 }
 
 QCoro::Task<void> SessionController::changeSetting(std::function<QCoro::Task<void>(RelayAPI&)> change)
@@ -552,7 +535,7 @@ QCoro::Task<void> SessionController::changeSetting(std::function<QCoro::Task<voi
     if (!resumed)
         co_return;
     if (failure) {
-        setLastError(failureText(failure));
+        setLastError(RelayStore::failureText(failure));
         co_return;
     }
     setSession(std::move(*reloaded));
@@ -590,7 +573,7 @@ QCoro::Task<void> SessionController::compact()
         failure = std::current_exception();
     }
     if (resumed && failure)
-        setLastError(failureText(failure));
+        setLastError(RelayStore::failureText(failure));
 }
 
 QCoro::Task<std::optional<RelayAPI::AttachedFile>> SessionController::uploadFile(QString name, QByteArray data,
@@ -607,7 +590,7 @@ QCoro::Task<std::optional<RelayAPI::AttachedFile>> SessionController::uploadFile
         failure = std::current_exception();
     }
     if (resumed && failure)
-        setLastError(failureText(failure));
+        setLastError(RelayStore::failureText(failure));
     co_return file;
 }
 
@@ -623,7 +606,7 @@ QCoro::Task<std::optional<QString>> SessionController::attachFile(QString name, 
         failure = std::current_exception();
     }
     if (resumed && failure)
-        setLastError(failureText(failure));
+        setLastError(RelayStore::failureText(failure));
     co_return path;
 }
 
@@ -713,8 +696,7 @@ QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, Cancellatio
         co_return;
     m_feed->assign(*fresh);
     setVerifiedUpTo(m_feed->cursor());
-    m_liveSeqs.clear();
-    Q_EMIT liveSeqsChanged();
+    setLiveSeqs({});
 }
 
 // ---- observed setters: notify only on a change

@@ -23,7 +23,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -166,9 +165,6 @@ public:
     static Finish finishReport(const RelaySession& session, const RelayEvent& event);
     //! The report of a permission request or a question; nothing without a usable request id.
     static std::optional<Attention> attentionReport(const RelaySession& session, const RelayEvent& event);
-
-    //! The user-facing text of a failure.
-    static QString failureText(std::exception_ptr failure);
 
 Q_SIGNALS:
     void sessionChanged();

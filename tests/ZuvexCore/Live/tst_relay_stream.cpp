@@ -628,7 +628,9 @@ void TestRelayStream::stopEndsEverything()
     f.stream->stop();
     QVERIFY(f.stream->isStopped());
     QVERIFY(!f.stream->hasSocket());
-    QVERIFY(f.updates.atEnd() || f.updates.take().has_value());
+    // The sequence ends once what came before the stop is taken.
+    QVERIFY(f.got().contains(u"event 1"_s));
+    QVERIFY(f.updates.atEnd());
     QTRY_COMPARE(f.console.webSocketCount(kChat), 0);
     f.step(60s);
     QCOMPARE(f.handshakes(), 1);

@@ -526,25 +526,22 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.startLive());
-        QVERIFY(f.push(ev("tool_use", {{u"name"_s, u"Bash"_s}, {u"toolUseId"_s, u"toolu-abcdef123456"_s}})));
-        // A result for a tool row that the feed does not fill: nested results never match.
-        QVERIFY(f.push(ev("tool_result", {{u"toolUseId"_s, u"toolu-abcdef123456"_s}, {u"parentToolUseId"_s, u"x"_s},
-                                             {u"output"_s, u"ok"_s}})));
-        QVERIFY(f.errorLines().filter(u"не лёг в строку команды"_s).isEmpty());
+        // A typed row that its final text replaces leaves nothing to report.
         f.ephemeral("text_delta", u"печатаю"_s);
         QTRY_VERIFY(!f.controller->rows().isEmpty() && f.controller->rows().last().as<FeedRow::Assistant>());
+        QVERIFY(f.push(textEvent(u"напечатал"_s)));
+        // A tool use sent twice: its result fills the second row and leaves the first hanging.
+        const QJsonObject toolUse = ev("tool_use", {{u"name"_s, u"Bash"_s}, {u"toolUseId"_s, u"toolu-abcdef123456"_s}});
+        QVERIFY(f.push(toolUse));
+        QVERIFY(f.push(toolUse));
+        // A nested result is not audited.
+        QVERIFY(f.push(ev("tool_result", {{u"toolUseId"_s, u"toolu-abcdef123456"_s}, {u"parentToolUseId"_s, u"x"_s},
+                                             {u"content"_s, u"ok"_s}})));
+        QVERIFY(f.errorLines().isEmpty());
         const qint64 seq = f.controller->feed()->cursor() + 1;
-        QVERIFY(f.push(ev("thinking", {{u"text"_s, u"хм"_s}})));
-        // The feed decides whether a thinking event ends the typing row; a streaming row after a
-        // finished text is what the audit reports.
-        f.log.clear();
-        QVERIFY(f.push(ev("user", {{u"text"_s, u"вопрос"_s}})));
-        Q_UNUSED(seq);
-        qsizetype streaming = 0;
-        for (const FeedRow& row : f.controller->rows())
-            if (const auto* a = row.as<FeedRow::Assistant>(); a && a->isStreaming)
-                ++streaming;
-        QCOMPARE(f.errorLines().filter(u"печатающих строк сразу"_s).size(), streaming > 1 ? 1 : 0);
+        QVERIFY(f.push(ev("tool_result", {{u"toolUseId"_s, u"toolu-abcdef123456"_s}, {u"content"_s, u"ok"_s}})));
+        QCOMPARE(f.errorLines(), QStringList{u"разговор s-login: результат "_s + QString::number(seq)
+                                             + u" не лёг в строку команды 123456"_s});
     }
 
     // ---- reports
