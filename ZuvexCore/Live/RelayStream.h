@@ -133,7 +133,7 @@ private:
     std::optional<CancellationToken> m_heartbeatTask;
     qint64 m_attempt = 0;
     bool m_stopped = false;
-    // Set while polling; a frame from the socket ends the polling.
+    // Set from the start of polling until a frame arrives; a stop only cancels it.
     std::optional<CancellationToken> m_pollTask;
     bool m_gotFrame = false;
     std::optional<CancellationToken> m_watchdogTask;
