@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZuvexCore/Support/Json.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QEventLoop>
@@ -43,6 +45,30 @@ T await(QCoro::Task<T> task)
         std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
+}
+
+//! Runs a task to its end and gives the E it failed with; nothing when it succeeded. Other exceptions pass through.
+template<class E, class T>
+std::optional<E> failureOf(QCoro::Task<T> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const E& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+//! The failure text of decoding a value as T; empty when it decodes.
+template<class T>
+QString decodeFailure(const QJsonValue& value)
+{
+    try {
+        json::decode<T>(value);
+    } catch (const JsonDecodeError& e) {
+        return e.text();
+    }
+    return QString();
 }
 
 } // namespace zuvex::test

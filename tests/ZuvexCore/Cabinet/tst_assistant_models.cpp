@@ -4,7 +4,7 @@
 #include "ZuvexCore/Cabinet/Schedule.h"
 #include "ZuvexCore/Cabinet/SearchHit.h"
 
-#include "support/TestSupport.h"
+#include "ModelText.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -13,32 +13,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
-
-namespace {
-
-template<class T>
-T decodeText(const QByteArray& text)
-{
-    return json::decode<T>(test::parseJson(text));
-}
-
-template<class T>
-QString decodeFailure(const QByteArray& text)
-{
-    try {
-        json::decode<T>(test::parseJson(text));
-    } catch (const JsonDecodeError& e) {
-        return e.text();
-    }
-    return u"(decoded)"_s;
-}
-
-QStringList keysOf(const QJsonValue& v)
-{
-    return v.toObject().keys();
-}
-
-} // namespace
+using zuvex::test::decodeText;
+using zuvex::test::decodeTextFailure;
+using zuvex::test::keysOf;
 
 class tst_assistant_models : public QObject
 {
@@ -136,7 +113,7 @@ void tst_assistant_models::scheduleFailures()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    const QString text = decodeFailure<QList<Schedule>>('[' + json + ']');
+    const QString text = decodeTextFailure<QList<Schedule>>('[' + json + ']');
     QVERIFY2(text == u"[0]."_s + error, qPrintable(text));
 }
 
@@ -169,11 +146,11 @@ void tst_assistant_models::boardCard()
              (QStringList{u"bucket"_s, u"done"_s, u"due"_s, u"id"_s, u"note"_s, u"text"_s, u"ts"_s}));
     QCOMPARE(json::decode<BoardCard>(encoded), card);
 
-    QCOMPARE(decodeFailure<QList<BoardCard>>(
+    QCOMPARE(decodeTextFailure<QList<BoardCard>>(
                  R"([{"id":"c1","bucket":"todo","text":"","note":"","due":"","done":false,"ts":"2026-12-01"},
                      {"id":"c2","bucket":"todo","text":"","note":"","due":"","done":false}])"),
              u"[1].ts: missing"_s);
-    QCOMPARE(decodeFailure<QList<BoardCard>>(
+    QCOMPARE(decodeTextFailure<QList<BoardCard>>(
                  R"([{"id":"c1","bucket":"todo","text":"","note":"","due":"","done":null,"ts":"2026-12-01"}])"),
              u"[0].done: expected a bool"_s);
 }
@@ -192,8 +169,8 @@ void tst_assistant_models::knownPerson()
 
     QCOMPARE(keysOf(json::encode(people[1])), QStringList{u"name"_s});
     QCOMPARE(json::decode<KnownPerson>(json::encode(people[0])), people[0]);
-    QCOMPARE(decodeFailure<KnownPerson>(R"({"username":"x"})"), u"name: missing"_s);
-    QCOMPARE(decodeFailure<KnownPerson>(R"({"name":"x","relation":3})"), u"relation: expected a string"_s);
+    QCOMPARE(decodeTextFailure<KnownPerson>(R"({"username":"x"})"), u"name: missing"_s);
+    QCOMPARE(decodeTextFailure<KnownPerson>(R"({"name":"x","relation":3})"), u"relation: expected a string"_s);
 }
 
 void tst_assistant_models::searchHit()
@@ -204,7 +181,7 @@ void tst_assistant_models::searchHit()
     const auto full = decodeText<SearchHit>(R"({"project":"p1","chat":"c7","title":"Т","snippet":"…найдено…"})");
     QCOMPARE(full.snippet, std::optional(u"…найдено…"_s));
     QVERIFY(full != hit);
-    QCOMPARE(decodeFailure<SearchHit>(R"({"project":"p1"})"), u"chat: missing"_s);
+    QCOMPARE(decodeTextFailure<SearchHit>(R"({"project":"p1"})"), u"chat: missing"_s);
 }
 
 void tst_assistant_models::pageDecoding_data()
@@ -260,7 +237,7 @@ void tst_assistant_models::pageFailures()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    const QString text = decodeFailure<QList<ProjectPage>>('[' + json + ']');
+    const QString text = decodeTextFailure<QList<ProjectPage>>('[' + json + ']');
     QVERIFY2(text == error, qPrintable(text));
 }
 

@@ -100,16 +100,6 @@ class tst_assistant_project_calls : public QObject
                                           m_session.get());
     }
 
-    std::optional<RelayError> failureOf(const Call& call, RelayAPI& api)
-    {
-        try {
-            test::await(call(api));
-        } catch (const RelayError& e) {
-            return e;
-        }
-        return std::nullopt;
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_console.start() != 0); }
 
@@ -507,7 +497,7 @@ void tst_assistant_project_calls::failures()
     QFETCH(QString, text);
     m_console.route(method, u"/relay"_s + QString::fromUtf8(path), [answer](const RecordedRequest&) { return answer; });
     auto api = client();
-    const auto error = failureOf(call, *api);
+    const auto error = test::failureOf<RelayError>(call(*api));
     QVERIFY(error);
     QCOMPARE(error->kind(), failure);
     if (!text.isEmpty())
@@ -556,7 +546,7 @@ void tst_assistant_project_calls::createProjectRefused()
     m_console.route("POST", u"/relay/api/projects"_s,
                     [](const RecordedRequest&) { return jsonAnswer(R"({"error":"exists","message":"Уже есть"})", 409); });
     auto api = client();
-    const auto error = failureOf([](RelayAPI& a) { return asJson(a.createProject(u"Сайт"_s, std::nullopt)); }, *api);
+    const auto error = test::failureOf<RelayError>(asJson(api->createProject(u"Сайт"_s, std::nullopt)));
     QVERIFY(error);
     QCOMPARE(error->kind(), RelayError::Case::server);
     QCOMPARE(error->text(), u"Уже есть"_s);
@@ -573,7 +563,7 @@ void tst_assistant_project_calls::tokenIsRequired()
         [](RelayAPI& a) { return asJson(a.tree(u"p"_s, QString())); },
     };
     for (const Call& call : calls) {
-        const auto error = failureOf(call, *api);
+        const auto error = test::failureOf<RelayError>(call(*api));
         QVERIFY(error);
         QCOMPARE(error->kind(), RelayError::Case::unauthorized);
     }
@@ -608,7 +598,7 @@ void tst_assistant_project_calls::attachFileUploadsWithProgress()
     m_console.route("POST", u"/relay/api/sessions/{id}/files"_s, [](const RecordedRequest&) {
         return Response::json(QJsonObject{{u"file"_s, u"f"_s}, {u"name"_s, u"n"_s}});
     });
-    const auto error = failureOf([](RelayAPI& a) { return asJson(a.attachFile(u"s1"_s, u"n"_s, "x")); }, *api);
+    const auto error = test::failureOf<RelayError>(asJson(api->attachFile(u"s1"_s, u"n"_s, "x")));
     QVERIFY(error);
     QCOMPARE(error->kind(), RelayError::Case::decoding);
     QVERIFY2(error->text().contains(u"size: missing"_s), qPrintable(error->text()));
@@ -616,7 +606,7 @@ void tst_assistant_project_calls::attachFileUploadsWithProgress()
 
     m_console.route("POST", u"/relay/api/sessions/{id}/files"_s,
                     [](const RecordedRequest&) { return Response::error(413, u"too_large"_s); });
-    const auto refused = failureOf([](RelayAPI& a) { return asJson(a.attachFile(u"s1"_s, u"n"_s, "x")); }, *api);
+    const auto refused = test::failureOf<RelayError>(asJson(api->attachFile(u"s1"_s, u"n"_s, "x")));
     QVERIFY(refused);
     QCOMPARE(refused->kind(), RelayError::Case::server);
     QCOMPARE(refused->status(), 413);
@@ -674,8 +664,8 @@ void tst_assistant_project_calls::secretsNeverLogged()
     const QtMessageHandler previous = qInstallMessageHandler(collect);
     QLoggingCategory::setFilterRules(u"zuvex.*=true"_s);
     auto api = client();
-    const auto refused = failureOf([=](RelayAPI& a) { return asJson(a.changePassword(password, next)); }, *api);
-    const auto dropped = failureOf([=](RelayAPI& a) { return asJson(a.saveGithubToken(token)); }, *api);
+    const auto refused = test::failureOf<RelayError>(asJson(api->changePassword(password, next)));
+    const auto dropped = test::failureOf<RelayError>(asJson(api->saveGithubToken(token)));
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 

@@ -20,24 +20,6 @@ namespace {
 
 using Call = std::function<QCoro::Task<void>(RelayAPI&)>;
 
-template<class T>
-T run(QCoro::Task<T> task)
-{
-    return test::await(std::move(task));
-}
-
-// The RelayError a call ends with; nothing when it succeeds.
-template<class T>
-std::optional<RelayError> failureOf(QCoro::Task<T> task)
-{
-    try {
-        test::await(std::move(task));
-    } catch (const RelayError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 QJsonValue noBody()
 {
     return QJsonValue(QJsonValue::Undefined);
@@ -239,7 +221,7 @@ void tst_cabinet_calls::requestShape()
     QFETCH(Response, answer);
 
     m_console->route(method, route, [answer](const RecordedRequest&) { return answer; });
-    run(call(*m_api));
+    test::await(call(*m_api));
 
     const RecordedRequest& r = only();
     QCOMPARE(r.method, method);
@@ -264,18 +246,18 @@ void tst_cabinet_calls::failuresPassThrough()
     m_console->route(method, route, [](const RecordedRequest&) {
         return Response::json(QJsonObject{{u"error"_s, u"too_many_attempts"_s}}, 429);
     });
-    const auto failure = failureOf(call(*m_api));
+    const auto failure = test::failureOf<RelayError>(call(*m_api));
     QCOMPARE(failure, RelayError::server(429, u"Слишком много попыток — подождите минуту"_s));
 
     m_console->route(method, route, [](const RecordedRequest&) { return Response::error(401, u"nope"_s); });
-    QCOMPARE(failureOf(call(*m_api)), RelayError::unauthorized());
+    QCOMPARE(test::failureOf<RelayError>(call(*m_api)), RelayError::unauthorized());
 }
 
 void tst_cabinet_calls::noToken()
 {
     QFETCH(Call, call);
     m_api->update(std::optional<QString>());
-    QCOMPARE(failureOf(call(*m_api)), RelayError::unauthorized());
+    QCOMPARE(test::failureOf<RelayError>(call(*m_api)), RelayError::unauthorized());
     QVERIFY(m_console->requests().isEmpty());
 }
 
@@ -302,7 +284,7 @@ void tst_cabinet_calls::uploadToInbox()
         data[i] = char(i * 7);
     m_console->route("POST", u"/api/inbox/file"_s,
                      [](const RecordedRequest&) { return Response::json(QJsonObject{{u"ok"_s, true}}); });
-    run(m_api->uploadToInbox(folder, name, data));
+    test::await(m_api->uploadToInbox(folder, name, data));
 
     const RecordedRequest& r = only();
     QCOMPARE(r.method, "POST"_ba);
@@ -313,7 +295,7 @@ void tst_cabinet_calls::uploadToInbox()
     QCOMPARE(r.queryValue("name"), name);
 
     m_console->route("POST", u"/api/inbox/file"_s, [](const RecordedRequest&) { return Response::error(413, {}); });
-    QCOMPARE(failureOf(m_api->uploadToInbox(folder, name, data)), RelayError::server(413, QString()));
+    QCOMPARE(test::failureOf<RelayError>(m_api->uploadToInbox(folder, name, data)), RelayError::server(413, QString()));
 }
 
 // The envelope of each list: its array is required, extra members are ignored.
@@ -344,18 +326,19 @@ void tst_cabinet_calls::listEnvelopes()
     m_console->route("GET", studio ? u"/api/studio"_s : u"/api/inbox"_s,
                      [answer](const RecordedRequest&) { return Response::bytes(answer, "application/json"); });
     if (count < 0) {
-        const auto failure = studio ? failureOf(m_api->studio()) : failureOf(m_api->inbox(QString()));
+        const auto failure = studio ? test::failureOf<RelayError>(m_api->studio())
+                                    : test::failureOf<RelayError>(m_api->inbox(QString()));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), RelayError::Case::decoding);
         QVERIFY(failure->readableMessage().startsWith(u"Сервер ответил в неожиданном виде"_s));
         return;
     }
     if (studio) {
-        const auto series = run(m_api->studio());
+        const auto series = test::await(m_api->studio());
         QCOMPARE(series.size(), count);
         QCOMPARE(series[0].shots, QList<QString>{u"a"_s});
     } else {
-        const auto entries = run(m_api->inbox(QString()));
+        const auto entries = test::await(m_api->inbox(QString()));
         QCOMPARE(entries.size(), count);
         if (count == 2) {
             QCOMPARE(entries[0], (InboxEntry{u"a"_s, u"a"_s, false, 0, 0}));
@@ -369,19 +352,19 @@ void tst_cabinet_calls::rawFiles()
     const QByteArray json = R"({"entries": [1, 2]})"_ba;
     m_console->route("GET", u"/api/inbox/file"_s,
                      [json](const RecordedRequest&) { return Response::bytes(json, "application/json"); });
-    QCOMPARE(run(m_api->inboxFile(u"a.json"_s)), json);
+    QCOMPARE(test::await(m_api->inboxFile(u"a.json"_s)), json);
 
     const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     m_console->route("GET", u"/api/studio/file"_s,
                      [png](const RecordedRequest&) { return Response::bytes(png, "image/png"); });
-    QCOMPARE(run(m_api->studioImage(u"s/1.png"_s)), png);
+    QCOMPARE(test::await(m_api->studioImage(u"s/1.png"_s)), png);
 
     m_console->route("GET", u"/api/studio/file"_s, [](const RecordedRequest&) { return Response::empty(200); });
-    QCOMPARE(run(m_api->studioImage(u"s/1.png"_s)), QByteArray());
+    QCOMPARE(test::await(m_api->studioImage(u"s/1.png"_s)), QByteArray());
 
     m_console->route("GET", u"/api/inbox/file"_s,
                      [](const RecordedRequest&) { return Response::error(404, u"no_such_file"_s); });
-    QCOMPARE(failureOf(m_api->inboxFile(u"gone.txt"_s)), RelayError::notFound());
+    QCOMPARE(test::failureOf<RelayError>(m_api->inboxFile(u"gone.txt"_s)), RelayError::notFound());
 }
 
 void tst_cabinet_calls::nowSnapshot()
@@ -392,7 +375,7 @@ void tst_cabinet_calls::nowSnapshot()
                                    "running":[],"recent":[]})"_ba,
                                "application/json");
     });
-    const NowSnapshot now = run(m_api->now());
+    const NowSnapshot now = test::await(m_api->now());
     QCOMPARE(now.waiting.size(), 1);
     QCOMPARE(now.waiting[0].state, SessionState::idle);
     QCOMPARE(now.waiting[0].question, u"Можно?"_s);
@@ -402,7 +385,7 @@ void tst_cabinet_calls::nowSnapshot()
     m_console->route("GET", u"/api/now"_s, [](const RecordedRequest&) {
         return Response::json(QJsonObject{{u"waiting"_s, QJsonArray{}}, {u"running"_s, QJsonArray{}}});
     });
-    const auto failure = failureOf(m_api->now());
+    const auto failure = test::failureOf<RelayError>(m_api->now());
     QVERIFY(failure);
     QCOMPARE(failure->kind(), RelayError::Case::decoding);
     QVERIFY2(failure->text().contains(u"recent"_s), qPrintable(failure->text()));
@@ -416,7 +399,7 @@ void tst_cabinet_calls::spendAndKeys()
                                    {"seconds":18000,"usedPercent":12.5,"resetAt":1700000000000}],"note":""}]})"_ba,
                                "application/json");
     });
-    const SpendReport report = run(m_api->spend(true));
+    const SpendReport report = test::await(m_api->spend(true));
     QCOMPARE(report.spend.size(), 1);
     QCOMPARE(report.spend[0].amount, 3.25);
     QVERIFY(!report.chatgpt);
@@ -427,7 +410,7 @@ void tst_cabinet_calls::spendAndKeys()
     m_console->route("GET", u"/api/spend"_s, [](const RecordedRequest&) {
         return Response::bytes("<!doctype html><html></html>", "text/html");
     });
-    QCOMPARE(failureOf(m_api->spend(false)), RelayError::notRelay());
+    QCOMPARE(test::failureOf<RelayError>(m_api->spend(false)), RelayError::notRelay());
 
     const QList<std::pair<QByteArray, RelayAPI::ModelKeys>> keys = {
         {"{}", {false, false}},
@@ -437,19 +420,19 @@ void tst_cabinet_calls::spendAndKeys()
     for (const auto& [answer, expected] : keys) {
         m_console->route("GET", u"/api/old/keys"_s,
                          [answer](const RecordedRequest&) { return Response::bytes(answer, "application/json"); });
-        QCOMPARE(run(m_api->modelKeys()), expected);
+        QCOMPARE(test::await(m_api->modelKeys()), expected);
     }
     m_console->route("GET", u"/api/old/keys"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"gemini":"yes"})", "application/json");
     });
-    QCOMPARE(failureOf(m_api->modelKeys())->kind(), RelayError::Case::decoding);
+    QCOMPARE(test::failureOf<RelayError>(m_api->modelKeys())->kind(), RelayError::Case::decoding);
 }
 
 void tst_cabinet_calls::saveModelKeysWithoutKeysSendsNothing()
 {
     m_api->update(std::optional<QString>()); // not even the missing token is noticed
-    run(m_api->saveModelKeys(std::nullopt, std::nullopt));
-    run(m_api->saveModelKeys(QString(), u""_s));
+    test::await(m_api->saveModelKeys(std::nullopt, std::nullopt));
+    test::await(m_api->saveModelKeys(QString(), u""_s));
     QVERIFY(m_console->requests().isEmpty());
 }
 
@@ -475,10 +458,10 @@ void tst_cabinet_calls::deviceTabs()
     m_console->route("GET", u"/api/workspace/tabs"_s,
                      [answer](const RecordedRequest&) { return Response::bytes(answer, "application/json"); });
     if (devices < 0) {
-        QCOMPARE(failureOf(m_api->deviceTabs())->kind(), RelayError::Case::decoding);
+        QCOMPARE(test::failureOf<RelayError>(m_api->deviceTabs())->kind(), RelayError::Case::decoding);
         return;
     }
-    const auto tabs = run(m_api->deviceTabs());
+    const auto tabs = test::await(m_api->deviceTabs());
     QCOMPARE(tabs.size(), devices);
     if (devices == 2) {
         QCOMPARE(tabs[u"iphone"_s], (RelayAPI::DeviceTabs{{u"b"_s, u"a"_s, u"b"_s}, 1700000000000.5}));
@@ -516,12 +499,12 @@ void tst_cabinet_calls::billing()
 
     m_console->route("GET", u"/api/billing"_s, [answer](const RecordedRequest&) { return answer; });
     if (failure >= 0) {
-        const auto error = failureOf(m_api->billing());
+        const auto error = test::failureOf<RelayError>(m_api->billing());
         QVERIFY(error);
         QCOMPARE(int(error->kind()), failure);
         return;
     }
-    const std::optional<BillingStatus> status = run(m_api->billing());
+    const std::optional<BillingStatus> status = test::await(m_api->billing());
     QCOMPARE(status.has_value(), present);
     if (present) {
         QCOMPARE(status->price, 990);
@@ -537,7 +520,7 @@ void tst_cabinet_calls::billingPlans()
                                             {"id":"base","title":"База","price":490}],"current":"base"})"_ba,
                                "application/json");
     });
-    const RelayAPI::BillingPlans plans = run(m_api->billingPlans());
+    const RelayAPI::BillingPlans plans = test::await(m_api->billingPlans());
     QCOMPARE(plans.plans.size(), 2);
     QCOMPARE(plans.plans[1].id, u"base"_s);
     QCOMPARE(plans.current, u"base"_s);
@@ -545,17 +528,17 @@ void tst_cabinet_calls::billingPlans()
     m_console->route("GET", u"/api/billing/plans"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"plans":[],"current":null})"_ba, "application/json");
     });
-    QCOMPARE(run(m_api->billingPlans()), (RelayAPI::BillingPlans{{}, std::nullopt}));
+    QCOMPARE(test::await(m_api->billingPlans()), (RelayAPI::BillingPlans{{}, std::nullopt}));
 
     m_console->route("GET", u"/api/billing/plans"_s,
                      [](const RecordedRequest&) { return Response::json(QJsonObject{}); });
-    QCOMPARE(failureOf(m_api->billingPlans())->kind(), RelayError::Case::decoding);
+    QCOMPARE(test::failureOf<RelayError>(m_api->billingPlans())->kind(), RelayError::Case::decoding);
 
     // Only the billing state reads 404 as "no billing".
     m_console->route("*", u"/api/billing/plan"_s, [](const RecordedRequest&) { return Response::error(404, {}); });
     m_console->route("*", u"/api/billing/paid"_s, [](const RecordedRequest&) { return Response::error(404, {}); });
-    QCOMPARE(failureOf(m_api->chooseBillingPlan(u"pro"_s)), RelayError::notFound());
-    QCOMPARE(failureOf(m_api->declarePayment()), RelayError::notFound());
+    QCOMPARE(test::failureOf<RelayError>(m_api->chooseBillingPlan(u"pro"_s)), RelayError::notFound());
+    QCOMPARE(test::failureOf<RelayError>(m_api->declarePayment()), RelayError::notFound());
 }
 
 void tst_cabinet_calls::twoFactorAnswers()
@@ -563,12 +546,12 @@ void tst_cabinet_calls::twoFactorAnswers()
     m_console->route("GET", u"/api/security/2fa"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"enabled":true,"method":"telegram","backupCodesLeft":7})", "application/json");
     });
-    QCOMPARE(run(m_api->twoFactor()), (TwoFactorStatus{true, TwoFactorStatus::Method::telegram, 7, std::nullopt}));
+    QCOMPARE(test::await(m_api->twoFactor()), (TwoFactorStatus{true, TwoFactorStatus::Method::telegram, 7, std::nullopt}));
 
     m_console->route("POST", u"/api/security/2fa/setup"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"secret":"JBSWY3DP","uri":"otpauth://totp/x?secret=JBSWY3DP"})", "application/json");
     });
-    const TwoFactorSetup setup = run(m_api->startTwoFactor(TwoFactorStatus::Method::totp));
+    const TwoFactorSetup setup = test::await(m_api->startTwoFactor(TwoFactorStatus::Method::totp));
     QCOMPARE(setup.secret, u"JBSWY3DP"_s);
     QVERIFY(!setup.sent);
 
@@ -581,22 +564,23 @@ void tst_cabinet_calls::twoFactorAnswers()
         auto reply = [answer](const RecordedRequest&) { return Response::bytes(answer, "application/json"); };
         m_console->route("POST", u"/api/security/2fa/confirm"_s, reply);
         m_console->route("POST", u"/api/security/2fa/backup-codes"_s, reply);
-        QCOMPARE(run(m_api->confirmTwoFactor(u"1"_s)), codes);
-        QCOMPARE(run(m_api->regenerateBackupCodes(u"1"_s)), codes);
+        QCOMPARE(test::await(m_api->confirmTwoFactor(u"1"_s)), codes);
+        QCOMPARE(test::await(m_api->regenerateBackupCodes(u"1"_s)), codes);
     }
 
     m_console->route("POST", u"/api/security/2fa/confirm"_s, [](const RecordedRequest&) {
         return Response::json(QJsonObject{{u"error"_s, u"invalid_otp"_s}}, 400);
     });
-    QCOMPARE(failureOf(m_api->confirmTwoFactor(u"000000"_s)), RelayError::server(400, u"Код не подошёл — возьмите свежий"_s));
+    QCOMPARE(test::failureOf<RelayError>(m_api->confirmTwoFactor(u"000000"_s)),
+             RelayError::server(400, u"Код не подошёл — возьмите свежий"_s));
     m_console->route("POST", u"/api/security/2fa/code"_s, [](const RecordedRequest&) {
         return Response::json(QJsonObject{{u"error"_s, u"otp_not_delivered"_s}}, 502);
     });
-    QCOMPARE(failureOf(m_api->sendTwoFactorCode()), RelayError::otpNotDelivered());
+    QCOMPARE(test::failureOf<RelayError>(m_api->sendTwoFactorCode()), RelayError::otpNotDelivered());
     m_console->route("GET", u"/api/security/2fa"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"enabled":true,"method":2})", "application/json");
     });
-    QCOMPARE(failureOf(m_api->twoFactor())->kind(), RelayError::Case::decoding);
+    QCOMPARE(test::failureOf<RelayError>(m_api->twoFactor())->kind(), RelayError::Case::decoding);
 }
 
 // A body that cannot be written fails before anything is sent, instead of going out as "{}".

@@ -5,7 +5,7 @@
 #include "ZuvexCore/Cabinet/StudioSeries.h"
 #include "ZuvexCore/Cabinet/TwoFactorStatus.h"
 
-#include "support/TestSupport.h"
+#include "ModelText.h"
 
 #include <QJsonObject>
 #include <QLocale>
@@ -15,29 +15,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
+using zuvex::test::decodeText;
+using zuvex::test::decodeTextFailure;
 
 Q_DECLARE_METATYPE(BillingStatus::Level)
-
-namespace {
-
-template<class T>
-T decodeText(const char* text)
-{
-    return json::decode<T>(test::parseJson(QByteArray(text)));
-}
-
-template<class T>
-QString decodeFailure(const char* text)
-{
-    try {
-        json::decode<T>(test::parseJson(QByteArray(text)));
-    } catch (const JsonDecodeError& e) {
-        return e.text();
-    }
-    return u"(decoded)"_s;
-}
-
-} // namespace
 
 class tst_cabinet_models : public QObject
 {
@@ -165,10 +146,10 @@ void tst_cabinet_models::studioSeries()
     swapped.shots = {u"b.png"_s, u"a.png"_s};
     QVERIFY(swapped != gallery[0]);
 
-    QCOMPARE(decodeFailure<QList<StudioSeries>>(
+    QCOMPARE(decodeTextFailure<QList<StudioSeries>>(
                  R"([{"name":"s1","prompt":"","shots":[],"count":0,"updatedAt":0}])"),
              u"[0].url: missing"_s);
-    QCOMPARE(decodeFailure<QList<StudioSeries>>(R"([{"name":"s1","prompt":"","shots":[],"updatedAt":0,"url":""}])"),
+    QCOMPARE(decodeTextFailure<QList<StudioSeries>>(R"([{"name":"s1","prompt":"","shots":[],"updatedAt":0,"url":""}])"),
              u"[0].count: missing"_s);
 }
 
@@ -205,7 +186,7 @@ void tst_cabinet_models::spendReport()
     QVERIFY(!bare.chatgpt);
     QVERIFY(!bare.subscriptions);
     QCOMPARE(json::encode(bare).toObject().keys(), QStringList{u"spend"_s});
-    QCOMPARE(decodeFailure<SpendReport>(R"({"chatgpt":null})"), u"spend: missing"_s);
+    QCOMPARE(decodeTextFailure<SpendReport>(R"({"chatgpt":null})"), u"spend: missing"_s);
 
     const auto full = decodeText<SpendReport>(R"({
         "spend":[{"provider":"openai","configured":true,"amount":12.5,"note":"ok"},
@@ -224,10 +205,10 @@ void tst_cabinet_models::spendReport()
     std::swap(reordered.spend[0], reordered.spend[1]);
     QVERIFY(reordered != full);
 
-    QCOMPARE(decodeFailure<SpendReport>(
+    QCOMPARE(decodeTextFailure<SpendReport>(
                  R"({"spend":[],"subscriptions":[{"id":"a","title":"t","windows":[{"seconds":1}],"note":""}]})"),
              u"subscriptions[0].windows[0].usedPercent: missing"_s);
-    QCOMPARE(decodeFailure<SpendReport>(R"({"spend":[{"provider":"x","configured":true,"amount":"1","note":""}]})"),
+    QCOMPARE(decodeTextFailure<SpendReport>(R"({"spend":[{"provider":"x","configured":true,"amount":"1","note":""}]})"),
              u"spend[0].amount: expected a number"_s);
 }
 
@@ -333,10 +314,10 @@ void tst_cabinet_models::billingDecoding()
 {
     const auto bare = decodeText<BillingStatus>(R"({"blocked":false,"trustPending":false,"onTrial":false})");
     QCOMPARE(bare.state().text, u"тариф не выбран"_s);
-    QCOMPARE(decodeFailure<BillingStatus>(R"({"blocked":false,"trustPending":false})"), u"onTrial: missing"_s);
-    QCOMPARE(decodeFailure<BillingStatus>(R"({"blocked":null,"trustPending":false,"onTrial":false})"),
+    QCOMPARE(decodeTextFailure<BillingStatus>(R"({"blocked":false,"trustPending":false})"), u"onTrial: missing"_s);
+    QCOMPARE(decodeTextFailure<BillingStatus>(R"({"blocked":null,"trustPending":false,"onTrial":false})"),
              u"blocked: expected a bool"_s);
-    QCOMPARE(decodeFailure<BillingStatus>(R"({"blocked":false,"trustPending":false,"onTrial":false,"price":"990"})"),
+    QCOMPARE(decodeTextFailure<BillingStatus>(R"({"blocked":false,"trustPending":false,"onTrial":false,"price":"990"})"),
              u"price: expected a number"_s);
 
     const auto full = decodeText<BillingStatus>(
@@ -353,7 +334,7 @@ void tst_cabinet_models::billingDecoding()
     QCOMPARE(plans.size(), 2);
     QCOMPARE(plans[0].features, (QList<QString>{u"a"_s, u"b"_s}));
     QVERIFY(!plans[1].note);
-    QCOMPARE(decodeFailure<QList<BillingPlan>>(R"([{"id":"pro","title":"Про"}])"), u"[0].price: missing"_s);
+    QCOMPARE(decodeTextFailure<QList<BillingPlan>>(R"([{"id":"pro","title":"Про"}])"), u"[0].price: missing"_s);
 }
 
 void tst_cabinet_models::twoFactor()
@@ -367,8 +348,8 @@ void tst_cabinet_models::twoFactor()
     QCOMPARE(nullEnabled.method, TwoFactorStatus::Method::telegram);
 
     QCOMPARE(decodeText<TwoFactorStatus>(R"({"method":"sms"})").method, TwoFactorStatus::Method::totp);
-    QCOMPARE(decodeFailure<TwoFactorStatus>(R"({"enabled":true,"method":1})"), u"method: expected a string"_s);
-    QCOMPARE(decodeFailure<TwoFactorStatus>(R"({"enabled":"yes"})"), u"enabled: expected a bool"_s);
+    QCOMPARE(decodeTextFailure<TwoFactorStatus>(R"({"enabled":true,"method":1})"), u"method: expected a string"_s);
+    QCOMPARE(decodeTextFailure<TwoFactorStatus>(R"({"enabled":"yes"})"), u"enabled: expected a bool"_s);
 
     QCOMPARE(TwoFactorStatus::methodFromRaw(u"telegram"), TwoFactorStatus::Method::telegram);
     QCOMPARE(TwoFactorStatus::methodFromRaw(u"totp"), TwoFactorStatus::Method::totp);
@@ -387,7 +368,7 @@ void tst_cabinet_models::nowSnapshot()
 {
     const auto quiet = decodeText<NowSnapshot>(R"({"waiting":[],"running":[],"recent":[]})");
     QVERIFY(quiet.isQuiet());
-    QCOMPARE(decodeFailure<NowSnapshot>(R"({"waiting":[],"running":[]})"), u"recent: missing"_s);
+    QCOMPARE(decodeTextFailure<NowSnapshot>(R"({"waiting":[],"running":[]})"), u"recent: missing"_s);
 
     const auto busy = decodeText<NowSnapshot>(R"({"waiting":[],"recent":[],"running":[
         {"id":"s1","projectId":"p1","title":"Чат","state":"waiting_permission","since":1700000000123.75,
@@ -404,7 +385,7 @@ void tst_cabinet_models::nowSnapshot()
     QCOMPARE(decodeText<NowItem>(R"({"id":"s","projectId":"p","title":"t","state":"paused","since":0,"updatedAt":0})")
                  .state,
              SessionState::idle);
-    QCOMPARE(decodeFailure<NowItem>(R"({"id":"s","projectId":"p","title":"t","state":"idle","updatedAt":0})"),
+    QCOMPARE(decodeTextFailure<NowItem>(R"({"id":"s","projectId":"p","title":"t","state":"idle","updatedAt":0})"),
              u"since: missing"_s);
 }
 

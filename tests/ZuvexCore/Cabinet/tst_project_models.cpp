@@ -11,7 +11,7 @@
 #include "ZuvexCore/Cabinet/RunReport.h"
 #include "ZuvexCore/Cabinet/TreeEntry.h"
 
-#include "support/TestSupport.h"
+#include "ModelText.h"
 
 #include <QJsonObject>
 #include <QTimeZone>
@@ -19,30 +19,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
+using zuvex::test::decodeText;
+using zuvex::test::decodeTextFailure;
+using zuvex::test::keysOf;
 
 namespace {
-
-template<class T>
-T decodeText(const QByteArray& text)
-{
-    return json::decode<T>(test::parseJson(text));
-}
-
-template<class T>
-QString decodeFailure(const QByteArray& text)
-{
-    try {
-        json::decode<T>(test::parseJson(text));
-    } catch (const JsonDecodeError& e) {
-        return e.text();
-    }
-    return u"(decoded)"_s;
-}
-
-QStringList keysOf(const QJsonValue& v)
-{
-    return v.toObject().keys();
-}
 
 const QByteArray taskJson =
     R"({"id":"t1","title":"Вход","status":"open","summary":"s","remaining":"r","chats":["c1","c2"],)"
@@ -104,10 +85,10 @@ void tst_project_models::documents()
     QCOMPARE(docs[0], (ProjectDoc{u"CLAUDE.md"_s, u"CLAUDE.md"_s, 120, 1700000000000.5, u"Память"_s}));
     QCOMPARE(json::decode<ProjectDoc>(json::encode(docs[0])), docs[0]);
 
-    QCOMPARE(decodeFailure<QList<ProjectDoc>>(
+    QCOMPARE(decodeTextFailure<QList<ProjectDoc>>(
                  R"([{"name":"a","rel":"a","size":1,"updatedAt":2,"title":"t"},{"name":"b","rel":"b","size":1,"updatedAt":2}])"),
              u"[1].title: missing"_s);
-    QCOMPARE(decodeFailure<QList<ProjectDoc>>(R"([{"name":"a","rel":"a","size":null,"updatedAt":2,"title":"t"}])"),
+    QCOMPARE(decodeTextFailure<QList<ProjectDoc>>(R"([{"name":"a","rel":"a","size":null,"updatedAt":2,"title":"t"}])"),
              u"[0].size: expected a number"_s);
 }
 
@@ -122,7 +103,7 @@ void tst_project_models::device()
     QVERIFY(!full.createdAt);
     QVERIFY(full != bare);
     QCOMPARE(json::decode<PairedDevice>(json::encode(full)), full);
-    QCOMPARE(decodeFailure<PairedDevice>(R"({"id":"d1","name":"x","lastSeenAt":"вчера"})"),
+    QCOMPARE(decodeTextFailure<PairedDevice>(R"({"id":"d1","name":"x","lastSeenAt":"вчера"})"),
              u"lastSeenAt: expected a number"_s);
 }
 
@@ -134,8 +115,8 @@ void tst_project_models::githubLink()
     QCOMPARE(on.scopes, std::optional(QList<QString>{u"repo"_s, u"workflow"_s}));
     QCOMPARE(json::decode<GithubLink>(json::encode(on)), on);
     QCOMPARE(keysOf(json::encode(off)), QStringList{u"linked"_s});
-    QCOMPARE(decodeFailure<GithubLink>("{}"), u"linked: missing"_s);
-    QCOMPARE(decodeFailure<GithubLink>(R"({"linked":true,"scopes":["repo",1]})"), u"scopes[1]: expected a string"_s);
+    QCOMPARE(decodeTextFailure<GithubLink>("{}"), u"linked: missing"_s);
+    QCOMPARE(decodeTextFailure<GithubLink>(R"({"linked":true,"scopes":["repo",1]})"), u"scopes[1]: expected a string"_s);
 }
 
 void tst_project_models::isDone_data()
@@ -174,10 +155,10 @@ void tst_project_models::tasks()
 
     QByteArray noFile = taskJson;
     noFile.replace(R"(,"file":"tasks/t1.md")", "");
-    QCOMPARE(decodeFailure<QList<ProjectTask>>('[' + taskJson + ',' + noFile + ']'), u"[1].file: missing"_s);
+    QCOMPARE(decodeTextFailure<QList<ProjectTask>>('[' + taskJson + ',' + noFile + ']'), u"[1].file: missing"_s);
     QByteArray noChats = taskJson;
     noChats.replace(R"("chats":["c1","c2"],)", "");
-    QCOMPARE(decodeFailure<QList<ProjectTask>>('[' + noChats + ']'), u"[0].chats: missing"_s);
+    QCOMPARE(decodeTextFailure<QList<ProjectTask>>('[' + noChats + ']'), u"[0].chats: missing"_s);
     QByteArray authored = taskJson;
     authored.replace("}", R"(,"author":"agent"})");
     QCOMPARE(decodeText<ProjectTask>(authored).author, std::optional(u"agent"_s));
@@ -192,7 +173,7 @@ void tst_project_models::folders()
     QVERIFY(!list[1].builtin);
     QVERIFY(list[1] != list[2]);
     QCOMPARE(keysOf(json::encode(list[1])), (QStringList{u"id"_s, u"name"_s}));
-    QCOMPARE(decodeFailure<ChatFolder>(R"({"id":"f1"})"), u"name: missing"_s);
+    QCOMPARE(decodeTextFailure<ChatFolder>(R"({"id":"f1"})"), u"name: missing"_s);
 }
 
 void tst_project_models::chatSummary()
@@ -213,9 +194,9 @@ void tst_project_models::chatSummary()
     const ChatSummary local{.id = u"c9"_s, .title = u"Задача"_s};
     QVERIFY(!local.folder && !local.state);
 
-    QCOMPARE(decodeFailure<QList<ChatSummary>>(R"([{"id":"c1"},{"id":"c2","state":3}])"),
+    QCOMPARE(decodeTextFailure<QList<ChatSummary>>(R"([{"id":"c1"},{"id":"c2","state":3}])"),
              u"[1].state: expected a string"_s);
-    QCOMPARE(decodeFailure<ChatSummary>(R"({"title":"x"})"), u"id: missing"_s);
+    QCOMPARE(decodeTextFailure<ChatSummary>(R"({"title":"x"})"), u"id: missing"_s);
 }
 
 void tst_project_models::treeEntry()
@@ -231,7 +212,7 @@ void tst_project_models::treeEntry()
     QCOMPARE(bigger.id(), entries[1].id());
     QVERIFY(bigger != entries[1]);
 
-    QCOMPARE(decodeFailure<QList<TreeEntry>>(R"([{"name":"src","rel":"src","dir":true},{"name":"x","rel":"x"}])"),
+    QCOMPARE(decodeTextFailure<QList<TreeEntry>>(R"([{"name":"src","rel":"src","dir":true},{"name":"x","rel":"x"}])"),
              u"[1].dir: missing"_s);
     QCOMPARE(keysOf(json::encode(entries[0])), (QStringList{u"dir"_s, u"name"_s, u"rel"_s}));
 }
@@ -247,7 +228,7 @@ void tst_project_models::fileView()
     const auto other = decodeText<FileView>(R"({"rel":"a","mtime":9,"modified":9})");
     QVERIFY(!other.updatedAt);
     QCOMPARE(keysOf(json::encode(other)), QStringList{u"rel"_s});
-    QCOMPARE(decodeFailure<FileView>(R"({"rel":"a","truncated":"yes"})"), u"truncated: expected a bool"_s);
+    QCOMPARE(decodeTextFailure<FileView>(R"({"rel":"a","truncated":"yes"})"), u"truncated: expected a bool"_s);
 }
 
 void tst_project_models::gitState()
@@ -269,9 +250,9 @@ void tst_project_models::gitState()
     changed.changes = QList<JSONValue>{JSONValue(3.0), JSONValue(u"M a.cpp"_s), JSONValue(u"b"_s)};
     QVERIFY(changed != repo);
 
-    QCOMPARE(decodeFailure<GitState>("{}"), u"isGit: missing"_s);
-    QCOMPARE(decodeFailure<GitState>(R"({"isGit":true,"ahead":1.5})"), u"ahead: expected an integer"_s);
-    QCOMPARE(decodeFailure<GitState>(R"({"isGit":true,"changes":{}})"), u"changes: expected an array"_s);
+    QCOMPARE(decodeTextFailure<GitState>("{}"), u"isGit: missing"_s);
+    QCOMPARE(decodeTextFailure<GitState>(R"({"isGit":true,"ahead":1.5})"), u"ahead: expected an integer"_s);
+    QCOMPARE(decodeTextFailure<GitState>(R"({"isGit":true,"changes":{}})"), u"changes: expected an array"_s);
 }
 
 void tst_project_models::commits()
@@ -286,15 +267,15 @@ void tst_project_models::commits()
     const QJsonObject encoded = json::encode(log[0]).toObject();
     QVERIFY(encoded.contains("short"_L1));
     QCOMPARE(json::decode<CommitSummary>(encoded), log[0]);
-    QCOMPARE(decodeFailure<QList<CommitSummary>>(R"([{"hash":"a"},{"short":"b"}])"), u"[1].hash: missing"_s);
-    QCOMPARE(decodeFailure<CommitSummary>(R"({"hash":"a","added":"3"})"), u"added: expected a number"_s);
+    QCOMPARE(decodeTextFailure<QList<CommitSummary>>(R"([{"hash":"a"},{"short":"b"}])"), u"[1].hash: missing"_s);
+    QCOMPARE(decodeTextFailure<CommitSummary>(R"({"hash":"a","added":"3"})"), u"added: expected a number"_s);
 
     const auto detail = decodeText<CommitDetail>(R"({"hash":"abc","subject":"Fix","body":"","diff":"--- a\n+++ b\n"})");
     QCOMPARE(detail.body, std::optional(QString()));
     QCOMPARE(detail.diff, std::optional(u"--- a\n+++ b\n"_s));
     QVERIFY(!detail.author && !detail.when);
     QCOMPARE(json::decode<CommitDetail>(json::encode(detail)), detail);
-    QCOMPARE(decodeFailure<CommitDetail>(R"({"hash":null})"), u"hash: expected a string"_s);
+    QCOMPARE(decodeTextFailure<CommitDetail>(R"({"hash":null})"), u"hash: expected a string"_s);
 }
 
 void tst_project_models::runReport()
@@ -312,9 +293,9 @@ void tst_project_models::runReport()
     QCOMPARE(json::decode<RunReport>(json::encode(full)), full);
     QVERIFY(full != bare);
 
-    QCOMPARE(decodeFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"ok":true})"), u"summary: missing"_s);
-    QCOMPARE(decodeFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"summary":""})"), u"ok: missing"_s);
-    QCOMPARE(decodeFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"ok":true,"summary":"","tokens":1.5})"),
+    QCOMPARE(decodeTextFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"ok":true})"), u"summary: missing"_s);
+    QCOMPARE(decodeTextFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"summary":""})"), u"ok: missing"_s);
+    QCOMPARE(decodeTextFailure<RunReport>(R"({"id":"r1","schedule":"s1","at":1,"ok":true,"summary":"","tokens":1.5})"),
              u"tokens: expected an integer"_s);
 }
 

@@ -47,16 +47,6 @@ RelayProject projectWithId(const QString& id)
     return project;
 }
 
-std::optional<RelayError> relayFailure(QCoro::Task<void> task)
-{
-    try {
-        await(std::move(task));
-    } catch (const RelayError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(zuvex::console::Response)
@@ -252,7 +242,7 @@ private Q_SLOTS:
         auto store = makeStore();
         QSignalSpy connection(store.get(), &RelayStore::connectionChanged);
         const std::optional<RelayError> failure =
-            relayFailure(store->pair(address.isNull() ? m_console.baseUrl() : address, code, u"Mac"_s));
+            test::failureOf<RelayError>(store->pair(address.isNull() ? m_console.baseUrl() : address, code, u"Mac"_s));
         QVERIFY(failure);
         QCOMPARE(int(failure->kind()), kind);
         if (!text.isEmpty())
@@ -307,7 +297,7 @@ private Q_SLOTS:
 
         auto store = makeStore();
         std::optional<RelayError> failure =
-            relayFailure(store->login(m_console.baseUrl(), u"пароль"_s, u"Mac"_s, std::nullopt, true));
+            test::failureOf<RelayError>(store->login(m_console.baseUrl(), u"пароль"_s, u"Mac"_s, std::nullopt, true));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), RelayError::Case::otpRequired);
         QCOMPARE(failure->text(), method);
@@ -317,7 +307,8 @@ private Q_SLOTS:
         QCOMPARE(m_console.requests().last().json(),
                  QJsonValue(QJsonObject{{u"password"_s, u"пароль"_s}, {u"deviceName"_s, u"Mac"_s}}));
 
-        failure = relayFailure(store->login(m_console.baseUrl(), u"пароль"_s, u"Mac"_s, u"000000"_s, false));
+        failure =
+            test::failureOf<RelayError>(store->login(m_console.baseUrl(), u"пароль"_s, u"Mac"_s, u"000000"_s, false));
         QVERIFY(failure);
         QCOMPARE(failure->readableMessage(), u"Код не подошёл — возьмите свежий"_s);
         QCOMPARE(store->connection(), ConnectionState::offline(u"Код не подошёл — возьмите свежий"_s));
@@ -367,7 +358,7 @@ private Q_SLOTS:
             answer("POST", u"/api/login"_s, fault);
         auto store = makeStore();
         const std::optional<RelayError> failure =
-            relayFailure(store->login(m_console.baseUrl(), password, u"Mac"_s, u"111111"_s, false));
+            test::failureOf<RelayError>(store->login(m_console.baseUrl(), password, u"Mac"_s, u"111111"_s, false));
         QVERIFY(failure);
         QCOMPARE(int(failure->kind()), kind);
         QCOMPARE(failure->readableMessage(), text);

@@ -23,18 +23,6 @@ namespace {
 // QCoro::waitFor hangs on a task that throws; the shared wait rethrows instead.
 using zuvex::test::await;
 
-// Runs a call and gives the RelayError it ended with; fails the test when it succeeded.
-template<class T>
-std::optional<RelayError> failureOf(QCoro::Task<T> task)
-{
-    try {
-        await(std::move(task));
-    } catch (const RelayError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(zuvex::RelayError)
@@ -109,10 +97,11 @@ private Q_SLOTS:
     void withoutTokenNothingIsSent()
     {
         auto api = client(std::nullopt);
-        for (auto error : {failureOf(api->request(u"/api/projects"_s, "GET")),
-                           failureOf(api->upload(u"/api/files"_s, {}, "abc"_ba)),
-                           failureOf(api->sendJSON(u"/api/x"_s, "POST", RelayAPI::TextBody{{u"a"_s, u"b"_s}})),
-                           failureOf(api->fetch<JSONValue>(u"/api/x"_s)), failureOf(api->command(u"/api/x"_s, "DELETE"))}) {
+        for (auto error : {test::failureOf<RelayError>(api->request(u"/api/projects"_s, "GET")),
+                           test::failureOf<RelayError>(api->upload(u"/api/files"_s, {}, "abc"_ba)),
+                           test::failureOf<RelayError>(api->sendJSON(u"/api/x"_s, "POST", RelayAPI::TextBody{{u"a"_s, u"b"_s}})),
+                           test::failureOf<RelayError>(api->fetch<JSONValue>(u"/api/x"_s)),
+                           test::failureOf<RelayError>(api->command(u"/api/x"_s, "DELETE"))}) {
             QVERIFY(error);
             QVERIFY(*error == RelayError::unauthorized());
         }
@@ -161,10 +150,10 @@ private Q_SLOTS:
         QFETCH(RelayError, expected);
         m_console.route("*", u"/relay/api/thing"_s, [=](const RecordedRequest&) { return answer; });
         auto api = client();
-        for (auto error : {failureOf(api->upload(u"/api/thing"_s, {}, "x"_ba)),
-                           failureOf(api->sendJSON(u"/api/thing"_s, "POST", std::nullopt)),
-                           failureOf(api->fetch<JSONValue>(u"/api/thing"_s)),
-                           failureOf(api->command(u"/api/thing"_s, "DELETE"))}) {
+        for (auto error : {test::failureOf<RelayError>(api->upload(u"/api/thing"_s, {}, "x"_ba)),
+                           test::failureOf<RelayError>(api->sendJSON(u"/api/thing"_s, "POST", std::nullopt)),
+                           test::failureOf<RelayError>(api->fetch<JSONValue>(u"/api/thing"_s)),
+                           test::failureOf<RelayError>(api->command(u"/api/thing"_s, "DELETE"))}) {
             QVERIFY(error);
             QCOMPARE(error->readableMessage(), expected.readableMessage());
             QVERIFY(*error == expected);
@@ -192,7 +181,7 @@ private Q_SLOTS:
         QFETCH(bool, webPage);
         m_console.route("GET", u"/relay/api/h"_s, [=](const RecordedRequest&) { return Response::bytes(body, "text/html"); });
         auto api = client();
-        const auto error = failureOf(api->fetch<RelayAPI::Health>(u"/api/h"_s));
+        const auto error = test::failureOf<RelayError>(api->fetch<RelayAPI::Health>(u"/api/h"_s));
         QVERIFY(error);
         if (webPage) {
             QVERIFY(*error == RelayError::notRelay());
@@ -208,7 +197,7 @@ private Q_SLOTS:
         // A dropped connection.
         m_console.route("GET", u"/relay/api/drop"_s, [](const RecordedRequest&) { return Response::empty(204); });
         m_console.addFault(console::HttpFault::route("GET", u"/relay/api/drop"_s).drop());
-        auto dropped = failureOf(api->request(u"/api/drop"_s, "GET"));
+        auto dropped = test::failureOf<RelayError>(api->request(u"/api/drop"_s, "GET"));
         QVERIFY(dropped);
         QCOMPARE(dropped->kind(), RelayError::Case::transport);
         QVERIFY(dropped->readableMessage().startsWith(u"Нет связи с сервером: "_s));
@@ -218,13 +207,13 @@ private Q_SLOTS:
         const quint16 port = gone.start();
         gone.stop();
         api->update(*RelayEndpoint::fromAddress(u"http://127.0.0.1:"_s + QString::number(port)));
-        auto refused = failureOf(api->request(u"/api/x"_s, "GET"));
+        auto refused = test::failureOf<RelayError>(api->request(u"/api/x"_s, "GET"));
         QVERIFY(refused);
         QCOMPARE(refused->readableMessage(), u"Нет связи с сервером: сервер не принимает соединение"_s);
 
         // A stored address of a scheme that is not HTTP.
         api->update(RelayEndpoint(QUrl(u"ftp://127.0.0.1:"_s + QString::number(port))));
-        auto unknown = failureOf(api->request(u"/api/x"_s, "GET"));
+        auto unknown = test::failureOf<RelayError>(api->request(u"/api/x"_s, "GET"));
         QVERIFY(unknown);
         QCOMPARE(unknown->kind(), RelayError::Case::transport);
         QVERIFY(!unknown->text().isEmpty());
@@ -259,7 +248,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!task.isReady());
         m_clock->advance(1s);
-        const auto error = failureOf(std::move(task));
+        const auto error = test::failureOf<RelayError>(std::move(task));
         QVERIFY(error);
         QCOMPARE(error->readableMessage(), u"Нет связи с сервером: сервер не ответил вовремя"_s);
     }
@@ -323,7 +312,7 @@ private Q_SLOTS:
             return Response::json(QJsonObject{{u"ok"_s, true}});
         });
         auto api = client();
-        const auto error = failureOf(api->request(u"/api/away"_s, "GET"));
+        const auto error = test::failureOf<RelayError>(api->request(u"/api/away"_s, "GET"));
         QVERIFY(error);
         QCOMPARE(error->kind(), RelayError::Case::transport);
         QVERIFY(elsewhere.requests().isEmpty());
@@ -345,7 +334,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, id);
         auto api = client();
-        const auto error = failureOf(api->request(u"/api/sessions/"_s + RelayAPI::pathId(id) + u"/events"_s, "GET"));
+        const auto error =
+            test::failureOf<RelayError>(api->request(u"/api/sessions/"_s + RelayAPI::pathId(id) + u"/events"_s, "GET"));
         QVERIFY(error);
         QVERIFY(*error == RelayError::notFound());
         QVERIFY(m_console.requests().isEmpty());

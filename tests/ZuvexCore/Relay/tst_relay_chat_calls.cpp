@@ -38,22 +38,6 @@ Call discard(std::function<QCoro::Task<T>(RelayAPI&)> call)
     return [call](RelayAPI& api) { return awaitDropping<T>(call, api); };
 }
 
-QCoro::Task<std::optional<RelayError>> catching(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (const RelayError& e) {
-        co_return e;
-    }
-    co_return std::nullopt;
-}
-
-// QCoro 0.8's waitFor never returns when the awaited task throws: catch inside the task.
-std::optional<RelayError> failureOf(QCoro::Task<void> task)
-{
-    return QCoro::waitFor(catching(std::move(task)));
-}
-
 // Every call of the chat surface, as one table for the checks that hold for all of them.
 QList<std::pair<const char*, Call>> allCalls()
 {
@@ -158,14 +142,14 @@ private Q_SLOTS:
         QCOMPARE(onlyRequest().rawPath, "/api/projects/my%20proj/x/sessions"_ba);
 
         console().clearRequests();
-        const std::optional<RelayError> missing = failureOf(discard<RelaySession>([](RelayAPI& a) {
+        const std::optional<RelayError> missing = test::failureOf<RelayError>(discard<RelaySession>([](RelayAPI& a) {
             return a.session(u"50%"_s);
         })(api()));
         QCOMPARE(missing ? missing->kind() : RelayError::Case::server, RelayError::Case::notFound);
         QCOMPARE(onlyRequest().rawPath, "/api/sessions/50%25"_ba);
 
         console().clearRequests();
-        QVERIFY(failureOf(api().prompt(u"a b"_s, u"x"_s)));
+        QVERIFY(test::failureOf<RelayError>(api().prompt(u"a b"_s, u"x"_s)));
         QCOMPARE(onlyRequest().rawPath, "/api/sessions/a%20b/prompt"_ba);
     }
 
@@ -304,7 +288,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, body);
         loadOpenRequests();
-        const std::optional<RelayError> failure = failureOf(call(api()));
+        const std::optional<RelayError> failure = test::failureOf<RelayError>(call(api()));
         QVERIFY2(!failure, failure ? failure->what() : "");
         const RecordedRequest request = onlyRequest();
         QCOMPARE(request.method, method);
@@ -332,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(api().session(ScriptedChat::sessionId)).model, u"opus"_s);
         // Deciding the same request again is refused.
         const std::optional<RelayError> again =
-            failureOf(api().decide(ScriptedChat::sessionId, u"perm-1"_s, PermissionDecision::deny));
+            test::failureOf<RelayError>(api().decide(ScriptedChat::sessionId, u"perm-1"_s, PermissionDecision::deny));
         QVERIFY(again);
         QCOMPARE(again->text(), u"Вопрос уже закрыт — агент получил ответ или пошёл дальше"_s);
     }
@@ -349,9 +333,9 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         console().addFault(HttpFault::prefix("/api/sessions/").respond(Response::empty(status)));
-        QVERIFY(!failureOf(api().prompt(ScriptedChat::sessionId, u"x"_s)));
-        QVERIFY(!failureOf(api().interrupt(ScriptedChat::sessionId)));
-        QVERIFY(!failureOf(api().setEffort(ScriptedChat::sessionId, u"low"_s)));
+        QVERIFY(!test::failureOf<RelayError>(api().prompt(ScriptedChat::sessionId, u"x"_s)));
+        QVERIFY(!test::failureOf<RelayError>(api().interrupt(ScriptedChat::sessionId)));
+        QVERIFY(!test::failureOf<RelayError>(api().setEffort(ScriptedChat::sessionId, u"low"_s)));
     }
 
     void refusals_data()
@@ -382,7 +366,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, text);
         console().addFault(HttpFault::prefix("/api/").respond(status, body));
-        const std::optional<RelayError> failure = failureOf(call(api()));
+        const std::optional<RelayError> failure = test::failureOf<RelayError>(call(api()));
         QVERIFY(failure);
         QCOMPARE(int(failure->kind()), kind);
         QCOMPARE(failure->text(), text);
@@ -390,7 +374,8 @@ private Q_SLOTS:
 
     void remoteChatRefusesCommands()
     {
-        const std::optional<RelayError> failure = failureOf(api().prompt(ScriptedChat::remoteSessionId, u"x"_s));
+        const std::optional<RelayError> failure =
+            test::failureOf<RelayError>(api().prompt(ScriptedChat::remoteSessionId, u"x"_s));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), RelayError::Case::sessionIsRemote);
     }
@@ -432,7 +417,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, text);
         console().addFault(HttpFault::prefix("/api/").respond(Response::bytes(body, "application/json")));
-        const std::optional<RelayError> failure = failureOf(call(api()));
+        const std::optional<RelayError> failure = test::failureOf<RelayError>(call(api()));
         QVERIFY(failure);
         QCOMPARE(int(failure->kind()), kind);
         QVERIFY2(failure->text().startsWith(text), qPrintable(failure->text()));
@@ -466,7 +451,7 @@ private Q_SLOTS:
     {
         QFETCH(Call, call);
         RelayAPI anonymous(RelayEndpoint(QUrl(console().baseUrl())));
-        const std::optional<RelayError> failure = failureOf(call(anonymous));
+        const std::optional<RelayError> failure = test::failureOf<RelayError>(call(anonymous));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), RelayError::Case::unauthorized);
         QTest::qWait(10);
@@ -482,7 +467,7 @@ private Q_SLOTS:
     {
         QFETCH(Call, call);
         console().stop();
-        const std::optional<RelayError> failure = failureOf(call(api()));
+        const std::optional<RelayError> failure = test::failureOf<RelayError>(call(api()));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), RelayError::Case::transport);
     }

@@ -16,6 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
+using zuvex::test::decodeFailure;
 using zuvex::test::parseJson;
 
 namespace {
@@ -36,16 +37,6 @@ QJsonObject object(const char* text)
 RelayEvent eventWith(const QByteArray& payload, RelayEventType type = RelayEventType::text)
 {
     return RelayEvent{7, type, json::decode<JSONValue>(parseJson(payload)), 1500};
-}
-
-QString decodeFailure(const QJsonValue& value, auto decodeAs)
-{
-    try {
-        decodeAs(value);
-    } catch (const JsonDecodeError& e) {
-        return e.text();
-    }
-    return {};
 }
 
 } // namespace
@@ -113,9 +104,8 @@ private Q_SLOTS:
         value.remove(key);
         // Inside a list, so the failure also fails the list and names the element.
         const QJsonArray list{object(isSession ? kSession : kProject), value};
-        const QString failure = isSession
-            ? decodeFailure(list, [](const QJsonValue& v) { json::decode<QList<RelaySession>>(v); })
-            : decodeFailure(list, [](const QJsonValue& v) { json::decode<QList<RelayProject>>(v); });
+        const QString failure =
+            isSession ? decodeFailure<QList<RelaySession>>(list) : decodeFailure<QList<RelayProject>>(list);
         QCOMPARE(failure, u"[1].%1: missing"_s.arg(key));
     }
 
@@ -146,8 +136,7 @@ private Q_SLOTS:
         QJsonObject session = object(kSession);
         session[QString::fromLatin1(member)] = parseJson(value);
         if (expected < 0) {
-            QVERIFY(decodeFailure(session, [](const QJsonValue& v) { json::decode<RelaySession>(v); })
-                        .startsWith(QString::fromLatin1(member) + u": "_s));
+            QVERIFY(decodeFailure<RelaySession>(session).startsWith(QString::fromLatin1(member) + u": "_s));
             return;
         }
         const auto decoded = json::decode<RelaySession>(session);
@@ -213,7 +202,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         const QJsonValue value = parseJson(text);
         if (type < 0) {
-            QCOMPARE(decodeFailure(value, [](const QJsonValue& v) { json::decode<RelayEvent>(v); }), failure);
+            QCOMPARE(decodeFailure<RelayEvent>(value), failure);
             return;
         }
         const auto event = json::decode<RelayEvent>(value);
@@ -326,12 +315,8 @@ private Q_SLOTS:
     {
         const auto ok = json::decode<ToolDisplay>(object(R"({"kind":"web","title":"t","subtitle":"s"})"));
         QCOMPARE(ok.kind, ToolKind::web);
-        QCOMPARE(decodeFailure(object(R"({"kind":"Bash","title":"t","subtitle":"s"})"),
-                               [](const QJsonValue& v) { json::decode<ToolDisplay>(v); })
-                     .left(6),
-                 u"kind: "_s);
-        QVERIFY(!decodeFailure(parseJson(R"("maybe")"), [](const QJsonValue& v) { json::decode<PermissionDecision>(v); })
-                     .isEmpty());
+        QCOMPARE(decodeFailure<ToolDisplay>(object(R"({"kind":"Bash","title":"t","subtitle":"s"})")).left(6), u"kind: "_s);
+        QVERIFY(!decodeFailure<PermissionDecision>(parseJson(R"("maybe")")).isEmpty());
     }
 
     void structuredReaders_data()
@@ -458,11 +443,9 @@ private Q_SLOTS:
         const auto empty = json::decode<ModelCatalogue>(
             parseJson(R"({"defaults":{"model":"","effort":""},"models":[],"efforts":[]})"));
         QVERIFY(empty.models.isEmpty() && !empty.owner);
-        QCOMPARE(decodeFailure(parseJson(R"({"defaults":{"model":"a","effort":"b"},"models":[]})"),
-                               [](const QJsonValue& v) { json::decode<ModelCatalogue>(v); }),
+        QCOMPARE(decodeFailure<ModelCatalogue>(parseJson(R"({"defaults":{"model":"a","effort":"b"},"models":[]})")),
                  u"efforts: missing"_s);
-        QCOMPARE(decodeFailure(parseJson(R"({"defaults":{"model":"a"},"models":[],"efforts":[]})"),
-                               [](const QJsonValue& v) { json::decode<ModelCatalogue>(v); }),
+        QCOMPARE(decodeFailure<ModelCatalogue>(parseJson(R"({"defaults":{"model":"a"},"models":[],"efforts":[]})")),
                  u"defaults.effort: missing"_s);
     }
 
@@ -520,11 +503,10 @@ private Q_SLOTS:
         QCOMPARE(snapshot.fiveHour->resetDate(), QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1, 500), QTimeZone::utc()));
         QVERIFY(!snapshot.sevenDay && !snapshot.subscriptionType);
         QVERIFY(json::decode<UsageSnapshot>(parseJson(R"({"measuredAt":1})")).binding() == std::nullopt);
-        QCOMPARE(decodeFailure(parseJson(R"({"fiveHour":{"utilization":0.4,"resetAt":1,"status":"a"}})"),
-                               [](const QJsonValue& v) { json::decode<UsageSnapshot>(v); }),
+        QCOMPARE(decodeFailure<UsageSnapshot>(parseJson(R"({"fiveHour":{"utilization":0.4,"resetAt":1,"status":"a"}})")),
                  u"measuredAt: missing"_s);
-        QCOMPARE(decodeFailure(parseJson(R"({"sevenDay":{"utilization":"40%","resetAt":1,"status":"a"},"measuredAt":1})"),
-                               [](const QJsonValue& v) { json::decode<UsageSnapshot>(v); }),
+        QCOMPARE(decodeFailure<UsageSnapshot>(
+                     parseJson(R"({"sevenDay":{"utilization":"40%","resetAt":1,"status":"a"},"measuredAt":1})")),
                  u"sevenDay.utilization: expected a number"_s);
     }
 };

@@ -21,17 +21,6 @@ namespace {
 // QCoro::waitFor hangs on a task that throws; the shared wait rethrows instead.
 using zuvex::test::await;
 
-template<class T>
-std::optional<RelayError> failureOf(QCoro::Task<T> task)
-{
-    try {
-        await(std::move(task));
-    } catch (const RelayError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(zuvex::console::Response)
@@ -107,7 +96,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         m_console.route("POST", u"/api/pair"_s, [=](const RecordedRequest&) { return answer; });
         auto api = client(u"old-token"_s);
-        const auto error = failureOf(api->pair(u"ABCD2345"_s, u"n"_s));
+        const auto error = test::failureOf<RelayError>(api->pair(u"ABCD2345"_s, u"n"_s));
         QVERIFY(error);
         QCOMPARE(int(error->kind()), kind);
         QCOMPARE(api->deviceToken(), std::optional<QString>(u"old-token"_s));
@@ -158,13 +147,13 @@ private Q_SLOTS:
     {
         console::AuthRoutes::install(m_console, {u"Консоль"_s, u"telegram"_s, u"777111"_s});
         auto api = client();
-        const auto first = failureOf(api->login(u"s3cret-пароль"_s, u"Mac"_s, std::nullopt, true));
+        const auto first = test::failureOf<RelayError>(api->login(u"s3cret-пароль"_s, u"Mac"_s, std::nullopt, true));
         QVERIFY(first);
         QVERIFY(*first == RelayError::otpRequired(u"telegram"_s));
         QCOMPARE(first->readableMessage(), u"Нужен код подтверждения"_s);
         QVERIFY(!api->deviceToken());
 
-        const auto wrong = failureOf(api->login(u"s3cret-пароль"_s, u"Mac"_s, u"000000"_s, true));
+        const auto wrong = test::failureOf<RelayError>(api->login(u"s3cret-пароль"_s, u"Mac"_s, u"000000"_s, true));
         QVERIFY(wrong);
         QVERIFY(*wrong == RelayError::server(401, u"Код не подошёл — возьмите свежий"_s));
 
@@ -173,7 +162,7 @@ private Q_SLOTS:
         await(api->request(u"/api/projects"_s, "GET"));
         QCOMPARE(lastRequest().header("Authorization"), "Bearer " + result.token.toUtf8());
 
-        const auto badPassword = failureOf(api->login(u"nope"_s, u"Mac"_s, std::nullopt, false));
+        const auto badPassword = test::failureOf<RelayError>(api->login(u"nope"_s, u"Mac"_s, std::nullopt, false));
         QVERIFY(badPassword);
         QVERIFY(*badPassword == RelayError::server(401, u"Пароль не подошёл"_s));
         QCOMPARE(api->deviceToken(), std::optional<QString>(result.token));
@@ -214,15 +203,15 @@ private Q_SLOTS:
         body = "{\"ok\":false}";
         QVERIFY(!await(api->health()).ok);
         body = "{\"service\":\"x\"}";
-        const auto missing = failureOf(api->health());
+        const auto missing = test::failureOf<RelayError>(api->health());
         QVERIFY(missing);
         QCOMPARE(missing->kind(), RelayError::Case::decoding);
         QVERIFY(missing->text().contains(u"ok"_s));
         body = "\n  <html><body>router login</body></html>";
-        const auto page = failureOf(api->health());
+        const auto page = test::failureOf<RelayError>(api->health());
         QVERIFY(page && *page == RelayError::notRelay());
         body = "{\"ok\":true,\"version\":1.5}";
-        QCOMPARE(failureOf(api->health())->kind(), RelayError::Case::decoding);
+        QCOMPARE(test::failureOf<RelayError>(api->health())->kind(), RelayError::Case::decoding);
     }
 
     void consoleOwner_data()
