@@ -5,6 +5,7 @@
 // the input itself) or the decoding error it must fail with.
 
 #include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/V2/Models/V2Enum.h"
 
 #include "support/TestSupport.h"
 
@@ -106,6 +107,30 @@ inline void checkCoding(const QHash<QString, Coder>& coders)
     QCOMPARE(outcome.error, error);
     if (error.isEmpty())
         QCOMPARE(outcome.encoded, parseJson(expected.isEmpty() ? input : expected));
+}
+
+//! The wire texts of every case of a V2 enum, in declaration order.
+template<V2::V2Enum E>
+QStringList rawValues()
+{
+    QStringList out;
+    for (E e : V2::allCases<E>())
+        out << json::enumToWire(e);
+    return out;
+}
+
+//! Columns of a table whose rows give an enum's `rawValues` and the texts they must be, space-separated.
+inline void addRawValueColumns()
+{
+    QTest::addColumn<QStringList>("actual");
+    QTest::addColumn<QString>("expected");
+}
+
+inline void checkRawValues()
+{
+    QFETCH(QStringList, actual);
+    QFETCH(QString, expected);
+    QCOMPARE(actual, expected.split(u' '));
 }
 
 } // namespace zuvex::test

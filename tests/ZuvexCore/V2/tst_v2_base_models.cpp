@@ -52,15 +52,6 @@ const QByteArray capabilities = R"({
   }
 })";
 
-template<class E>
-QStringList rawValues()
-{
-    QStringList out;
-    for (E e : V2::allCases<E>())
-        out << json::enumToWire(e);
-    return out;
-}
-
 const QByteArray customSection = R"({"id": "cs-2", "title": "Отчёты", "subtitle": "", "projectId": "p-1"})";
 
 } // namespace
@@ -141,8 +132,7 @@ void TestV2BaseModels::capabilitiesHoldTheirValues()
 
 void TestV2BaseModels::enumsListTheirCasesInOrder_data()
 {
-    QTest::addColumn<QStringList>("actual");
-    QTest::addColumn<QString>("expected");
+    addRawValueColumns();
     QTest::newRow("colour") << rawValues<V2::ColorToken>() << u"orvel tovi zuvex rest unknown"_s;
     QTest::newRow("model family") << rawValues<V2::ModelFamily>() << u"opus sonnet haiku fable unknown"_s;
     QTest::newRow("tariff kind") << rawValues<V2::Tariff::Kind>() << u"personal sandbox unknown"_s;
@@ -162,9 +152,7 @@ void TestV2BaseModels::enumsListTheirCasesInOrder_data()
 
 void TestV2BaseModels::enumsListTheirCasesInOrder()
 {
-    QFETCH(QStringList, actual);
-    QFETCH(QString, expected);
-    QCOMPARE(actual, expected.split(u' '));
+    checkRawValues();
 }
 
 void TestV2BaseModels::enumsConstructExactly()

@@ -30,16 +30,6 @@ const QByteArray recent = R"({"items": [
    "projectName": "Магазин", "createdAt": "2026-03-14T09:30:00Z"},
   {"dispatchId": "dp-1", "itemId": "i-2", "title": "Логотип", "kind": "feature", "createdAt": "2026-03-14T09:31:00Z"}]})";
 
-
-template<class E>
-QStringList rawValues()
-{
-    QStringList out;
-    for (E e : allCases<E>())
-        out << json::enumToWire(e);
-    return out;
-}
-
 } // namespace
 
 class TestV2DispatchModels : public QObject
@@ -49,19 +39,13 @@ class TestV2DispatchModels : public QObject
 private Q_SLOTS:
     void rawValuesInOrder_data()
     {
-        QTest::addColumn<QStringList>("actual");
-        QTest::addColumn<QString>("expected");
+        addRawValueColumns();
         QTest::newRow("kind") << rawValues<DispatchKind>() << u"feature task small question unknown"_s;
         QTest::newRow("source") << rawValues<DispatchSource>() << u"text voice unknown"_s;
         QTest::newRow("state") << rawValues<DispatchState>() << u"proposed confirmed cancelled unknown"_s;
         QTest::newRow("engine") << rawValues<DispatchResult::Engine>() << u"model fallback unknown"_s;
     }
-    void rawValuesInOrder()
-    {
-        QFETCH(QStringList, actual);
-        QFETCH(QString, expected);
-        QCOMPARE(actual, expected.split(u' '));
-    }
+    void rawValuesInOrder() { checkRawValues(); }
 
     void coding_data()
     {

@@ -48,16 +48,6 @@ QByteArray messageList()
         + R"(], "otherCount": 0, "total": 120, "nextOffset": 50})";
 }
 
-
-template<class E>
-QStringList rawValues()
-{
-    QStringList out;
-    for (E e : allCases<E>())
-        out << json::enumToWire(e);
-    return out;
-}
-
 } // namespace
 
 class TestV2MailModels : public QObject
@@ -67,16 +57,10 @@ class TestV2MailModels : public QObject
 private Q_SLOTS:
     void rawValuesInOrder_data()
     {
-        QTest::addColumn<QStringList>("actual");
-        QTest::addColumn<QString>("expected");
+        addRawValueColumns();
         QTest::newRow("folder role") << rawValues<MailFolderRole>() << u"inbox sent drafts newsletters spam trash other unknown"_s;
     }
-    void rawValuesInOrder()
-    {
-        QFETCH(QStringList, actual);
-        QFETCH(QString, expected);
-        QCOMPARE(actual, expected.split(u' '));
-    }
+    void rawValuesInOrder() { checkRawValues(); }
 
     void coding_data()
     {

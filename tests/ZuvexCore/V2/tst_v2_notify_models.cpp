@@ -35,16 +35,6 @@ const QByteArray devices = R"({
 const QByteArray reply = R"({"path": "/api/v2/sessions/s-1/answer", "body": {"requestId": "r-7", "mode": "allow"},
   "optionField": "choice", "values": ["yes", "no"], "textField": "text"})";
 
-
-template<class E>
-QStringList rawValues()
-{
-    QStringList out;
-    for (E e : allCases<E>())
-        out << json::enumToWire(e);
-    return out;
-}
-
 } // namespace
 
 class TestV2NotifyModels : public QObject
@@ -54,17 +44,11 @@ class TestV2NotifyModels : public QObject
 private Q_SLOTS:
     void rawValuesInOrder_data()
     {
-        QTest::addColumn<QStringList>("actual");
-        QTest::addColumn<QString>("expected");
+        addRawValueColumns();
         QTest::newRow("notify kind") << rawValues<NotifyKind>() << u"review answer permission overspend unknown"_s;
         QTest::newRow("platform") << rawValues<DevicePlatform>() << u"ios macos iosOnMac unknown"_s;
     }
-    void rawValuesInOrder()
-    {
-        QFETCH(QStringList, actual);
-        QFETCH(QString, expected);
-        QCOMPARE(actual, expected.split(u' '));
-    }
+    void rawValuesInOrder() { checkRawValues(); }
 
     void coding_data()
     {

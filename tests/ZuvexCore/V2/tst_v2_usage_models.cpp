@@ -45,16 +45,6 @@ const QByteArray today = R"({
   "background": {"running": 1, "sleeping": 3, "paused": 0, "broken": 1},
   "week": )" + week + "}";
 
-
-template<class E>
-QStringList rawValues()
-{
-    QStringList out;
-    for (E e : allCases<E>())
-        out << json::enumToWire(e);
-    return out;
-}
-
 } // namespace
 
 class TestV2UsageModels : public QObject
@@ -64,8 +54,7 @@ class TestV2UsageModels : public QObject
 private Q_SLOTS:
     void rawValuesInOrder_data()
     {
-        QTest::addColumn<QStringList>("actual");
-        QTest::addColumn<QString>("expected");
+        addRawValueColumns();
         QTest::newRow("provider") << rawValues<Subscription::Provider>() << u"claude openai kimi gemini anthropic unknown"_s;
         QTest::newRow("role") << rawValues<Subscription::Role>() << u"primary spare extra unknown"_s;
         QTest::newRow("subscription kind") << rawValues<Subscription::Kind>() << u"subscription apiKey unknown"_s;
@@ -74,12 +63,7 @@ private Q_SLOTS:
         QTest::newRow("action") << rawValues<UsageRule::Action>() << u"push pushAndPause move mail unknown"_s;
         QTest::newRow("waiting kind") << rawValues<WaitingKind>() << u"review decision shelf question permission mail unknown"_s;
     }
-    void rawValuesInOrder()
-    {
-        QFETCH(QStringList, actual);
-        QFETCH(QString, expected);
-        QCOMPARE(actual, expected.split(u' '));
-    }
+    void rawValuesInOrder() { checkRawValues(); }
 
     void coding_data()
     {
