@@ -90,31 +90,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<RelayError>("error");
         QTest::addColumn<QString>("text");
-        QTest::newRow("server with message") << RelayError::server(400, u"Плохо"_s) << u"Плохо"_s;
-        QTest::newRow("server spaces kept") << RelayError::server(400, u"  "_s) << u"  "_s;
-        QTest::newRow("server empty") << RelayError::server(500, QString()) << u"Сервер ответил 500"_s;
-        QTest::newRow("transport") << RelayError::transport(u"сбой"_s) << u"Нет связи с сервером: сбой"_s;
+        QTest::addColumn<bool>("authFailure");
+        QTest::newRow("server with message") << RelayError::server(400, u"Плохо"_s) << u"Плохо"_s << false;
+        QTest::newRow("server spaces kept") << RelayError::server(400, u"  "_s) << u"  "_s << false;
+        QTest::newRow("server empty") << RelayError::server(500, QString()) << u"Сервер ответил 500"_s << false;
+        QTest::newRow("transport") << RelayError::transport(u"сбой"_s) << u"Нет связи с сервером: сбой"_s << false;
         QTest::newRow("decoding") << RelayError::decoding(u"x: missing"_s)
-                                  << u"Сервер ответил в неожиданном виде — возможно, приложение старше сервера. x: missing"_s;
-        QTest::newRow("otpRequired") << RelayError::otpRequired(u"totp"_s) << u"Нужен код подтверждения"_s;
+                                  << u"Сервер ответил в неожиданном виде — возможно, приложение старше сервера. x: missing"_s << false;
+        QTest::newRow("otpRequired") << RelayError::otpRequired(u"totp"_s) << u"Нужен код подтверждения"_s << false;
         QTest::newRow("unauthorized") << RelayError::unauthorized()
-                                      << u"Срок входа истёк или устройство отвязано — войдите снова"_s;
-        QTest::newRow("notFound") << RelayError::notFound() << u"Не найдено на сервере"_s;
+                                      << u"Срок входа истёк или устройство отвязано — войдите снова"_s << true;
+        QTest::newRow("notFound") << RelayError::notFound() << u"Не найдено на сервере"_s << false;
         QTest::newRow("sessionIsRemote") << RelayError::sessionIsRemote()
-                                         << u"Задача идёт в терминале на маке — она только на чтение"_s;
+                                         << u"Задача идёт в терминале на маке — она только на чтение"_s << false;
         QTest::newRow("notRelay") << RelayError::notRelay()
-                                  << u"По этому адресу открывается веб-страница, а не сервер ZUVEX AI. Введите адрес консоли — тот, что открываете в браузере."_s;
+                                  << u"По этому адресу открывается веб-страница, а не сервер ZUVEX AI. Введите адрес консоли — тот, что открываете в браузере."_s << false;
         QTest::newRow("otpNotDelivered") << RelayError::otpNotDelivered()
-                                         << u"Бот не смог прислать код в Telegram — войдите резервным кодом"_s;
+                                         << u"Бот не смог прислать код в Telegram — войдите резервным кодом"_s << false;
     }
 
     void readableMessage()
     {
         QFETCH(RelayError, error);
         QFETCH(QString, text);
+        QFETCH(bool, authFailure);
         QCOMPARE(error.readableMessage(), text);
         QCOMPARE(QString::fromUtf8(error.what()), text);
-        QCOMPARE(error.isAuthFailure(), error.kind() == RelayError::Case::unauthorized);
+        QCOMPARE(error.isAuthFailure(), authFailure);
     }
 
     void equality()

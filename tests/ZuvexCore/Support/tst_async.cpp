@@ -118,8 +118,6 @@ private Q_SLOTS:
         s.run(Clock::system(), 5ms, CancellationToken{});
         QTRY_VERIFY(s.result.has_value());
         QCOMPARE(*s.result, true);
-        const auto before = Clock::system()->now();
-        QVERIFY(Clock::system()->now() >= before);
     }
 
     void lifeGuardDropsWithOwner()

@@ -82,11 +82,9 @@ private Q_SLOTS:
     {
         const QByteArray file = fixtureFile();
         const auto once = json::decode<V2::Fixtures>(parseJson(file));
-        const auto twice = json::decode<V2::Fixtures>(parseJson(file));
-        QCOMPARE(once, twice);
-        QCOMPARE(qHash(once, 1), qHash(twice, 1));
         const auto again = json::decode<V2::Fixtures>(json::encode(once));
         QCOMPARE(again, once);
+        QCOMPARE(qHash(again, 1), qHash(once, 1));
         QCOMPARE(once.mail.otherCount, 3);
         QCOMPARE(once.mail.folders.value(u"a-404"_s).at(0).role, V2::MailFolderRole::unknown);
         QCOMPARE(once.decisions.at(0).id, u"d-1"_s);
