@@ -4,55 +4,31 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-namespace {
-
-bool present(const QJsonValue& v)
-{
-    return !v.isUndefined() && !v.isNull();
-}
-
-template<class T>
-T readKey(const QJsonObject& object, std::string_view key)
-{
-    try {
-        return JsonCodec<T>::decode(object.value(json::detail::latin1(key)));
-    } catch (JsonDecodeError& e) {
-        e.prependMember(key);
-        throw;
-    }
-}
-
-} // namespace
-
 ProjectPage JsonCodec<ProjectPage>::decode(const QJsonValue& value, JsonOptions)
 {
     if (!value.isObject())
         json::detail::fail("expected an object");
     const QJsonObject object = value.toObject();
     ProjectPage page;
-    if (!present(object.value("url"_L1))) {
-        JsonDecodeError e(u"missing"_s);
-        e.prependMember("url");
-        throw e;
-    }
-    page.url = readKey<QString>(object, "url");
+    // A null url is as good as none.
+    const std::optional<QString> url = json::decodeMember<std::optional<QString>>(object, "url");
+    if (!url)
+        json::detail::failMissing("url");
+    page.url = *url;
 
     // Only the first name key that holds a value is read; the later ones are never looked at.
-    bool named = false;
+    std::optional<QString> name;
     for (std::string_view key : {std::string_view("title"), std::string_view("name"), std::string_view("rel")}) {
-        if (present(object.value(json::detail::latin1(key)))) {
-            page.name = readKey<QString>(object, key);
-            named = true;
+        name = json::decodeMember<std::optional<QString>>(object, key);
+        if (name)
             break;
-        }
     }
-    if (!named)
-        page.name = page.url;
+    page.name = name.value_or(page.url);
 
-    if (present(object.value("updatedAt"_L1)))
-        page.updatedAt = readKey<double>(object, "updatedAt");
-    else if (present(object.value("mtime"_L1)))
-        page.updatedAt = readKey<double>(object, "mtime") * 1000;
+    if (const std::optional<double> updated = json::decodeMember<std::optional<double>>(object, "updatedAt"))
+        page.updatedAt = updated;
+    else if (const std::optional<double> mtime = json::decodeMember<std::optional<double>>(object, "mtime"))
+        page.updatedAt = *mtime * 1000;
     return page;
 }
 
@@ -61,14 +37,8 @@ QJsonValue JsonCodec<ProjectPage>::encode(const ProjectPage& page)
     QJsonObject object;
     object.insert("title"_L1, page.name);
     object.insert("url"_L1, page.url);
-    if (page.updatedAt) {
-        try {
-            object.insert("updatedAt"_L1, JsonCodec<double>::encode(*page.updatedAt));
-        } catch (JsonEncodeError& e) {
-            e.prependMember("updatedAt");
-            throw;
-        }
-    }
+    if (page.updatedAt)
+        json::encodeMember(object, "updatedAt", *page.updatedAt);
     return object;
 }
 

@@ -1,29 +1,10 @@
 #include "ZuvexCore/Live/RelayCredentials.h"
 
-#include <QHashFunctions>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
-
-namespace {
-
-template<class T>
-T member(const QJsonObject& object, const char* key)
-{
-    const QJsonValue value = object.value(QLatin1StringView(key));
-    try {
-        if (value.isUndefined())
-            json::detail::fail("missing");
-        return JsonCodec<T>::decode(value);
-    } catch (JsonDecodeError& e) {
-        e.prependMember(key);
-        throw;
-    }
-}
-
-} // namespace
 
 QByteArray RelayCredentials::toJson() const
 {
@@ -47,18 +28,13 @@ std::optional<RelayCredentials> RelayCredentials::fromJson(const QByteArray& tex
     }
 }
 
-size_t qHash(const RelayCredentials& credentials, size_t seed) noexcept
-{
-    return qHashMulti(seed, credentials.endpoint, credentials.token, credentials.deviceId);
-}
-
 RelayCredentials JsonCodec<RelayCredentials>::decode(const QJsonValue& v, JsonOptions)
 {
     if (!v.isObject())
         json::detail::fail("expected an object");
     const QJsonObject object = v.toObject();
-    return RelayCredentials{member<RelayEndpoint>(object, "endpoint"), member<QString>(object, "token"),
-                            member<QString>(object, "deviceId")};
+    return RelayCredentials{json::decodeMember<RelayEndpoint>(object, "endpoint"), json::decodeMember<QString>(object, "token"),
+                            json::decodeMember<QString>(object, "deviceId")};
 }
 
 QJsonValue JsonCodec<RelayCredentials>::encode(const RelayCredentials& credentials)

@@ -27,8 +27,6 @@ struct RelayCredentials
     bool operator==(const RelayCredentials&) const = default;
 };
 
-size_t qHash(const RelayCredentials& credentials, size_t seed = 0) noexcept;
-
 //! All three keys are required; the endpoint is the nested form of RelayEndpoint.
 template<>
 struct JsonCodec<RelayCredentials>

@@ -8,30 +8,6 @@ namespace zuvex {
 
 namespace {
 
-const JSONValue* memberOf(const JSONValue* value, const QString& key)
-{
-    const JSONValue::Object* object = value ? value->asObject() : nullptr;
-    if (!object)
-        return nullptr;
-    const auto it = object->constFind(key);
-    return it == object->constEnd() ? nullptr : &*it;
-}
-
-std::optional<QString> textOf(const JSONValue* value)
-{
-    return value ? value->stringValue() : std::nullopt;
-}
-
-std::optional<qint64> intOf(const JSONValue* value)
-{
-    return value ? value->intValue() : std::nullopt;
-}
-
-std::optional<double> numberOf(const JSONValue* value)
-{
-    return value ? value->doubleValue() : std::nullopt;
-}
-
 // Emits one signal per contiguous range of the sorted, de-duplicated indices.
 template<typename Emit>
 void emitRanges(QList<qsizetype> indices, Emit emitRange)
@@ -573,10 +549,9 @@ void SessionFeed::startSubagent(const QString& toolUseId, const RelayEvent& even
     if (m_data.agentIndex.contains(toolUseId))
         return;
     Batch batch(*this);
-    const std::optional<JSONValue> input = event.payload[u"input"_s];
-    const JSONValue* object = input && input->asObject() ? &*input : nullptr;
-    const QString description = textOf(memberOf(object, u"description"_s)).value_or(QString());
-    const std::optional<QString> subagentType = textOf(memberOf(object, u"subagent_type"_s));
+    const JSONValue input = event.payload[u"input"_s].value_or(JSONValue());
+    const QString description = input.stringValue(u"description"_s).value_or(QString());
+    const std::optional<QString> subagentType = input.stringValue(u"subagent_type"_s);
 
     SubagentRun run;
     run.id = toolUseId;
@@ -588,7 +563,7 @@ void SessionFeed::startSubagent(const QString& toolUseId, const RelayEvent& even
     }
     run.title = !description.isEmpty() ? description : subagentType ? *subagentType : u"Агент"_s;
     run.agentType = subagentType;
-    run.prompt = textOf(memberOf(object, u"prompt"_s)).value_or(QString());
+    run.prompt = input.stringValue(u"prompt"_s).value_or(QString());
     run.status = SubagentRun::Status::running;
     run.startedAt = date;
     run.lastActivity = date;
@@ -603,16 +578,16 @@ void SessionFeed::finishSubagent(const QString& toolUseId, const RelayEvent& eve
     if (it == m_data.agentIndex.constEnd())
         return;
     Batch batch(*this);
-    const JSONValue* agent = memberOf(&event.payload, u"agent"_s);
+    const JSONValue* agent = event.payload.member(u"agent"_s);
     if (agent && !agent->asObject())
         agent = nullptr;
     updateAgent(*it, [&](SubagentRun& run) {
         std::optional<QString> agentStatus;
         if (agent) {
-            agentStatus = textOf(memberOf(agent, u"status"_s));
-            if (std::optional<QString> model = textOf(memberOf(agent, u"model"_s)))
+            agentStatus = agent->stringValue(u"status"_s);
+            if (std::optional<QString> model = agent->stringValue(u"model"_s))
                 run.model = std::move(model);
-            if (std::optional<QString> agentType = textOf(memberOf(agent, u"agentType"_s)))
+            if (std::optional<QString> agentType = agent->stringValue(u"agentType"_s))
                 run.agentType = std::move(agentType);
         }
         if (event.isError()) {
@@ -637,11 +612,11 @@ void SessionFeed::finishSubagent(const QString& toolUseId, const RelayEvent& eve
             run.finishedAt = date;
         run.report = subagentReport(output);
         if (agent) {
-            if (const std::optional<qint64> tokens = intOf(memberOf(agent, u"tokens"_s)))
+            if (const std::optional<qint64> tokens = agent->intValue(u"tokens"_s))
                 run.tokens = tokens;
-            if (const std::optional<qint64> toolUses = intOf(memberOf(agent, u"toolUses"_s)))
+            if (const std::optional<qint64> toolUses = agent->intValue(u"toolUses"_s))
                 run.toolUses = toolUses;
-            if (const std::optional<double> durationMs = numberOf(memberOf(agent, u"durationMs"_s)))
+            if (const std::optional<double> durationMs = agent->doubleValue(u"durationMs"_s))
                 run.durationMs = durationMs;
         }
     });
@@ -664,9 +639,9 @@ void SessionFeed::settleRunningAgents(SubagentRun::Status status, const QDateTim
 void SessionFeed::applyTaskProgress(const RelayEvent& event, const QDateTime& date)
 {
     Batch batch(*this);
-    const JSONValue* payload = &event.payload;
-    const std::optional<QString> taskId = textOf(memberOf(payload, u"taskId"_s));
-    const std::optional<QString> toolUseId = textOf(memberOf(payload, u"toolUseId"_s));
+    const JSONValue& payload = event.payload;
+    const std::optional<QString> taskId = payload.stringValue(u"taskId"_s);
+    const std::optional<QString> toolUseId = payload.stringValue(u"toolUseId"_s);
     if (taskId && toolUseId && !taskId->isEmpty())
         m_data.taskAgent.insert(*taskId, *toolUseId);
 
@@ -684,14 +659,14 @@ void SessionFeed::applyTaskProgress(const RelayEvent& event, const QDateTime& da
 
     updateAgent(*it, [&](SubagentRun& run) {
         run.lastActivity = date;
-        if (const std::optional<qint64> tokens = intOf(memberOf(payload, u"tokens"_s)))
+        if (const std::optional<qint64> tokens = payload.intValue(u"tokens"_s))
             run.tokens = tokens;
-        if (const std::optional<qint64> toolUses = intOf(memberOf(payload, u"toolUses"_s)))
+        if (const std::optional<qint64> toolUses = payload.intValue(u"toolUses"_s))
             run.toolUses = toolUses;
-        if (const std::optional<double> durationMs = numberOf(memberOf(payload, u"durationMs"_s)))
+        if (const std::optional<double> durationMs = payload.doubleValue(u"durationMs"_s))
             run.durationMs = durationMs;
         const auto setText = [&](std::optional<QString>& field, const QString& key) {
-            std::optional<QString> text = textOf(memberOf(payload, key));
+            std::optional<QString> text = payload.stringValue(key);
             if (text && !text->isEmpty())
                 field = std::move(text);
         };
@@ -699,13 +674,12 @@ void SessionFeed::applyTaskProgress(const RelayEvent& event, const QDateTime& da
         setText(run.summary, u"summary"_s);
         setText(run.agentType, u"agentType"_s);
 
-        const QString phase = textOf(memberOf(payload, u"phase"_s)).value_or(QString());
+        const QString phase = payload.stringValue(u"phase"_s).value_or(QString());
         if (phase == "started"_L1) {
-            const JSONValue* background = memberOf(payload, u"background"_s);
-            if (background && background->boolValue().value_or(false) && run.status == SubagentRun::Status::running)
+            if (payload.boolValue(u"background"_s).value_or(false) && run.status == SubagentRun::Status::running)
                 run.status = SubagentRun::Status::background;
         } else if (phase == "done"_L1 || phase == "updated"_L1) {
-            const std::optional<QString> word = textOf(memberOf(payload, u"status"_s));
+            const std::optional<QString> word = payload.stringValue(u"status"_s);
             if (const std::optional<SubagentRun::Status> status = word ? SubagentRun::statusFromTaskStatus(*word) : std::nullopt) {
                 run.status = *status;
                 if (!run.finishedAt)

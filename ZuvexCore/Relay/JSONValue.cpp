@@ -1,8 +1,6 @@
 #include "ZuvexCore/Relay/JSONValue.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonObject>
 
 #include <charconv>
 #include <clocale>
@@ -13,6 +11,45 @@
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
+
+namespace {
+
+// Integral values within 64 bits in plain decimal, others the shortest round-trip form
+// (scientific below 0.0001).
+QString numberText(double number)
+{
+    char buffer[64];
+    std::to_chars_result r{};
+    if (std::isfinite(number) && number == std::round(number) && number >= -9223372036854775808.0
+        && number < 9223372036854775808.0) {
+        r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<qint64>(number));
+    } else if (!std::isfinite(number) || std::fabs(number) >= 9223372036854775808.0) {
+        // No defined text; the shortest form reads as inf, nan or with an exponent.
+        r = std::to_chars(buffer, buffer + sizeof buffer, number);
+    } else if (std::fabs(number) >= 0.0001) {
+        r = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+    } else {
+        r = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
+    }
+    return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+// A whole text read as one floating-point literal (also hex, inf, nan); absent otherwise.
+std::optional<double> readNumber(const QString& text)
+{
+    // strtod follows the process locale (Qt sets it from the environment): read in the C locale.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.isEmpty() || std::isspace(static_cast<unsigned char>(utf8.front())))
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = strtod_l(utf8.constData(), &end, cLocale);
+    if (end != utf8.constData() + utf8.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
 
 JSONValue::JSONValue(QString text)
     : m_value(std::move(text))
@@ -67,12 +104,19 @@ const JSONValue::Array* JSONValue::asArray() const
 
 std::optional<JSONValue> JSONValue::operator[](const QString& key) const
 {
+    if (const JSONValue* value = member(key))
+        return *value;
+    return std::nullopt;
+}
+
+const JSONValue* JSONValue::member(const QString& key) const
+{
     if (const Object* object = asObject()) {
         const auto it = object->constFind(key);
         if (it != object->constEnd())
-            return *it;
+            return &*it;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::optional<QString> JSONValue::stringValue() const
@@ -124,43 +168,28 @@ std::optional<bool> JSONValue::boolValue() const
     return std::nullopt;
 }
 
-std::optional<JSONValue::Array> JSONValue::arrayValue() const
+std::optional<QString> JSONValue::stringValue(const QString& key) const
 {
-    if (const Array* array = asArray())
-        return *array;
-    return std::nullopt;
+    const JSONValue* value = member(key);
+    return value ? value->stringValue() : std::nullopt;
 }
 
-QString JSONValue::numberText(double number)
+std::optional<double> JSONValue::doubleValue(const QString& key) const
 {
-    char buffer[64];
-    std::to_chars_result r{};
-    if (std::isfinite(number) && number == std::round(number) && number >= -9223372036854775808.0
-        && number < 9223372036854775808.0) {
-        r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<qint64>(number));
-    } else if (!std::isfinite(number) || std::fabs(number) >= 9223372036854775808.0) {
-        // No defined text; the shortest form reads as inf, nan or with an exponent.
-        r = std::to_chars(buffer, buffer + sizeof buffer, number);
-    } else if (std::fabs(number) >= 0.0001) {
-        r = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
-    } else {
-        r = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
-    }
-    return QString::fromLatin1(buffer, r.ptr - buffer);
+    const JSONValue* value = member(key);
+    return value ? value->doubleValue() : std::nullopt;
 }
 
-std::optional<double> JSONValue::readNumber(const QString& text)
+std::optional<qint64> JSONValue::intValue(const QString& key) const
 {
-    // strtod follows the process locale (Qt sets it from the environment): read in the C locale.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.isEmpty() || std::isspace(static_cast<unsigned char>(utf8.front())))
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = strtod_l(utf8.constData(), &end, cLocale);
-    if (end != utf8.constData() + utf8.size())
-        return std::nullopt;
-    return value;
+    const JSONValue* value = member(key);
+    return value ? value->intValue() : std::nullopt;
+}
+
+std::optional<bool> JSONValue::boolValue(const QString& key) const
+{
+    const JSONValue* value = member(key);
+    return value ? value->boolValue() : std::nullopt;
 }
 
 namespace {
@@ -203,7 +232,7 @@ bool writePretty(QByteArray& out, const JSONValue& value, int depth)
         const double d = *value.asNumber();
         if (!std::isfinite(d))
             return false;
-        out.append(JSONValue::numberText(d).toLatin1());
+        out.append(numberText(d).toLatin1());
         return true;
     }
     case JSONValue::Kind::bool_:
@@ -258,11 +287,9 @@ QString JSONValue::displayText() const
 {
     switch (kind()) {
     case Kind::string:
-        return *asString();
     case Kind::number:
-        return numberText(*asNumber());
     case Kind::bool_:
-        return *asBool() ? u"true"_s : u"false"_s;
+        return *stringValue();
     case Kind::null:
         return QString();
     case Kind::array: {
@@ -346,35 +373,10 @@ JSONValue JsonCodec<JSONValue>::decode(const QJsonValue& v, JsonOptions)
         return JSONValue(v.toDouble());
     case QJsonValue::String:
         return JSONValue(v.toString());
-    case QJsonValue::Array: {
-        JSONValue::Array elements;
-        const QJsonArray array = v.toArray();
-        elements.reserve(array.size());
-        qsizetype i = 0;
-        for (const QJsonValue& element : array) {
-            try {
-                elements.append(decode(element));
-            } catch (JsonDecodeError& e) {
-                e.prependIndex(i);
-                throw;
-            }
-            ++i;
-        }
-        return JSONValue(std::move(elements));
-    }
-    case QJsonValue::Object: {
-        JSONValue::Object members;
-        const QJsonObject object = v.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            try {
-                members.insert(it.key(), decode(it.value()));
-            } catch (JsonDecodeError& e) {
-                e.prependMapKey(it.key());
-                throw;
-            }
-        }
-        return JSONValue(std::move(members));
-    }
+    case QJsonValue::Array:
+        return JSONValue(JsonCodec<JSONValue::Array>::decode(v));
+    case QJsonValue::Object:
+        return JSONValue(JsonCodec<JSONValue::Object>::decode(v));
     case QJsonValue::Undefined:
         break;
     }
@@ -392,33 +394,10 @@ QJsonValue JsonCodec<JSONValue>::encode(const JSONValue& value)
         return QJsonValue(*value.asBool());
     case JSONValue::Kind::null:
         return QJsonValue(QJsonValue::Null);
-    case JSONValue::Kind::array: {
-        QJsonArray array;
-        qsizetype i = 0;
-        for (const JSONValue& element : *value.asArray()) {
-            try {
-                array.append(encode(element));
-            } catch (JsonEncodeError& e) {
-                e.prependIndex(i);
-                throw;
-            }
-            ++i;
-        }
-        return array;
-    }
-    case JSONValue::Kind::object: {
-        QJsonObject object;
-        const JSONValue::Object& members = *value.asObject();
-        for (auto it = members.begin(); it != members.end(); ++it) {
-            try {
-                object.insert(it.key(), encode(it.value()));
-            } catch (JsonEncodeError& e) {
-                e.prependMapKey(it.key());
-                throw;
-            }
-        }
-        return object;
-    }
+    case JSONValue::Kind::array:
+        return JsonCodec<JSONValue::Array>::encode(*value.asArray());
+    case JSONValue::Kind::object:
+        return JsonCodec<JSONValue::Object>::encode(*value.asObject());
     }
     return QJsonValue(QJsonValue::Null);
 }

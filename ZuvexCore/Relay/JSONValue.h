@@ -43,6 +43,8 @@ public:
 
     //! The member under `key` of an object; absent for every other case.
     std::optional<JSONValue> operator[](const QString& key) const;
+    //! The member under `key` of an object, without a copy; null for every other case.
+    const JSONValue* member(const QString& key) const;
     //! Text, or a number's text, or "true"/"false".
     std::optional<QString> stringValue() const;
     //! A number, a flag as 1/0, or a string that reads whole as a number.
@@ -51,15 +53,13 @@ public:
     std::optional<qint64> intValue() const;
     //! A flag, or a number (true unless zero); strings give absent.
     std::optional<bool> boolValue() const;
-    std::optional<Array> arrayValue() const;
+    //! The same readers on the member under `key`; absent when there is no such member.
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<qint64> intValue(const QString& key) const;
+    std::optional<bool> boolValue(const QString& key) const;
     //! Any value shown to the user: arrays line by line, objects as sorted pretty JSON.
     QString displayText() const;
-
-    //! The text of a number: integral values within 64 bits in plain decimal, others the shortest
-    //! round-trip form (scientific below 0.0001).
-    static QString numberText(double number);
-    //! A whole text read as one floating-point literal (also hex, inf, nan); absent otherwise.
-    static std::optional<double> readNumber(const QString& text);
 
     //! Same case and equal payloads; numbers compare as doubles (0 == -0, NaN equals nothing).
     bool operator==(const JSONValue& other) const;

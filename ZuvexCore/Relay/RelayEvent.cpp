@@ -6,45 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-namespace {
-
-// The payload's member, or null when the payload is no object or lacks it.
-const JSONValue* member(const JSONValue& payload, const QString& key)
-{
-    const JSONValue::Object* object = payload.asObject();
-    if (!object)
-        return nullptr;
-    const auto it = object->constFind(key);
-    return it == object->constEnd() ? nullptr : &*it;
-}
-
-const JSONValue* member(const JSONValue* value, const QString& key)
-{
-    return value ? member(*value, key) : nullptr;
-}
-
-std::optional<QString> textOf(const JSONValue* value)
-{
-    return value ? value->stringValue() : std::nullopt;
-}
-
-std::optional<qint64> intOf(const JSONValue* value)
-{
-    return value ? value->intValue() : std::nullopt;
-}
-
-bool flagOf(const JSONValue* value)
-{
-    return value && value->boolValue().value_or(false);
-}
-
-AgentQuestion::Option optionOf(const JSONValue& element, const QString& label)
-{
-    return AgentQuestion::Option{label, textOf(member(element, u"description"_s))};
-}
-
-} // namespace
-
 QDateTime RelayEvent::date() const
 {
     return wireDate(ts);
@@ -52,13 +13,12 @@ QDateTime RelayEvent::date() const
 
 std::optional<QString> RelayEvent::payloadString(const QString& key) const
 {
-    return textOf(member(payload, key));
+    return payload.stringValue(key);
 }
 
 std::optional<double> RelayEvent::payloadNumber(const QString& key) const
 {
-    const JSONValue* value = member(payload, key);
-    return value ? value->doubleValue() : std::nullopt;
+    return payload.doubleValue(key);
 }
 
 QString RelayEvent::text() const
@@ -88,26 +48,28 @@ std::optional<QString> RelayEvent::author() const
 
 bool RelayEvent::isError() const
 {
-    return flagOf(member(payload, u"isError"_s));
+    return payload.boolValue(u"isError"_s).value_or(false);
 }
 
 std::optional<ToolDisplay> RelayEvent::toolDisplay() const
 {
-    const JSONValue* display = member(payload, u"display"_s);
+    const JSONValue* display = payload.member(u"display"_s);
     if (!display)
         return std::nullopt;
     ToolDisplay result;
-    result.kind = json::enumFromWire<ToolKind>(textOf(member(display, u"kind"_s)).value_or(QString())).value_or(ToolKind::other);
-    result.title = textOf(member(display, u"title"_s)).value_or(QString());
-    result.subtitle = textOf(member(display, u"subtitle"_s)).value_or(QString());
+    result.kind = json::enumFromWire<ToolKind>(display->stringValue(u"kind"_s).value_or(QString())).value_or(ToolKind::other);
+    result.title = display->stringValue(u"title"_s).value_or(QString());
+    result.subtitle = display->stringValue(u"subtitle"_s).value_or(QString());
     return result;
 }
 
 std::optional<RelayEvent::EditStats> RelayEvent::editStats() const
 {
-    const JSONValue* edit = member(payload, u"edit"_s);
-    const std::optional<qint64> added = intOf(member(edit, u"added"_s));
-    const std::optional<qint64> removed = intOf(member(edit, u"removed"_s));
+    const JSONValue* edit = payload.member(u"edit"_s);
+    if (!edit)
+        return std::nullopt;
+    const std::optional<qint64> added = edit->intValue(u"added"_s);
+    const std::optional<qint64> removed = edit->intValue(u"removed"_s);
     if (!added || !removed)
         return std::nullopt;
     return EditStats{*added, *removed};
@@ -115,24 +77,24 @@ std::optional<RelayEvent::EditStats> RelayEvent::editStats() const
 
 QList<AgentQuestion> RelayEvent::questions() const
 {
-    const JSONValue* list = member(payload, u"questions"_s);
+    const JSONValue* list = payload.member(u"questions"_s);
     const JSONValue::Array* elements = list ? list->asArray() : nullptr;
     if (!elements)
         return {};
     QList<AgentQuestion> result;
     for (const JSONValue& element : *elements) {
-        const std::optional<QString> question = textOf(member(element, u"question"_s));
+        const std::optional<QString> question = element.stringValue(u"question"_s);
         if (!question)
             continue;
         AgentQuestion entry;
         entry.question = *question;
-        entry.header = textOf(member(element, u"header"_s));
-        entry.multiSelect = flagOf(member(element, u"multiSelect"_s));
-        const JSONValue* options = member(element, u"options"_s);
+        entry.header = element.stringValue(u"header"_s);
+        entry.multiSelect = element.boolValue(u"multiSelect"_s).value_or(false);
+        const JSONValue* options = element.member(u"options"_s);
         if (const JSONValue::Array* choices = options ? options->asArray() : nullptr) {
             for (const JSONValue& choice : *choices) {
-                if (const std::optional<QString> label = textOf(member(choice, u"label"_s)))
-                    entry.options.append(optionOf(choice, *label));
+                if (const std::optional<QString> label = choice.stringValue(u"label"_s))
+                    entry.options.append(AgentQuestion::Option{*label, choice.stringValue(u"description"_s)});
             }
         }
         result.append(std::move(entry));
@@ -152,14 +114,17 @@ std::optional<double> RelayEvent::durationMs() const
 
 std::optional<qint64> RelayEvent::resultTokens() const
 {
-    return intOf(member(member(payload, u"tokens"_s), u"total"_s));
+    const JSONValue* tokens = payload.member(u"tokens"_s);
+    return tokens ? tokens->intValue(u"total"_s) : std::nullopt;
 }
 
 std::optional<ContextFill> RelayEvent::contextFill() const
 {
-    const JSONValue* context = member(payload, u"context"_s);
-    const std::optional<qint64> used = intOf(member(context, u"used"_s));
-    const std::optional<qint64> window = intOf(member(context, u"window"_s));
+    const JSONValue* context = payload.member(u"context"_s);
+    if (!context)
+        return std::nullopt;
+    const std::optional<qint64> used = context->intValue(u"used"_s);
+    const std::optional<qint64> window = context->intValue(u"window"_s);
     if (!used || !window || *window <= 0)
         return std::nullopt;
     return ContextFill{*used, *window};

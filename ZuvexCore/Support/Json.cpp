@@ -65,6 +65,13 @@ void failEncode(const char* message)
     throw JsonEncodeError(QString::fromLatin1(message));
 }
 
+void failMissing(std::string_view key)
+{
+    JsonDecodeError e(u"missing"_s);
+    e.prependMember(key);
+    throw e;
+}
+
 } // namespace json::detail
 
 QByteArray JsonCodec<QByteArray>::decode(const QJsonValue& v, JsonOptions)

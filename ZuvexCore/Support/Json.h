@@ -18,7 +18,8 @@
 //  - a decoding failure names the path of the failing member: `events[3].seq: expected a number`.
 //
 // A type with rules of its own specialises JsonCodec<T> with static decode(const QJsonValue&,
-// JsonOptions) and encode(const T&).
+// JsonOptions) and encode(const T&); json::decodeMember and json::encodeMember read and write its
+// members with the same failure texts.
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -106,6 +107,8 @@ namespace json::detail {
 [[noreturn]] void fail(const char* message);
 [[noreturn]] void failUnknownEnum(const QString& text);
 [[noreturn]] void failEncode(const char* message);
+//! "<key>: missing", for a codec with its own idea of a missing member.
+[[noreturn]] void failMissing(std::string_view key);
 
 constexpr bool contains(const auto& names, std::string_view member)
 {
@@ -274,6 +277,31 @@ struct JsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>>
     }
 };
 
+namespace json {
+
+//! The case with exactly this wire text, or absent (no fallback).
+template<class E>
+std::optional<E> enumFromWire(QStringView text)
+{
+    for (const auto& c : JsonEnum<E>::cases)
+        if (text == detail::latin1(c.wire))
+            return c.value;
+    return std::nullopt;
+}
+
+//! The wire text of a case; a null string for a case without one (a case's text, even an empty
+//! one, is never null).
+template<class E>
+QString enumToWire(E value)
+{
+    for (const auto& c : JsonEnum<E>::cases)
+        if (c.value == value)
+            return QString(detail::latin1(c.wire));
+    return QString();
+}
+
+} // namespace json
+
 template<class E>
 struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { JsonEnum<E>::cases; }>>
 {
@@ -282,9 +310,8 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { JsonEnum<E>
         if (!v.isString())
             json::detail::fail("expected a string");
         const QString text = v.toString();
-        for (const auto& c : JsonEnum<E>::cases)
-            if (text == json::detail::latin1(c.wire))
-                return c.value;
+        if (const std::optional<E> e = json::enumFromWire<E>(text))
+            return *e;
         if constexpr (requires { JsonEnum<E>::fallback; })
             return JsonEnum<E>::fallback;
         else
@@ -292,10 +319,10 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { JsonEnum<E>
     }
     static QJsonValue encode(E e)
     {
-        for (const auto& c : JsonEnum<E>::cases)
-            if (c.value == e)
-                return QJsonValue(json::detail::latin1(c.wire));
-        json::detail::failEncode("enum case without a wire text");
+        const QString wire = json::enumToWire(e);
+        if (wire.isNull())
+            json::detail::failEncode("enum case without a wire text");
+        return QJsonValue(wire);
     }
 };
 
@@ -490,23 +517,34 @@ QByteArray encodeBytes(const T& value)
     return serialize(encode(value));
 }
 
-//! The case with exactly this wire text, or absent (no fallback).
-template<class E>
-std::optional<E> enumFromWire(QStringView text)
+//! The member `key` of an object as T, for codecs written by hand; a failure names the key. A
+//! missing key fails with "missing" unless T is an optional (a missing or null optional is absent).
+template<class T>
+T decodeMember(const QJsonObject& object, std::string_view key, JsonOptions options = {})
 {
-    for (const auto& c : JsonEnum<E>::cases)
-        if (text == detail::latin1(c.wire))
-            return c.value;
-    return std::nullopt;
+    const QJsonValue field = object.value(detail::latin1(key));
+    try {
+        if constexpr (!detail::IsOptional<T>::value) {
+            if (field.isUndefined())
+                detail::fail("missing");
+        }
+        return JsonCodec<T>::decode(field, options);
+    } catch (JsonDecodeError& e) {
+        e.prependMember(key);
+        throw;
+    }
 }
 
-template<class E>
-QString enumToWire(E value)
+//! Writes `value` under `key`; a failure names the key.
+template<class T>
+void encodeMember(QJsonObject& object, std::string_view key, const T& value)
 {
-    for (const auto& c : JsonEnum<E>::cases)
-        if (c.value == value)
-            return QString(detail::latin1(c.wire));
-    return QString();
+    try {
+        object.insert(detail::latin1(key), JsonCodec<T>::encode(value));
+    } catch (JsonEncodeError& e) {
+        e.prependMember(key);
+        throw;
+    }
 }
 
 } // namespace json

@@ -5,7 +5,6 @@
 #include "support/TestSupport.h"
 
 #include <QJsonObject>
-#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -73,10 +72,38 @@ private Q_SLOTS:
         }
     }
 
-    void equalityAndHash()
+    // The codec names what is wrong, though fromJson turns every failure into nothing.
+    void decodingErrors_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no deviceId") << QByteArray("{\"endpoint\":{\"baseURL\":\"http://h\"},\"token\":\"t\"}")
+                                     << u"deviceId: missing"_s;
+        QTest::newRow("no endpoint") << QByteArray("{\"token\":\"t\",\"deviceId\":\"d\"}") << u"endpoint: missing"_s;
+        QTest::newRow("token a number")
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"http://h\"},\"token\":5,\"deviceId\":\"d\"}")
+            << u"token: expected a string"_s;
+        QTest::newRow("deviceId null")
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"http://h\"},\"token\":\"t\",\"deviceId\":null}")
+            << u"deviceId: expected a string"_s;
+        QTest::newRow("an array") << QByteArray("[]") << u"expected an object"_s;
+    }
+
+    void decodingErrors()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        try {
+            json::decodeBytes<RelayCredentials>(text);
+            QFAIL("decoding should have failed");
+        } catch (const JsonDecodeError& e) {
+            QCOMPARE(e.text(), error);
+        }
+    }
+
+    void equality()
     {
         QCOMPARE(sample(), sample());
-        QCOMPARE(qHash(sample()), qHash(sample()));
         QVERIFY(sample(u"a"_s) != sample(u"b"_s));
         RelayCredentials other = sample();
         other.token = u"other"_s;
@@ -84,8 +111,6 @@ private Q_SLOTS:
         other = sample();
         other.endpoint = RelayEndpoint(QUrl(u"https://console.example.com:8443/other"_s));
         QVERIFY(other != sample());
-        const QSet<RelayCredentials> set{sample(u"a"_s), sample(u"a"_s), sample(u"b"_s)};
-        QCOMPARE(set.size(), 2);
     }
 
     void memoryVault()

@@ -63,25 +63,61 @@ private Q_SLOTS:
         const JSONValue value = parse(text);
         QCOMPARE(json::encode(value), test::parseJson(text));
         QCOMPARE(json::encodeBytes(JSONValue(3.0)), "3"_ba);
-        QVERIFY(!value[u"a"_s]->arrayValue()->at(2).asNumber());
-        QVERIFY(value[u"a"_s]->arrayValue()->at(2).isNull());
+        QVERIFY(!value[u"a"_s]->asArray()->at(2).asNumber());
+        QVERIFY(value[u"a"_s]->asArray()->at(2).isNull());
         QVERIFY_THROWS_EXCEPTION(JsonEncodeError, json::encode(JSONValue(JSONValue::Array{JSONValue(NAN)})));
         QVERIFY_THROWS_EXCEPTION(JsonDecodeError, json::decode<JSONValue>(QJsonValue(QJsonValue::Undefined)));
         try {
             json::decode<JSONValue>(QJsonValue(QJsonValue::Undefined));
+            QFAIL("decoding should have failed");
         } catch (const JsonDecodeError& e) {
             QCOMPARE(e.text(), u"неизвестное значение JSON"_s);
+        }
+    }
+
+    // A number that cannot be written is named by its place inside the value.
+    void encodeErrorPaths_data()
+    {
+        QTest::addColumn<JSONValue>("value");
+        QTest::addColumn<QString>("error");
+        const JSONValue bad(INFINITY);
+        using Array = JSONValue::Array;
+        using Object = JSONValue::Object;
+        QTest::newRow("top level") << bad << u"not a finite number"_s;
+        QTest::newRow("array element") << JSONValue(Array{JSONValue(1), bad}) << u"[1]: not a finite number"_s;
+        QTest::newRow("object member") << JSONValue(Object{{u"a"_s, JSONValue(1)}, {u"b\"c"_s, bad}})
+                                       << u"[\"b\\\"c\"]: not a finite number"_s;
+        QTest::newRow("nested") << JSONValue(Object{{u"a"_s, JSONValue(Array{JSONValue(), JSONValue(Array{bad})})}})
+                                << u"[\"a\"][1][0]: not a finite number"_s;
+    }
+
+    void encodeErrorPaths()
+    {
+        QFETCH(JSONValue, value);
+        QFETCH(QString, error);
+        try {
+            json::encode(value);
+            QFAIL("encoding should have failed");
+        } catch (const JsonEncodeError& e) {
+            QCOMPARE(e.text(), error);
         }
     }
 
     void memberOfModels()
     {
         const Carrier carrier = json::decodeBytes<Carrier>("{\"kind\":\"k\",\"payload\":{\"n\":[1,\"2\"]},\"extra\":null}"_ba);
-        QCOMPARE(carrier.payload[u"n"_s]->arrayValue()->at(1).intValue(), std::optional<qint64>(2));
+        QCOMPARE(carrier.payload[u"n"_s]->asArray()->at(1).intValue(), std::optional<qint64>(2));
         QVERIFY(!carrier.extra);
         QVERIFY(json::decodeBytes<Carrier>("{\"kind\":\"k\",\"payload\":null}"_ba).payload.isNull());
         QVERIFY_THROWS_EXCEPTION(JsonDecodeError, json::decodeBytes<Carrier>("{\"kind\":\"k\"}"_ba));
         QCOMPARE(json::decode<Carrier>(json::encode(carrier)), carrier);
+        try {
+            json::encode(Carrier{u"k"_s, JSONValue(JSONValue::Array{JSONValue(JSONValue::Object{{u"n"_s, JSONValue(NAN)}})}),
+                                 std::nullopt});
+            QFAIL("encoding should have failed");
+        } catch (const JsonEncodeError& e) {
+            QCOMPARE(e.text(), u"payload[0][\"n\"]: not a finite number"_s);
+        }
     }
 
     void stringValue_data()
@@ -171,8 +207,35 @@ private Q_SLOTS:
         QVERIFY(!JSONValue().boolValue());
         for (const JSONValue& notObject : {JSONValue(JSONValue::Array{JSONValue(u"a"_s)}), JSONValue(u"a"_s), JSONValue()})
             QVERIFY(!notObject[u"a"_s]);
-        QVERIFY(!JSONValue(u"x"_s).arrayValue());
+        QVERIFY(!JSONValue(u"x"_s).asArray());
         QCOMPARE(parse("{\"a\":null}")[u"a"_s], std::optional<JSONValue>(JSONValue()));
+    }
+
+    void memberReaders()
+    {
+        const JSONValue value = parse(R"({"s":"7.5","n":2.9,"b":true,"o":{"x":1},"z":null})");
+        QCOMPARE(value.member(u"o"_s), &value.asObject()->find(u"o"_s).value());
+        QVERIFY(!value.member(u"missing"_s));
+        QCOMPARE(value.member(u"o"_s)->intValue(u"x"_s), std::optional<qint64>(1));
+        QCOMPARE(value.stringValue(u"s"_s), std::optional<QString>(u"7.5"_s));
+        QCOMPARE(value.stringValue(u"n"_s), std::optional<QString>(u"2.9"_s));
+        QCOMPARE(value.doubleValue(u"s"_s), std::optional<double>(7.5));
+        QCOMPARE(value.intValue(u"n"_s), std::optional<qint64>(2));
+        QCOMPARE(value.boolValue(u"b"_s), std::optional<bool>(true));
+        QCOMPARE(value.boolValue(u"n"_s), std::optional<bool>(true));
+        QCOMPARE(value.boolValue(u"s"_s), std::nullopt);
+        QCOMPARE(value.stringValue(u"o"_s), std::nullopt);
+        for (const QString& key : {u"z"_s, u"missing"_s}) {
+            QCOMPARE(value.stringValue(key), std::nullopt);
+            QCOMPARE(value.doubleValue(key), std::nullopt);
+            QCOMPARE(value.intValue(key), std::nullopt);
+            QCOMPARE(value.boolValue(key), std::nullopt);
+        }
+        QVERIFY(value.member(u"z"_s) && value.member(u"z"_s)->isNull());
+        for (const JSONValue& notObject : {JSONValue(JSONValue::Array{JSONValue(1)}), JSONValue(u"s"_s), JSONValue()}) {
+            QVERIFY(!notObject.member(u"s"_s));
+            QCOMPARE(notObject.stringValue(u"s"_s), std::nullopt);
+        }
     }
 
     void displayText()

@@ -283,6 +283,84 @@ private Q_SLOTS:
         // The raw-value constructor never falls back, even for a lenient enum.
         QCOMPARE(json::enumFromWire<Mood>(u"ecstatic"), std::nullopt);
         QCOMPARE(json::enumToWire(Color::darkBlue), u"dark_blue"_s);
+        QVERIFY(json::enumToWire(Color(7)).isNull());
+        try {
+            json::encode(QList<Color>{Color::red, Color(7)});
+            QFAIL("encoding should have failed");
+        } catch (const JsonEncodeError& e) {
+            QCOMPARE(e.text(), u"[1]: enum case without a wire text"_s);
+        }
+    }
+
+    // The member readers of hand-written codecs: the row gives the member's JSON (empty: no such
+    // key) and the failure text, or the value read ("absent" for an empty optional).
+    void decodeMember_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("optional");
+        QTest::addColumn<bool>("truncate");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("required present") << "4"_ba << false << false << u"4"_s;
+        QTest::newRow("required missing") << ""_ba << false << false << u"k: missing"_s;
+        QTest::newRow("required null") << "null"_ba << false << false << u"k: expected a number"_s;
+        QTest::newRow("required wrong type") << "\"4\""_ba << false << false << u"k: expected a number"_s;
+        QTest::newRow("fraction refused") << "2.9"_ba << false << false << u"k: expected an integer"_s;
+        QTest::newRow("fraction truncated") << "2.9"_ba << false << true << u"2"_s;
+        QTest::newRow("optional missing") << ""_ba << true << false << u"absent"_s;
+        QTest::newRow("optional null") << "null"_ba << true << false << u"absent"_s;
+        QTest::newRow("optional wrong type") << "true"_ba << true << false << u"k: expected a number"_s;
+        QTest::newRow("optional truncated") << "-2.9"_ba << true << true << u"-2"_s;
+    }
+    void decodeMember()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, optional);
+        QFETCH(bool, truncate);
+        QFETCH(QString, expected);
+        QJsonObject object{{u"other"_s, 1}};
+        if (!value.isEmpty())
+            object.insert(u"k"_s, zuvex::test::parseJson(value));
+        const zuvex::JsonOptions options{.truncate = truncate};
+        QString got;
+        try {
+            if (optional) {
+                const std::optional<qint64> n = json::decodeMember<std::optional<qint64>>(object, "k", options);
+                got = n ? QString::number(*n) : u"absent"_s;
+            } else {
+                got = QString::number(json::decodeMember<qint64>(object, "k", options));
+            }
+        } catch (const JsonDecodeError& e) {
+            got = e.text();
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void memberPathsOfHandWrittenCodecs()
+    {
+        const QJsonObject object = zuvex::test::parseJson(R"({"items":[{"n":1},{"n":"x"}]})").toObject();
+        try {
+            json::decodeMember<QList<Inner>>(object, "items");
+            QFAIL("decoding should have failed");
+        } catch (const JsonDecodeError& e) {
+            QCOMPARE(e.text(), u"items[1].n: expected a number"_s);
+        }
+
+        QJsonObject out;
+        json::encodeMember(out, "ratio", 0.5);
+        json::encodeMember(out, "inner", Inner{2, u"x"_s});
+        QCOMPARE(out, zuvex::test::parseJson(R"({"ratio":0.5,"inner":{"n":2,"note":"x"}})").toObject());
+        try {
+            json::encodeMember(out, "values", QList<double>{1.0, std::numeric_limits<double>::infinity()});
+            QFAIL("encoding should have failed");
+        } catch (const JsonEncodeError& e) {
+            QCOMPARE(e.text(), u"values[1]: not a finite number"_s);
+        }
+        QVERIFY(!out.contains(u"values"_s));
+        try {
+            zuvex::json::detail::failMissing("url");
+        } catch (const JsonDecodeError& e) {
+            QCOMPARE(e.text(), u"url: missing"_s);
+        }
     }
 };
 
