@@ -26,7 +26,8 @@ InboxEntry JsonCodec<InboxEntry>::decode(const QJsonValue& value, JsonOptions)
     entry.name = json::decodeMember<QString>(object, "name");
     entry.path = readEither<QString>(object, "rel", "path").value_or(entry.name);
     entry.isDir = readEither<bool>(object, "dir", "isDir").value_or(false);
-    if (const std::optional<qint64> size = json::decodeMember<std::optional<qint64>>(object, "size", JsonOptions{.truncate = true}))
+    const JsonOptions truncate{.truncate = true};
+    if (const std::optional<qint64> size = json::decodeMember<std::optional<qint64>>(object, "size", truncate))
         entry.size = *size;
     if (const std::optional<double> updated = json::decodeMember<std::optional<double>>(object, "updatedAt"))
         entry.updatedAt = *updated;

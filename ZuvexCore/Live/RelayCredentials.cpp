@@ -33,7 +33,8 @@ RelayCredentials JsonCodec<RelayCredentials>::decode(const QJsonValue& v, JsonOp
     if (!v.isObject())
         json::detail::fail("expected an object");
     const QJsonObject object = v.toObject();
-    return RelayCredentials{json::decodeMember<RelayEndpoint>(object, "endpoint"), json::decodeMember<QString>(object, "token"),
+    return RelayCredentials{json::decodeMember<RelayEndpoint>(object, "endpoint"),
+                            json::decodeMember<QString>(object, "token"),
                             json::decodeMember<QString>(object, "deviceId")};
 }
 

@@ -57,7 +57,8 @@ std::optional<ToolDisplay> RelayEvent::toolDisplay() const
     if (!display)
         return std::nullopt;
     ToolDisplay result;
-    result.kind = json::enumFromWire<ToolKind>(display->stringValue(u"kind"_s).value_or(QString())).value_or(ToolKind::other);
+    result.kind =
+        json::enumFromWire<ToolKind>(display->stringValue(u"kind"_s).value_or(QString())).value_or(ToolKind::other);
     result.title = display->stringValue(u"title"_s).value_or(QString());
     result.subtitle = display->stringValue(u"subtitle"_s).value_or(QString());
     return result;
