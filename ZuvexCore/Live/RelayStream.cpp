@@ -502,20 +502,16 @@ void RelayStream::handleEphemeral(const Frame& frame)
 {
     if (!frame.event)
         return;
-    const auto typeValue = (*frame.event)[u"type"_s];
-    const std::optional<QString> type = typeValue ? typeValue->stringValue() : std::nullopt;
+    const JSONValue& event = *frame.event;
+    const std::optional<QString> type = event.stringValue(u"type"_s);
     if (!type)
         return;
-    auto member = [&](const QString& key) -> std::optional<QString> {
-        const auto value = (*frame.event)[key];
-        return value ? value->stringValue() : std::nullopt;
-    };
     if (*type == "text_delta"_L1) {
-        yield(StreamUpdate::textDelta(member(u"text"_s).value_or(QString())));
+        yield(StreamUpdate::textDelta(event.stringValue(u"text"_s).value_or(QString())));
     } else if (*type == "thinking_delta"_L1) {
-        yield(StreamUpdate::thinkingDelta(member(u"text"_s).value_or(QString())));
+        yield(StreamUpdate::thinkingDelta(event.stringValue(u"text"_s).value_or(QString())));
     } else if (*type == "state"_L1) {
-        if (const auto state = stateFromWire(member(u"state"_s)))
+        if (const auto state = stateFromWire(event.stringValue(u"state"_s)))
             yield(StreamUpdate::state(*state));
     }
 }
