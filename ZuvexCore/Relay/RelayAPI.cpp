@@ -1,5 +1,6 @@
 #include "ZuvexCore/Relay/RelayAPI.h"
 
+#include "ZuvexCore/Relay/OneShotBody.h"
 #include "ZuvexCore/Relay/TransportErrorText.h"
 #include "ZuvexCore/Support/Clock.h"
 #include "ZuvexCore/Support/Logging.h"
@@ -103,8 +104,9 @@ bool isStatusError(QNetworkReply::NetworkError error)
 QCoro::Task<RelayAPI::Reply> RelayAPI::exchange(UrlSession* session, Outgoing outgoing)
 {
     QNetworkAccessManager* manager = session->manager();
-    QNetworkReply* reply = outgoing.body ? manager->sendCustomRequest(outgoing.request, outgoing.method, *outgoing.body)
-                                         : manager->sendCustomRequest(outgoing.request, outgoing.method);
+    auto* body = new OneShotBody(outgoing.body.value_or(QByteArray()));
+    QNetworkReply* reply = manager->sendCustomRequest(outgoing.request, outgoing.method, body);
+    body->setParent(reply);
     DeleteLater release{reply};
     Clock* clock = session->clock();
     const UrlSession::Timeouts timeouts = session->timeouts();

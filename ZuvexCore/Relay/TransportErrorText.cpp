@@ -13,6 +13,8 @@ struct ErrorText
 constexpr ErrorText errorTexts[] = {
     {QNetworkReply::ConnectionRefusedError, u"сервер не принимает соединение"},
     {QNetworkReply::RemoteHostClosedError, u"сервер закрыл соединение"},
+    // What Qt reports when a connection closed before any answer and the request is not sent again.
+    {QNetworkReply::ContentReSendError, u"сервер закрыл соединение"},
     {QNetworkReply::HostNotFoundError, u"сервер с таким адресом не найден"},
     {QNetworkReply::TimeoutError, u"сервер не ответил вовремя"},
     {QNetworkReply::OperationCanceledError, u"запрос отменён"},

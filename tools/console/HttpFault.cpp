@@ -44,6 +44,12 @@ HttpFault& HttpFault::drop()
     return *this;
 }
 
+HttpFault& HttpFault::hangUp()
+{
+    hangUpConnection = true;
+    return *this;
+}
+
 HttpFault& HttpFault::times(int count)
 {
     remaining = count;

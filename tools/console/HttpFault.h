@@ -19,6 +19,7 @@ struct HttpFault
     std::optional<Response> response;  //!< answered instead of the route's handler
     int delayMs = 0;                   //!< the answer (handler or override) waits this long
     bool dropConnection = false;       //!< abort the connection instead of answering
+    bool hangUpConnection = false;     //!< read the request, then close the connection in order, unanswered
     int remaining = -1;                //!< requests left to fault; -1 until cleared
 
     static HttpFault route(const QByteArray& method, const QString& pattern);
@@ -28,6 +29,7 @@ struct HttpFault
     HttpFault& respond(int status, const QByteArray& body);
     HttpFault& delay(int ms);
     HttpFault& drop();
+    HttpFault& hangUp();
     HttpFault& times(int count);
 };
 

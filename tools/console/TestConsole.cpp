@@ -298,9 +298,8 @@ bool TestConsole::onRequest(const QHttpServerRequest& qtRequest, QTcpSocket* soc
         QTimer::singleShot(fault->delayMs, this, [this, request, fault, closeAfter, headOnly, socket = QPointer(socket)]() mutable {
             if (!socket || socket->state() != QAbstractSocket::ConnectedState)
                 return;
-            if (fault->dropConnection) {
-                m_answers.remove(socket);
-                socket->abort();
+            if (fault->dropConnection || fault->hangUpConnection) {
+                endUnanswered(socket, *fault);
                 return;
             }
             const Response response = fault->response ? *fault->response : runHandler(matchRoute(request), request);
@@ -309,10 +308,9 @@ bool TestConsole::onRequest(const QHttpServerRequest& qtRequest, QTcpSocket* soc
         });
         return true;
     }
-    if (fault && fault->dropConnection) {
+    if (fault && (fault->dropConnection || fault->hangUpConnection)) {
         record(request);
-        m_answers.remove(socket);
-        socket->abort();
+        endUnanswered(socket, *fault);
         return true;
     }
     const Response response = fault && fault->response ? *fault->response : runHandler(route, request);
@@ -320,6 +318,15 @@ bool TestConsole::onRequest(const QHttpServerRequest& qtRequest, QTcpSocket* soc
     record(request);
     completeAnswer(socket, request.id, serialize(response, headOnly, closeAfter), closeAfter);
     return true;
+}
+
+void TestConsole::endUnanswered(QTcpSocket* socket, const HttpFault& fault)
+{
+    m_answers.remove(socket);
+    if (fault.dropConnection)
+        socket->abort();
+    else
+        socket->disconnectFromHost();
 }
 
 void TestConsole::queueAnswer(QTcpSocket* socket, qint64 requestId)

@@ -152,6 +152,8 @@ private:
     void record(const RecordedRequest& request);
     void setResponseStatus(qint64 requestId, int status);
     void queueAnswer(QTcpSocket* socket, qint64 requestId);
+    //! A dropping or hanging-up fault: the connection ends with nothing written.
+    void endUnanswered(QTcpSocket* socket, const HttpFault& fault);
     void completeAnswer(QTcpSocket* socket, qint64 requestId, const QByteArray& bytes, bool closeAfter);
     void refuse(QTcpSocket* socket, const Response& response);
     std::shared_ptr<SessionFaults> faultsOf(const QString& sessionId);

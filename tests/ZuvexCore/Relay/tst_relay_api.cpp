@@ -12,6 +12,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace zuvex;
@@ -25,7 +29,10 @@ using zuvex::test::await;
 
 } // namespace
 
+using ConsoleCall = std::function<QCoro::Task<void>(zuvex::RelayAPI*)>;
+
 Q_DECLARE_METATYPE(zuvex::RelayError)
+Q_DECLARE_METATYPE(ConsoleCall)
 Q_DECLARE_METATYPE(zuvex::console::Response)
 
 class TestRelayApi : public QObject
@@ -217,6 +224,86 @@ private Q_SLOTS:
         QVERIFY(unknown);
         QCOMPARE(unknown->kind(), RelayError::Case::transport);
         QVERIFY(!unknown->text().isEmpty());
+    }
+
+    // The console reads the request and the connection ends unanswered: the network layer must
+    // not send it again (a prompt twice, two projects, an upload stored twice), on a connection
+    // kept alive from an earlier call or on a fresh one, whether the console resets or closes it.
+    void noRequestIsSentTwice_data()
+    {
+        QTest::addColumn<ConsoleCall>("call");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("keptAlive");
+        QTest::addColumn<bool>("reset");
+        const QList<std::tuple<const char*, QByteArray, ConsoleCall>> calls{
+            {"GET", "/relay/api/once", [](RelayAPI* api) -> QCoro::Task<void> {
+                 auto task = api->request(u"/api/once"_s, "GET");
+                 co_await task;
+             }},
+            {"POST with JSON", "/relay/api/once", [](RelayAPI* api) {
+                 return api->sendJSON(u"/api/once"_s, "POST", RelayAPI::TextBody{{u"text"_s, u"привет"_s}});
+             }},
+            {"POST without body", "/relay/api/once", [](RelayAPI* api) {
+                 return api->sendJSON(u"/api/once"_s, "POST", std::nullopt);
+             }},
+            {"PUT", "/relay/api/once", [](RelayAPI* api) { return api->command(u"/api/once"_s, "PUT", "{\"a\":1}"_ba); }},
+            {"PATCH", "/relay/api/once", [](RelayAPI* api) {
+                 return api->sendJSON(u"/api/once"_s, "PATCH", RelayAPI::TextBody{{u"model"_s, u"m"_s}});
+             }},
+            {"DELETE", "/relay/api/once", [](RelayAPI* api) { return api->command(u"/api/once"_s, "DELETE"); }},
+            {"upload with progress", "/relay/api/once", [](RelayAPI* api) -> QCoro::Task<void> {
+                 auto task = api->upload(u"/api/once"_s, {}, QByteArray(64 << 10, 'u'), [](double) {});
+                 co_await task;
+             }},
+            {"pairing, no token", "/relay/api/pair", [](RelayAPI* api) -> QCoro::Task<void> {
+                 auto task = api->pair(u"ABCD2345"_s, u"ноутбук"_s);
+                 co_await task;
+             }},
+        };
+        for (const auto& [name, path, call] : calls) {
+            for (bool keptAlive : {false, true}) {
+                for (bool reset : {false, true}) {
+                    QTest::addRow("%s, %s connection, %s", name, keptAlive ? "kept-alive" : "fresh",
+                                  reset ? "reset" : "closed")
+                        << call << path << keptAlive << reset;
+                }
+            }
+        }
+    }
+
+    void noRequestIsSentTwice()
+    {
+        QFETCH(ConsoleCall, call);
+        QFETCH(QByteArray, path);
+        QFETCH(bool, keptAlive);
+        QFETCH(bool, reset);
+        m_console.route("*", u"/relay/api/warm"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        m_console.route("*", QString::fromLatin1(path), [](const RecordedRequest&) {
+            return Response::json(QJsonObject{{u"token"_s, u"t"_s}, {u"deviceId"_s, u"d"_s}, {u"deviceName"_s, u"n"_s}});
+        });
+        auto api = client();
+        if (keptAlive)
+            QCOMPARE(await(api->request(u"/api/warm"_s, "GET")).status, 204);
+        const console::HttpFault fault = console::HttpFault::route("", QString::fromLatin1(path));
+        m_console.addFault(reset ? console::HttpFault(fault).drop() : console::HttpFault(fault).hangUp());
+        auto sentTo = [&] {
+            return std::count_if(m_console.requests().cbegin(), m_console.requests().cend(),
+                                 [&](const RecordedRequest& r) { return r.rawPath == path; });
+        };
+
+        const auto error = test::failureOf<RelayError>(call(api.get()));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), RelayError::Case::transport);
+        QCOMPARE(error->readableMessage(), u"Нет связи с сервером: сервер закрыл соединение"_s);
+        // Nothing is left to arrive later.
+        QTest::qWait(50);
+        QCOMPARE(sentTo(), 1);
+
+        // The same client carries on normally, and its next call arrives once.
+        m_console.clearFaults();
+        auto again = call(api.get());
+        await(std::move(again));
+        QCOMPARE(sentTo(), 2);
     }
 
     // The session's limits run on its clock: the console holds its answer, the fake clock moves.

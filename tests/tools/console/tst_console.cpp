@@ -505,6 +505,9 @@ void TestConsoleTest::httpFaults_data()
     QTest::newRow("drop") << HttpFault::prefix("/api/items/").drop()
                           << QList<QByteArray>{"/api/items/1", "/api/other"} << QList<int>{-1, 200}
                           << QByteArray(R"("other")");
+    QTest::newRow("hang up") << HttpFault::prefix("/api/items/").hangUp()
+                             << QList<QByteArray>{"/api/items/1", "/api/other"} << QList<int>{-1, 200}
+                             << QByteArray(R"("other")");
 }
 
 void TestConsoleTest::httpFaults()
