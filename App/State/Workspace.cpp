@@ -2,6 +2,8 @@
 
 #include "App/Platform/Preferences.h"
 #include "App/State/Notifier.h"
+#include "ZuvexCore/Cabinet/ProjectChatsAPI.h"
+#include "ZuvexCore/Cabinet/TabsAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Support/Json.h"
@@ -29,7 +31,7 @@ bool hasText(const std::optional<QString>& text)
 QCoro::Task<void> sendTabs(std::shared_ptr<RelayAPI> client, QList<QString> ids)
 {
     try {
-        co_await client->publishTabs(Workspace::deviceKind, std::move(ids));
+        co_await TabsAPI::publishTabs(*client, Workspace::deviceKind, std::move(ids));
     } catch (...) {
         qCDebug(feedLog) << "workspace: publishing the tab set failed";
     }
@@ -560,9 +562,9 @@ QCoro::Task<void> Workspace::load(QString projectId)
 
     // All three leave at once. A failure is shown at once; the requests still running are
     // awaited only to keep their client alive, and their answers are dropped.
-    QCoro::Task<QList<ChatFolder>> foldersCall = client->folders(projectId);
-    QCoro::Task<QList<ChatSummary>> chatsCall = client->chats(projectId);
-    QCoro::Task<QList<ProjectTask>> tasksCall = client->tasks(projectId);
+    QCoro::Task<QList<ChatFolder>> foldersCall = ProjectChatsAPI::folders(*client, projectId);
+    QCoro::Task<QList<ChatSummary>> chatsCall = ProjectChatsAPI::chats(*client, projectId);
+    QCoro::Task<QList<ProjectTask>> tasksCall = ProjectChatsAPI::tasks(*client, projectId);
     std::exception_ptr failure;
 
     std::optional<QList<ChatFolder>> folders;
@@ -571,7 +573,7 @@ QCoro::Task<void> Workspace::load(QString projectId)
     } catch (...) {
         failure = std::current_exception();
         if (current())
-            setLastError(RelayStore::failureText(failure));
+            setLastError(RelayError::failureText(failure));
     }
     if (folders && current()) {
         QMap<QString, QList<ChatFolder>> map = m_folders;
@@ -586,7 +588,7 @@ QCoro::Task<void> Workspace::load(QString projectId)
         if (!failure) {
             failure = std::current_exception();
             if (current())
-                setLastError(RelayStore::failureText(failure));
+                setLastError(RelayError::failureText(failure));
         }
     }
     if (!failure && chats && current()) {
@@ -655,14 +657,14 @@ QCoro::Task<void> Workspace::openChat(ChatSummary chat, RelayProject project)
     std::optional<RelaySession> session;
     std::exception_ptr failure;
     try {
-        session = co_await client->openChat(project.id, chat.id);
+        session = co_await ProjectChatsAPI::openChat(*client, project.id, chat.id);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!alive || signIn != m_signIn || m_store->api() != client)
         co_return;
     if (failure) {
-        setLastError(RelayStore::failureText(failure));
+        setLastError(RelayError::failureText(failure));
         co_return;
     }
     // openTab activates a tab another open of this chat made meanwhile.
@@ -738,9 +740,9 @@ QCoro::Task<void> Workspace::loadOtherSets()
     if (!client)
         co_return;
     const LifeGuard::Watch alive = m_life.watch();
-    QMap<QString, RelayAPI::DeviceTabs> sets;
+    QMap<QString, TabsAPI::DeviceTabs> sets;
     try {
-        sets = co_await client->deviceTabs();
+        sets = co_await TabsAPI::deviceTabs(*client);
     } catch (...) {
         co_return;
     }
@@ -770,9 +772,9 @@ QCoro::Task<int> Workspace::takeTabs(QString kind)
         co_return 0;
     const LifeGuard::Watch alive = m_life.watch();
     const quint64 signIn = m_signIn;
-    QMap<QString, RelayAPI::DeviceTabs> sets;
+    QMap<QString, TabsAPI::DeviceTabs> sets;
     try {
-        sets = co_await client->deviceTabs();
+        sets = co_await TabsAPI::deviceTabs(*client);
     } catch (...) {
         co_return 0;
     }

@@ -1,5 +1,7 @@
 #include "ZuvexCore/Live/RelayStore.h"
 
+#include "ZuvexCore/Cabinet/BillingAPI.h"
+#include "ZuvexCore/Cabinet/SpendAPI.h"
 #include "ZuvexCore/Support/Clock.h"
 #include "ZuvexCore/Support/Observed.h"
 
@@ -106,7 +108,7 @@ QCoro::Task<void> RelayStore::connect(QString address, Entry entry, QString secr
     }
     if (failure) {
         if (alive)
-            setConnection(ConnectionState::offline(failureText(failure)));
+            setConnection(ConnectionState::offline(RelayError::failureText(failure)));
         std::rethrow_exception(failure);
     }
     if (!alive)
@@ -163,7 +165,7 @@ QCoro::Task<void> RelayStore::refresh()
 
     std::optional<BillingStatus> billing;
     try {
-        billing = co_await client->billing();
+        billing = co_await BillingAPI::billing(*client);
     } catch (...) {
         billing.reset();
     }
@@ -184,19 +186,6 @@ QCoro::Task<void> RelayStore::refresh()
     co_await fetchUsage(client, false, std::nullopt);
 }
 
-QString RelayStore::failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const RelayError& e) {
-        return e.readableMessage();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return u"Неизвестная ошибка"_s;
-}
-
 void RelayStore::handle(std::exception_ptr error)
 {
     try {
@@ -210,7 +199,7 @@ void RelayStore::handle(std::exception_ptr error)
         }
     } catch (...) {
     }
-    const QString text = failureText(error);
+    const QString text = RelayError::failureText(error);
     setLastError(text);
     setConnection(ConnectionState::offline(text));
 }
@@ -258,7 +247,7 @@ QCoro::Task<void> RelayStore::fetchUsage(Client client, bool fresh, std::optiona
 
     // Both requests leave at once; both are awaited before returning, whatever happens.
     QCoro::Task<UsageSnapshot> usageCall = client->usage(fresh);
-    QCoro::Task<SpendReport> spendCall = client->spend(fresh);
+    QCoro::Task<SpendReport> spendCall = SpendAPI::spend(*client, fresh);
     std::optional<UsageSnapshot> usage;
     try {
         usage = co_await usageCall;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZuvexCore/Cabinet/BillingStatus.h"
+#include "ZuvexCore/Cabinet/SpendReport.h"
 #include "ZuvexCore/Live/ConnectionState.h"
 #include "ZuvexCore/Live/CredentialsVault.h"
 #include "ZuvexCore/Live/RelayCredentials.h"
@@ -80,8 +82,6 @@ public:
     void handle(std::exception_ptr error);
     void handle(const std::exception& error);
     void signOut();
-    //! The text a failure shows: RelayError's own message, otherwise the error's description.
-    static QString failureText(std::exception_ptr error);
 
     // ---- usage and spend
 

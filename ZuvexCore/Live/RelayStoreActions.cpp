@@ -1,6 +1,7 @@
 // The store's actions on projects and chats.
 #include "ZuvexCore/Live/RelayStore.h"
 
+#include "ZuvexCore/Cabinet/ProjectAdminAPI.h"
 #include "ZuvexCore/Live/ProjectSlug.h"
 #include "ZuvexCore/Live/SessionController.h"
 
@@ -98,7 +99,7 @@ QCoro::Task<void> RelayStore::createProject(QString name)
     const LifeGuard::Watch alive = m_life.watch();
     std::exception_ptr failure;
     try {
-        co_await client->createProject(slug, std::nullopt);
+        co_await ProjectAdminAPI::createProject(*client, slug, std::nullopt);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -113,7 +114,7 @@ QCoro::Task<void> RelayStore::createProject(QString name)
         co_return;
     }
     // The folder is named by the slug; the name the user typed becomes its display name.
-    co_await applyProjects(client, client->renameProject(slug, std::move(name)));
+    co_await applyProjects(client, ProjectAdminAPI::renameProject(*client, slug, std::move(name)));
 }
 
 QCoro::Task<void> RelayStore::renameProject(RelayProject project, QString name)
@@ -121,7 +122,7 @@ QCoro::Task<void> RelayStore::renameProject(RelayProject project, QString name)
     const Client client = m_api;
     if (!client)
         co_return;
-    co_await applyProjects(client, client->renameProject(project.id, std::move(name)));
+    co_await applyProjects(client, ProjectAdminAPI::renameProject(*client, project.id, std::move(name)));
 }
 
 QCoro::Task<void> RelayStore::saveProjectOrder(QList<QString> ids)
@@ -138,7 +139,7 @@ QCoro::Task<void> RelayStore::saveProjectOrder(QList<QString> ids)
         return position.value(a.id, unlisted) < position.value(b.id, unlisted);
     });
     setProjects(std::move(sorted));
-    co_await applyProjects(client, client->setProjectOrder(std::move(ids)));
+    co_await applyProjects(client, ProjectAdminAPI::setProjectOrder(*client, std::move(ids)));
 }
 
 QCoro::Task<void> RelayStore::archiveProject(RelayProject project, bool archived)
@@ -146,7 +147,7 @@ QCoro::Task<void> RelayStore::archiveProject(RelayProject project, bool archived
     const Client client = m_api;
     if (!client)
         co_return;
-    co_await applyProjects(client, client->setProjectArchived(project.id, archived));
+    co_await applyProjects(client, ProjectAdminAPI::setProjectArchived(*client, project.id, archived));
 }
 
 QCoro::Task<void> RelayStore::applyProjects(Client client, QCoro::Task<QList<RelayProject>> call)

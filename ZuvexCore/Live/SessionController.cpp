@@ -179,7 +179,7 @@ QCoro::Task<std::optional<RelayAPI::EventPage>> SessionController::fetchPage(qin
         if (page)
             co_return page;
         if (attempt == attemptLimit) {
-            setLastError(RelayStore::failureText(failure));
+            setLastError(RelayError::failureText(failure));
             co_return std::nullopt;
         }
         // A pause cut short by a stop still counts as done; the check below ends the work then.
@@ -440,7 +440,7 @@ QCoro::Task<bool> SessionController::send(QString text)
         QStringList queued = m_queued;
         queued.removeAll(prompt);
         setQueued(std::move(queued));
-        setLastError(RelayStore::failureText(failure));
+        setLastError(RelayError::failureText(failure));
         co_return false;
     }
     setLastError(std::nullopt);
@@ -465,7 +465,7 @@ QCoro::Task<void> SessionController::decidePermission(PendingPermission permissi
     }
     if (!resumed || !failure)
         co_return;
-    setLastError(RelayStore::failureText(failure));
+    setLastError(RelayError::failureText(failure));
     // The agent still waits for this request unless the console settled it meanwhile.
     if (isWorking() && !m_settled.contains(requestId))
         m_feed->restorePermission(permission);
@@ -490,7 +490,7 @@ QCoro::Task<void> SessionController::answerQuestion(PendingQuestion question, QS
     }
     if (!resumed || !failure)
         co_return;
-    setLastError(RelayStore::failureText(failure));
+    setLastError(RelayError::failureText(failure));
     if (isWorking() && !m_settled.contains(requestId))
         m_feed->restoreQuestion(question);
 }
@@ -510,7 +510,7 @@ QCoro::Task<void> SessionController::interrupt()
     if (!resumed)
         co_return;
     if (failure) {
-        setLastError(RelayStore::failureText(failure));
+        setLastError(RelayError::failureText(failure));
         co_return;
     }
     setQueued({});
@@ -535,7 +535,7 @@ QCoro::Task<void> SessionController::changeSetting(std::function<QCoro::Task<voi
     if (!resumed)
         co_return;
     if (failure) {
-        setLastError(RelayStore::failureText(failure));
+        setLastError(RelayError::failureText(failure));
         co_return;
     }
     setSession(std::move(*reloaded));
@@ -573,24 +573,24 @@ QCoro::Task<void> SessionController::compact()
         failure = std::current_exception();
     }
     if (resumed && failure)
-        setLastError(RelayStore::failureText(failure));
+        setLastError(RelayError::failureText(failure));
 }
 
-QCoro::Task<std::optional<RelayAPI::AttachedFile>> SessionController::uploadFile(QString name, QByteArray data,
+QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploadFile(QString name, QByteArray data,
                                                                                   RelayAPI::Progress progress)
 {
     const Resumption resumed = resumption();
-    std::optional<RelayAPI::AttachedFile> file;
+    std::optional<AttachmentAPI::AttachedFile> file;
     std::exception_ptr failure;
     try {
-        QCoro::Task<RelayAPI::AttachedFile> upload =
-            m_api->attachFile(m_session.id, std::move(name), std::move(data), std::move(progress));
+        QCoro::Task<AttachmentAPI::AttachedFile> upload =
+            AttachmentAPI::attachFile(*m_api, m_session.id, std::move(name), std::move(data), std::move(progress));
         file = co_await upload;
     } catch (...) {
         failure = std::current_exception();
     }
     if (resumed && failure)
-        setLastError(RelayStore::failureText(failure));
+        setLastError(RelayError::failureText(failure));
     co_return file;
 }
 
@@ -600,13 +600,13 @@ QCoro::Task<std::optional<QString>> SessionController::attachFile(QString name, 
     std::optional<QString> path;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QString> attach = m_api->attachImage(m_session.id, std::move(name), std::move(data));
+        QCoro::Task<QString> attach = AttachmentAPI::attachImage(*m_api, m_session.id, std::move(name), std::move(data));
         path = co_await attach;
     } catch (...) {
         failure = std::current_exception();
     }
     if (resumed && failure)
-        setLastError(RelayStore::failureText(failure));
+        setLastError(RelayError::failureText(failure));
     co_return path;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "ZuvexCore/Live/ContextFill.h"
+#include "ZuvexCore/Cabinet/AttachmentAPI.h"
 #include "ZuvexCore/Live/FeedRow.h"
 #include "ZuvexCore/Live/RelayCredentials.h"
 #include "ZuvexCore/Live/SessionFeed.h"
 #include "ZuvexCore/Live/StreamUpdate.h"
 #include "ZuvexCore/Live/SubagentRun.h"
+#include "ZuvexCore/Relay/ContextFill.h"
 #include "ZuvexCore/Relay/PendingPermission.h"
 #include "ZuvexCore/Relay/PendingQuestion.h"
 #include "ZuvexCore/Relay/PermissionDecision.h"
@@ -150,7 +151,7 @@ public:
     QCoro::Task<void> setPermissionMode(PermissionMode mode);
     QCoro::Task<void> compact();
     //! Uploads a file into the chat; nothing on failure.
-    QCoro::Task<std::optional<RelayAPI::AttachedFile>> uploadFile(QString name, QByteArray data,
+    QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> uploadFile(QString name, QByteArray data,
                                                                   RelayAPI::Progress progress = {});
     //! Sends a file inside a JSON body; the server path of the stored file, or nothing on failure.
     QCoro::Task<std::optional<QString>> attachFile(QString name, QByteArray data);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZuvexCore/Live/ContextFill.h"
 #include "ZuvexCore/Live/FeedRow.h"
 #include "ZuvexCore/Live/SubagentRun.h"
+#include "ZuvexCore/Relay/ContextFill.h"
 #include "ZuvexCore/Relay/PendingPermission.h"
 #include "ZuvexCore/Relay/PendingQuestion.h"
 #include "ZuvexCore/Relay/RelayEvent.h"

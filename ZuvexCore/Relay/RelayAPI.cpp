@@ -74,6 +74,12 @@ QString RelayAPI::projectPath(const QString& projectId, const QString& rest)
     return u"/api/projects/"_s + pathId(projectId) + rest;
 }
 
+QByteArray RelayAPI::jsonBody(const JSONValue::Object& members)
+{
+    // Refusing beats sending "{}" in place of what the caller meant.
+    return json::encodeBytes(members);
+}
+
 void RelayAPI::checkStatus(const Reply& reply)
 {
     if (reply.status < 200 || reply.status > 299)

@@ -22,16 +22,10 @@ BOOST_DESCRIBE_STRUCT(SessionsResponse, (), (sessions))
 
 } // namespace
 
-QCoro::Task<QList<RelayProject>> RelayAPI::projectList(QString path, QByteArray method, std::optional<QByteArray> body)
-{
-    const ProjectsResponse reply =
-        co_await fetch<ProjectsResponse>(std::move(path), std::move(method), {}, std::move(body));
-    co_return reply.projects;
-}
-
 QCoro::Task<QList<RelayProject>> RelayAPI::projects()
 {
-    co_return co_await projectList(u"/api/projects"_s);
+    const ProjectsResponse reply = co_await fetch<ProjectsResponse>(u"/api/projects"_s);
+    co_return reply.projects;
 }
 
 QCoro::Task<QList<RelaySession>> RelayAPI::sessions(QString projectId)

@@ -141,4 +141,17 @@ RelayError RelayError::fromDecodingFailure(const QString& description, const QBy
     return decoding(description);
 }
 
+QString RelayError::failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RelayError& e) {
+        return e.readableMessage();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return u"Неизвестная ошибка"_s;
+}
+
 } // namespace zuvex

@@ -49,6 +49,8 @@ public:
     const QString& text() const { return m_text; }
 
     QString readableMessage() const;
+    //! The text a failure shows: a RelayError's own message, otherwise the error's description.
+    static QString failureText(std::exception_ptr error);
     bool isAuthFailure() const { return m_case == Case::unauthorized; }
 
     const char* what() const noexcept override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZuvexCore/Live/ContextFill.h"
+#include "ZuvexCore/Relay/ContextFill.h"
 #include "ZuvexCore/Relay/AgentQuestion.h"
 #include "ZuvexCore/Relay/JSONValue.h"
 #include "ZuvexCore/Relay/RelayEventType.h"

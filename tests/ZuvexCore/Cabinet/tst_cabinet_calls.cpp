@@ -1,3 +1,10 @@
+#include "ZuvexCore/Cabinet/ActivityAPI.h"
+#include "ZuvexCore/Cabinet/BillingAPI.h"
+#include "ZuvexCore/Cabinet/ExchangeAPI.h"
+#include "ZuvexCore/Cabinet/GalleryAPI.h"
+#include "ZuvexCore/Cabinet/SpendAPI.h"
+#include "ZuvexCore/Cabinet/TabsAPI.h"
+#include "ZuvexCore/Cabinet/TwoFactorAPI.h"
 #include "ZuvexCore/Relay/RelayAPI.h"
 
 #include "support/TestSupport.h"
@@ -109,104 +116,104 @@ void tst_cabinet_calls::requestShape_data()
     const Response billing =
         Response::json(QJsonObject{{u"blocked"_s, false}, {u"trustPending"_s, false}, {u"onTrial"_s, false}});
 
-    QTest::newRow("inbox root") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.inbox(QString()); })
+    QTest::newRow("inbox root") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::inbox(a, QString()); })
                                 << "GET"_ba << u"/api/inbox"_s << "/api/inbox"_ba << noBody() << list;
-    QTest::newRow("inbox folder") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.inbox(u"a b/c&d"_s); })
+    QTest::newRow("inbox folder") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::inbox(a, u"a b/c&d"_s); })
                                   << "GET"_ba << u"/api/inbox"_s << "/api/inbox?path=a%20b/c%26d"_ba << noBody()
                                   << list;
     QTest::newRow("inbox file")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.inboxFile(u"x+y=z.txt"_s); }) << "GET"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::inboxFile(a, u"x+y=z.txt"_s); }) << "GET"_ba
         << u"/api/inbox/file"_s << "/api/inbox/file?path=x%2By%3Dz.txt"_ba << noBody() << nothing;
     QTest::newRow("inbox file, empty path")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.inboxFile(QString()); }) << "GET"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::inboxFile(a, QString()); }) << "GET"_ba
         << u"/api/inbox/file"_s << "/api/inbox/file?path="_ba << noBody() << nothing;
     QTest::newRow("make folder")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.makeInboxFolder(u"docs"_s, u"Новая"_s); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::makeInboxFolder(a, u"docs"_s, u"Новая"_s); })
         << "POST"_ba << u"/api/inbox/folder"_s << "/api/inbox/folder"_ba
         << QJsonValue(QJsonObject{{u"path"_s, u"docs"_s}, {u"name"_s, u"Новая"_s}}) << nothing;
     QTest::newRow("remove")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.removeFromInbox(u"my dir & more"_s); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::removeFromInbox(a, u"my dir & more"_s); })
         << "DELETE"_ba << u"/api/inbox"_s << "/api/inbox?path=my%20dir%20%26%20more"_ba << noBody() << nothing;
-    QTest::newRow("studio") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.studio(); }) << "GET"_ba
+    QTest::newRow("studio") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await GalleryAPI::studio(a); }) << "GET"_ba
                             << u"/api/studio"_s << "/api/studio"_ba << noBody() << list;
     QTest::newRow("studio image")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.studioImage(u"s1/01.png"_s); }) << "GET"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await GalleryAPI::studioImage(a, u"s1/01.png"_s); }) << "GET"_ba
         << u"/api/studio/file"_s << "/api/studio/file?path=s1/01.png"_ba << noBody() << nothing;
 
     const Response now = Response::json(
         QJsonObject{{u"waiting"_s, QJsonArray{}}, {u"running"_s, QJsonArray{}}, {u"recent"_s, QJsonArray{}}});
-    QTest::newRow("now") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.now(); }) << "GET"_ba
+    QTest::newRow("now") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ActivityAPI::now(a); }) << "GET"_ba
                          << u"/api/now"_s << "/api/now"_ba << noBody() << now;
 
     const Response spend = Response::json(QJsonObject{{u"spend"_s, QJsonArray{}}});
-    QTest::newRow("spend") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.spend(false); }) << "GET"_ba
+    QTest::newRow("spend") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::spend(a, false); }) << "GET"_ba
                            << u"/api/spend"_s << "/api/spend"_ba << noBody() << spend;
-    QTest::newRow("spend fresh") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.spend(true); })
+    QTest::newRow("spend fresh") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::spend(a, true); })
                                  << "GET"_ba << u"/api/spend"_s << "/api/spend?fresh=1"_ba << noBody() << spend;
-    QTest::newRow("model keys") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.modelKeys(); })
+    QTest::newRow("model keys") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::modelKeys(a); })
                                 << "GET"_ba << u"/api/old/keys"_s << "/api/old/keys"_ba << noBody()
                                 << Response::json(QJsonObject{});
     QTest::newRow("save both keys")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.saveModelKeys(u" g "_s, u"sk-1"_s); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::saveModelKeys(a, u" g "_s, u"sk-1"_s); })
         << "POST"_ba << u"/api/old/keys"_s << "/api/old/keys"_ba
         << QJsonValue(QJsonObject{{u"gemini"_s, u" g "_s}, {u"openai"_s, u"sk-1"_s}}) << nothing;
     QTest::newRow("save openai only")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.saveModelKeys(QString(), u"sk-1"_s); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::saveModelKeys(a, QString(), u"sk-1"_s); })
         << "POST"_ba << u"/api/old/keys"_s << "/api/old/keys"_ba << QJsonValue(QJsonObject{{u"openai"_s, u"sk-1"_s}})
         << nothing;
-    QTest::newRow("device tabs") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.deviceTabs(); })
+    QTest::newRow("device tabs") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TabsAPI::deviceTabs(a); })
                                  << "GET"_ba << u"/api/workspace/tabs"_s << "/api/workspace/tabs"_ba << noBody()
                                  << Response::json(QJsonObject{});
     QTest::newRow("publish tabs")
         << Call([](RelayAPI& a) -> QCoro::Task<void> {
                const QList<QString> ids{u"c2"_s, u"c1"_s, u"c2"_s};
-               co_await a.publishTabs(u"mac"_s, ids);
+               co_await TabsAPI::publishTabs(a, u"mac"_s, ids);
            })
         << "PUT"_ba << u"/api/workspace/tabs"_s << "/api/workspace/tabs"_ba
         << QJsonValue(QJsonObject{{u"device"_s, u"mac"_s}, {u"ids"_s, QJsonArray{u"c2"_s, u"c1"_s, u"c2"_s}}})
         << nothing;
     QTest::newRow("publish no tabs")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.publishTabs(u"mac"_s, QList<QString>()); }) << "PUT"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TabsAPI::publishTabs(a, u"mac"_s, QList<QString>()); }) << "PUT"_ba
         << u"/api/workspace/tabs"_s << "/api/workspace/tabs"_ba
         << QJsonValue(QJsonObject{{u"device"_s, u"mac"_s}, {u"ids"_s, QJsonArray{}}}) << nothing;
 
-    QTest::newRow("billing") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.billing(); }) << "GET"_ba
+    QTest::newRow("billing") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await BillingAPI::billing(a); }) << "GET"_ba
                              << u"/api/billing"_s << "/api/billing"_ba << noBody() << billing;
-    QTest::newRow("billing plans") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.billingPlans(); })
+    QTest::newRow("billing plans") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await BillingAPI::billingPlans(a); })
                                    << "GET"_ba << u"/api/billing/plans"_s << "/api/billing/plans"_ba << noBody()
                                    << Response::json(QJsonObject{{u"plans"_s, QJsonArray{}}});
     QTest::newRow("choose plan")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.chooseBillingPlan(u"pro"_s); }) << "POST"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await BillingAPI::chooseBillingPlan(a, u"pro"_s); }) << "POST"_ba
         << u"/api/billing/plan"_s << "/api/billing/plan"_ba << QJsonValue(QJsonObject{{u"plan"_s, u"pro"_s}})
         << nothing;
-    QTest::newRow("declare payment") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.declarePayment(); })
+    QTest::newRow("declare payment") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await BillingAPI::declarePayment(a); })
                                      << "POST"_ba << u"/api/billing/paid"_s << "/api/billing/paid"_ba << noBody()
                                      << nothing;
 
-    QTest::newRow("two-factor") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.twoFactor(); })
+    QTest::newRow("two-factor") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::twoFactor(a); })
                                 << "GET"_ba << u"/api/security/2fa"_s << "/api/security/2fa"_ba << noBody()
                                 << Response::json(QJsonObject{});
     QTest::newRow("start telegram")
         << Call([](RelayAPI& a) -> QCoro::Task<void> {
-               co_await a.startTwoFactor(TwoFactorStatus::Method::telegram);
+               co_await TwoFactorAPI::startTwoFactor(a, TwoFactorStatus::Method::telegram);
            })
         << "POST"_ba << u"/api/security/2fa/setup"_s << "/api/security/2fa/setup"_ba
         << QJsonValue(QJsonObject{{u"method"_s, u"telegram"_s}}) << Response::json(QJsonObject{});
     QTest::newRow("start totp")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.startTwoFactor(TwoFactorStatus::Method::totp); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::startTwoFactor(a, TwoFactorStatus::Method::totp); })
         << "POST"_ba << u"/api/security/2fa/setup"_s << "/api/security/2fa/setup"_ba
         << QJsonValue(QJsonObject{{u"method"_s, u"totp"_s}}) << Response::json(QJsonObject{});
-    QTest::newRow("confirm") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.confirmTwoFactor(u"123456"_s); })
+    QTest::newRow("confirm") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::confirmTwoFactor(a, u"123456"_s); })
                              << "POST"_ba << u"/api/security/2fa/confirm"_s << "/api/security/2fa/confirm"_ba
                              << QJsonValue(QJsonObject{{u"code"_s, u"123456"_s}}) << Response::json(QJsonObject{});
     QTest::newRow("new backup codes")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.regenerateBackupCodes(u" 0042 "_s); }) << "POST"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::regenerateBackupCodes(a, u" 0042 "_s); }) << "POST"_ba
         << u"/api/security/2fa/backup-codes"_s << "/api/security/2fa/backup-codes"_ba
         << QJsonValue(QJsonObject{{u"code"_s, u" 0042 "_s}}) << Response::json(QJsonObject{});
-    QTest::newRow("send code") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.sendTwoFactorCode(); })
+    QTest::newRow("send code") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::sendTwoFactorCode(a); })
                                << "POST"_ba << u"/api/security/2fa/code"_s << "/api/security/2fa/code"_ba << noBody()
                                << nothing;
-    QTest::newRow("disable") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await a.disableTwoFactor(u"654321"_s); })
+    QTest::newRow("disable") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::disableTwoFactor(a, u"654321"_s); })
                              << "DELETE"_ba << u"/api/security/2fa"_s << "/api/security/2fa"_ba
                              << QJsonValue(QJsonObject{{u"code"_s, u"654321"_s}}) << nothing;
 }
@@ -284,7 +291,7 @@ void tst_cabinet_calls::uploadToInbox()
         data[i] = char(i * 7);
     m_console->route("POST", u"/api/inbox/file"_s,
                      [](const RecordedRequest&) { return Response::json(QJsonObject{{u"ok"_s, true}}); });
-    test::await(m_api->uploadToInbox(folder, name, data));
+    test::await(ExchangeAPI::uploadToInbox(*m_api, folder, name, data));
 
     const RecordedRequest& r = only();
     QCOMPARE(r.method, "POST"_ba);
@@ -295,7 +302,7 @@ void tst_cabinet_calls::uploadToInbox()
     QCOMPARE(r.queryValue("name"), name);
 
     m_console->route("POST", u"/api/inbox/file"_s, [](const RecordedRequest&) { return Response::error(413, {}); });
-    QCOMPARE(test::failureOf<RelayError>(m_api->uploadToInbox(folder, name, data)), RelayError::server(413, QString()));
+    QCOMPARE(test::failureOf<RelayError>(ExchangeAPI::uploadToInbox(*m_api, folder, name, data)), RelayError::server(413, QString()));
 }
 
 // The envelope of each list: its array is required, extra members are ignored.
@@ -326,19 +333,19 @@ void tst_cabinet_calls::listEnvelopes()
     m_console->route("GET", studio ? u"/api/studio"_s : u"/api/inbox"_s,
                      [answer](const RecordedRequest&) { return Response::bytes(answer, "application/json"); });
     if (count < 0) {
-        const auto failure = studio ? test::failureOf<RelayError>(m_api->studio())
-                                    : test::failureOf<RelayError>(m_api->inbox(QString()));
+        const auto failure = studio ? test::failureOf<RelayError>(GalleryAPI::studio(*m_api))
+                                    : test::failureOf<RelayError>(ExchangeAPI::inbox(*m_api, QString()));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), RelayError::Case::decoding);
         QVERIFY(failure->readableMessage().startsWith(u"Сервер ответил в неожиданном виде"_s));
         return;
     }
     if (studio) {
-        const auto series = test::await(m_api->studio());
+        const auto series = test::await(GalleryAPI::studio(*m_api));
         QCOMPARE(series.size(), count);
         QCOMPARE(series[0].shots, QList<QString>{u"a"_s});
     } else {
-        const auto entries = test::await(m_api->inbox(QString()));
+        const auto entries = test::await(ExchangeAPI::inbox(*m_api, QString()));
         QCOMPARE(entries.size(), count);
         if (count == 2) {
             QCOMPARE(entries[0], (InboxEntry{u"a"_s, u"a"_s, false, 0, 0}));
@@ -352,19 +359,19 @@ void tst_cabinet_calls::rawFiles()
     const QByteArray json = R"({"entries": [1, 2]})"_ba;
     m_console->route("GET", u"/api/inbox/file"_s,
                      [json](const RecordedRequest&) { return Response::bytes(json, "application/json"); });
-    QCOMPARE(test::await(m_api->inboxFile(u"a.json"_s)), json);
+    QCOMPARE(test::await(ExchangeAPI::inboxFile(*m_api, u"a.json"_s)), json);
 
     const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     m_console->route("GET", u"/api/studio/file"_s,
                      [png](const RecordedRequest&) { return Response::bytes(png, "image/png"); });
-    QCOMPARE(test::await(m_api->studioImage(u"s/1.png"_s)), png);
+    QCOMPARE(test::await(GalleryAPI::studioImage(*m_api, u"s/1.png"_s)), png);
 
     m_console->route("GET", u"/api/studio/file"_s, [](const RecordedRequest&) { return Response::empty(200); });
-    QCOMPARE(test::await(m_api->studioImage(u"s/1.png"_s)), QByteArray());
+    QCOMPARE(test::await(GalleryAPI::studioImage(*m_api, u"s/1.png"_s)), QByteArray());
 
     m_console->route("GET", u"/api/inbox/file"_s,
                      [](const RecordedRequest&) { return Response::error(404, u"no_such_file"_s); });
-    QCOMPARE(test::failureOf<RelayError>(m_api->inboxFile(u"gone.txt"_s)), RelayError::notFound());
+    QCOMPARE(test::failureOf<RelayError>(ExchangeAPI::inboxFile(*m_api, u"gone.txt"_s)), RelayError::notFound());
 }
 
 void tst_cabinet_calls::nowSnapshot()
@@ -375,7 +382,7 @@ void tst_cabinet_calls::nowSnapshot()
                                    "running":[],"recent":[]})"_ba,
                                "application/json");
     });
-    const NowSnapshot now = test::await(m_api->now());
+    const NowSnapshot now = test::await(ActivityAPI::now(*m_api));
     QCOMPARE(now.waiting.size(), 1);
     QCOMPARE(now.waiting[0].state, SessionState::idle);
     QCOMPARE(now.waiting[0].question, u"Можно?"_s);
@@ -385,7 +392,7 @@ void tst_cabinet_calls::nowSnapshot()
     m_console->route("GET", u"/api/now"_s, [](const RecordedRequest&) {
         return Response::json(QJsonObject{{u"waiting"_s, QJsonArray{}}, {u"running"_s, QJsonArray{}}});
     });
-    const auto failure = test::failureOf<RelayError>(m_api->now());
+    const auto failure = test::failureOf<RelayError>(ActivityAPI::now(*m_api));
     QVERIFY(failure);
     QCOMPARE(failure->kind(), RelayError::Case::decoding);
     QVERIFY2(failure->text().contains(u"recent"_s), qPrintable(failure->text()));
@@ -399,7 +406,7 @@ void tst_cabinet_calls::spendAndKeys()
                                    {"seconds":18000,"usedPercent":12.5,"resetAt":1700000000000}],"note":""}]})"_ba,
                                "application/json");
     });
-    const SpendReport report = test::await(m_api->spend(true));
+    const SpendReport report = test::await(SpendAPI::spend(*m_api, true));
     QCOMPARE(report.spend.size(), 1);
     QCOMPARE(report.spend[0].amount, 3.25);
     QVERIFY(!report.chatgpt);
@@ -410,9 +417,9 @@ void tst_cabinet_calls::spendAndKeys()
     m_console->route("GET", u"/api/spend"_s, [](const RecordedRequest&) {
         return Response::bytes("<!doctype html><html></html>", "text/html");
     });
-    QCOMPARE(test::failureOf<RelayError>(m_api->spend(false)), RelayError::notRelay());
+    QCOMPARE(test::failureOf<RelayError>(SpendAPI::spend(*m_api, false)), RelayError::notRelay());
 
-    const QList<std::pair<QByteArray, RelayAPI::ModelKeys>> keys = {
+    const QList<std::pair<QByteArray, SpendAPI::ModelKeys>> keys = {
         {"{}", {false, false}},
         {R"({"gemini":true,"openai":null})", {true, false}},
         {R"({"gemini":false,"openai":true,"note":"x"})", {false, true}},
@@ -420,19 +427,19 @@ void tst_cabinet_calls::spendAndKeys()
     for (const auto& [answer, expected] : keys) {
         m_console->route("GET", u"/api/old/keys"_s,
                          [answer](const RecordedRequest&) { return Response::bytes(answer, "application/json"); });
-        QCOMPARE(test::await(m_api->modelKeys()), expected);
+        QCOMPARE(test::await(SpendAPI::modelKeys(*m_api)), expected);
     }
     m_console->route("GET", u"/api/old/keys"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"gemini":"yes"})", "application/json");
     });
-    QCOMPARE(test::failureOf<RelayError>(m_api->modelKeys())->kind(), RelayError::Case::decoding);
+    QCOMPARE(test::failureOf<RelayError>(SpendAPI::modelKeys(*m_api))->kind(), RelayError::Case::decoding);
 }
 
 void tst_cabinet_calls::saveModelKeysWithoutKeysSendsNothing()
 {
     m_api->update(std::optional<QString>()); // not even the missing token is noticed
-    test::await(m_api->saveModelKeys(std::nullopt, std::nullopt));
-    test::await(m_api->saveModelKeys(QString(), u""_s));
+    test::await(SpendAPI::saveModelKeys(*m_api, std::nullopt, std::nullopt));
+    test::await(SpendAPI::saveModelKeys(*m_api, QString(), u""_s));
     QVERIFY(m_console->requests().isEmpty());
 }
 
@@ -458,13 +465,13 @@ void tst_cabinet_calls::deviceTabs()
     m_console->route("GET", u"/api/workspace/tabs"_s,
                      [answer](const RecordedRequest&) { return Response::bytes(answer, "application/json"); });
     if (devices < 0) {
-        QCOMPARE(test::failureOf<RelayError>(m_api->deviceTabs())->kind(), RelayError::Case::decoding);
+        QCOMPARE(test::failureOf<RelayError>(TabsAPI::deviceTabs(*m_api))->kind(), RelayError::Case::decoding);
         return;
     }
-    const auto tabs = test::await(m_api->deviceTabs());
+    const auto tabs = test::await(TabsAPI::deviceTabs(*m_api));
     QCOMPARE(tabs.size(), devices);
     if (devices == 2) {
-        QCOMPARE(tabs[u"iphone"_s], (RelayAPI::DeviceTabs{{u"b"_s, u"a"_s, u"b"_s}, 1700000000000.5}));
+        QCOMPARE(tabs[u"iphone"_s], (TabsAPI::DeviceTabs{{u"b"_s, u"a"_s, u"b"_s}, 1700000000000.5}));
         QCOMPARE(tabs[u"web"_s].ids, QList<QString>{});
     }
 }
@@ -499,12 +506,12 @@ void tst_cabinet_calls::billing()
 
     m_console->route("GET", u"/api/billing"_s, [answer](const RecordedRequest&) { return answer; });
     if (failure >= 0) {
-        const auto error = test::failureOf<RelayError>(m_api->billing());
+        const auto error = test::failureOf<RelayError>(BillingAPI::billing(*m_api));
         QVERIFY(error);
         QCOMPARE(int(error->kind()), failure);
         return;
     }
-    const std::optional<BillingStatus> status = test::await(m_api->billing());
+    const std::optional<BillingStatus> status = test::await(BillingAPI::billing(*m_api));
     QCOMPARE(status.has_value(), present);
     if (present) {
         QCOMPARE(status->price, 990);
@@ -520,7 +527,7 @@ void tst_cabinet_calls::billingPlans()
                                             {"id":"base","title":"База","price":490}],"current":"base"})"_ba,
                                "application/json");
     });
-    const RelayAPI::BillingPlans plans = test::await(m_api->billingPlans());
+    const BillingAPI::BillingPlans plans = test::await(BillingAPI::billingPlans(*m_api));
     QCOMPARE(plans.plans.size(), 2);
     QCOMPARE(plans.plans[1].id, u"base"_s);
     QCOMPARE(plans.current, u"base"_s);
@@ -528,17 +535,17 @@ void tst_cabinet_calls::billingPlans()
     m_console->route("GET", u"/api/billing/plans"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"plans":[],"current":null})"_ba, "application/json");
     });
-    QCOMPARE(test::await(m_api->billingPlans()), (RelayAPI::BillingPlans{{}, std::nullopt}));
+    QCOMPARE(test::await(BillingAPI::billingPlans(*m_api)), (BillingAPI::BillingPlans{{}, std::nullopt}));
 
     m_console->route("GET", u"/api/billing/plans"_s,
                      [](const RecordedRequest&) { return Response::json(QJsonObject{}); });
-    QCOMPARE(test::failureOf<RelayError>(m_api->billingPlans())->kind(), RelayError::Case::decoding);
+    QCOMPARE(test::failureOf<RelayError>(BillingAPI::billingPlans(*m_api))->kind(), RelayError::Case::decoding);
 
     // Only the billing state reads 404 as "no billing".
     m_console->route("*", u"/api/billing/plan"_s, [](const RecordedRequest&) { return Response::error(404, {}); });
     m_console->route("*", u"/api/billing/paid"_s, [](const RecordedRequest&) { return Response::error(404, {}); });
-    QCOMPARE(test::failureOf<RelayError>(m_api->chooseBillingPlan(u"pro"_s)), RelayError::notFound());
-    QCOMPARE(test::failureOf<RelayError>(m_api->declarePayment()), RelayError::notFound());
+    QCOMPARE(test::failureOf<RelayError>(BillingAPI::chooseBillingPlan(*m_api, u"pro"_s)), RelayError::notFound());
+    QCOMPARE(test::failureOf<RelayError>(BillingAPI::declarePayment(*m_api)), RelayError::notFound());
 }
 
 void tst_cabinet_calls::twoFactorAnswers()
@@ -546,12 +553,12 @@ void tst_cabinet_calls::twoFactorAnswers()
     m_console->route("GET", u"/api/security/2fa"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"enabled":true,"method":"telegram","backupCodesLeft":7})", "application/json");
     });
-    QCOMPARE(test::await(m_api->twoFactor()), (TwoFactorStatus{true, TwoFactorStatus::Method::telegram, 7, std::nullopt}));
+    QCOMPARE(test::await(TwoFactorAPI::twoFactor(*m_api)), (TwoFactorStatus{true, TwoFactorStatus::Method::telegram, 7, std::nullopt}));
 
     m_console->route("POST", u"/api/security/2fa/setup"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"secret":"JBSWY3DP","uri":"otpauth://totp/x?secret=JBSWY3DP"})", "application/json");
     });
-    const TwoFactorSetup setup = test::await(m_api->startTwoFactor(TwoFactorStatus::Method::totp));
+    const TwoFactorSetup setup = test::await(TwoFactorAPI::startTwoFactor(*m_api, TwoFactorStatus::Method::totp));
     QCOMPARE(setup.secret, u"JBSWY3DP"_s);
     QVERIFY(!setup.sent);
 
@@ -564,23 +571,23 @@ void tst_cabinet_calls::twoFactorAnswers()
         auto reply = [answer](const RecordedRequest&) { return Response::bytes(answer, "application/json"); };
         m_console->route("POST", u"/api/security/2fa/confirm"_s, reply);
         m_console->route("POST", u"/api/security/2fa/backup-codes"_s, reply);
-        QCOMPARE(test::await(m_api->confirmTwoFactor(u"1"_s)), codes);
-        QCOMPARE(test::await(m_api->regenerateBackupCodes(u"1"_s)), codes);
+        QCOMPARE(test::await(TwoFactorAPI::confirmTwoFactor(*m_api, u"1"_s)), codes);
+        QCOMPARE(test::await(TwoFactorAPI::regenerateBackupCodes(*m_api, u"1"_s)), codes);
     }
 
     m_console->route("POST", u"/api/security/2fa/confirm"_s, [](const RecordedRequest&) {
         return Response::json(QJsonObject{{u"error"_s, u"invalid_otp"_s}}, 400);
     });
-    QCOMPARE(test::failureOf<RelayError>(m_api->confirmTwoFactor(u"000000"_s)),
+    QCOMPARE(test::failureOf<RelayError>(TwoFactorAPI::confirmTwoFactor(*m_api, u"000000"_s)),
              RelayError::server(400, u"Код не подошёл — возьмите свежий"_s));
     m_console->route("POST", u"/api/security/2fa/code"_s, [](const RecordedRequest&) {
         return Response::json(QJsonObject{{u"error"_s, u"otp_not_delivered"_s}}, 502);
     });
-    QCOMPARE(test::failureOf<RelayError>(m_api->sendTwoFactorCode()), RelayError::otpNotDelivered());
+    QCOMPARE(test::failureOf<RelayError>(TwoFactorAPI::sendTwoFactorCode(*m_api)), RelayError::otpNotDelivered());
     m_console->route("GET", u"/api/security/2fa"_s, [](const RecordedRequest&) {
         return Response::bytes(R"({"enabled":true,"method":2})", "application/json");
     });
-    QCOMPARE(test::failureOf<RelayError>(m_api->twoFactor())->kind(), RelayError::Case::decoding);
+    QCOMPARE(test::failureOf<RelayError>(TwoFactorAPI::twoFactor(*m_api))->kind(), RelayError::Case::decoding);
 }
 
 // A body that cannot be written fails before anything is sent, instead of going out as "{}".

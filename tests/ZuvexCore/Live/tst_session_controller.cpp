@@ -836,7 +836,7 @@ private Q_SLOTS:
             return Response::json(QJsonObject{{u"file"_s, u"/srv/img/"_s + r.json()[u"name"_s].toString()}});
         });
         double sent = 0;
-        const std::optional<RelayAPI::AttachedFile> file = QCoro::waitFor(
+        const std::optional<AttachmentAPI::AttachedFile> file = QCoro::waitFor(
             f.controller->uploadFile(u"a b.txt"_s, QByteArray(1000, 'x'), [&](double fraction) { sent = fraction; }));
         QVERIFY(file);
         QCOMPARE(file->file, u"/srv/f/a b.txt"_s);

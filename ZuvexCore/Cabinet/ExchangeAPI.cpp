@@ -1,0 +1,54 @@
+// The calls of the file exchange with the agent.
+#include "ZuvexCore/Cabinet/ExchangeAPI.h"
+
+#include "ZuvexCore/Cabinet/CabinetCall.h"
+#include "ZuvexCore/Relay/RelayAPI.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+struct InboxResponse
+{
+    QList<InboxEntry> entries;
+};
+BOOST_DESCRIBE_STRUCT(InboxResponse, (), (entries))
+
+} // namespace
+
+QCoro::Task<QList<InboxEntry>> ExchangeAPI::inbox(RelayAPI& api, QString path)
+{
+    QList<QueryItem> query;
+    if (!path.isEmpty())
+        query.append({u"path"_s, path});
+    co_return (co_await api.fetch<InboxResponse>(u"/api/inbox"_s, "GET"_ba, query)).entries;
+}
+
+QCoro::Task<QByteArray> ExchangeAPI::inboxFile(RelayAPI& api, QString path)
+{
+    co_return co_await cabinet::fileBytes(api, u"/api/inbox/file"_s, path);
+}
+
+QCoro::Task<void> ExchangeAPI::makeInboxFolder(RelayAPI& api, QString path, QString name)
+{
+    const QByteArray body = RelayAPI::jsonBody({{u"path"_s, JSONValue(path)}, {u"name"_s, JSONValue(name)}});
+    co_await api.command(u"/api/inbox/folder"_s, "POST"_ba, body);
+}
+
+QCoro::Task<void> ExchangeAPI::removeFromInbox(RelayAPI& api, QString path)
+{
+    const QList<QueryItem> query{{u"path"_s, path}};
+    co_await api.command(u"/api/inbox"_s, "DELETE"_ba, std::nullopt, query);
+}
+
+QCoro::Task<void> ExchangeAPI::uploadToInbox(RelayAPI& api, QString path, QString name, QByteArray data)
+{
+    QList<QueryItem> query{{u"name"_s, name}};
+    if (!path.isEmpty())
+        query.append({u"path"_s, path});
+    co_await api.upload(u"/api/inbox/file"_s, query, data, {});
+}
+
+} // namespace zuvex
