@@ -2,7 +2,13 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QMutex>
+#include <QThread>
+
+#include <functional>
+#include <future>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -16,17 +22,8 @@ Keychain* Keychain::system()
 
 namespace {
 
-// QtKeychain's jobs are asynchronous; the vault is not. A local loop that leaves user input
-// queued keeps the wait from re-entering the interface.
-Keychain::Result runJob(QKeychain::Job& job)
+Keychain::Result resultOf(const QKeychain::Job& job)
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-
     Keychain::Result result;
     switch (job.error()) {
     case QKeychain::NoError:
@@ -43,31 +40,108 @@ Keychain::Result runJob(QKeychain::Job& job)
     return result;
 }
 
+// QtKeychain's jobs are asynchronous and need an event loop; the keychain's callers are not. Each
+// job runs on a thread of the keychain's own while the caller waits, so nothing of the caller's
+// thread (timers, replies, coroutine continuations) runs in the middle of a sign-out or a save.
+class JobThread
+{
+public:
+    using MakeJob = std::function<QKeychain::Job*(QObject* parent)>;
+    using Collect = std::function<void(QKeychain::Job& job, Keychain::Result& result)>;
+
+    //! The one thread, started on first use and stopped before the application object goes.
+    static Keychain::Result run(MakeJob make, Collect collect = {})
+    {
+        QMutexLocker lock(&s_mutex);
+        if (!s_thread) {
+            if (!QCoreApplication::instance())
+                return {Keychain::Status::failed, {}, u"нет приложения"_s};
+            s_thread = new JobThread;
+            qAddPostRoutine(stop);
+        }
+        JobThread* thread = s_thread;
+        lock.unlock();
+        return thread->perform(std::move(make), std::move(collect));
+    }
+
+private:
+    JobThread()
+    {
+        m_thread.setObjectName(u"keychain"_s);
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~JobThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    static void stop()
+    {
+        QMutexLocker lock(&s_mutex);
+        delete s_thread;
+        s_thread = nullptr;
+    }
+
+    Keychain::Result perform(MakeJob make, Collect collect)
+    {
+        auto promise = std::make_shared<std::promise<Keychain::Result>>();
+        std::future<Keychain::Result> answer = promise->get_future();
+        QMetaObject::invokeMethod(&m_context, [this, make = std::move(make), collect = std::move(collect), promise] {
+            QKeychain::Job* job = make(&m_context);
+            job->setAutoDelete(true);
+            job->setInsecureFallback(false);
+            QObject::connect(job, &QKeychain::Job::finished, job, [job, collect, promise] {
+                Keychain::Result result = resultOf(*job);
+                if (collect)
+                    collect(*job, result);
+                promise->set_value(std::move(result));
+            });
+            job->start();
+        });
+        return answer.get();
+    }
+
+    static inline QMutex s_mutex;
+    static inline JobThread* s_thread = nullptr;
+    QThread m_thread;
+    QObject m_context;
+};
+
 } // namespace
 
 Keychain::Result SecretServiceKeychain::read(const QString& service, const QString& account)
 {
-    QKeychain::ReadPasswordJob job(service);
-    job.setKey(account);
-    Result result = runJob(job);
-    if (result.status == Status::ok)
-        result.data = job.binaryData();
-    return result;
+    return JobThread::run(
+        [service, account](QObject* parent) {
+            auto* job = new QKeychain::ReadPasswordJob(service, parent);
+            job->setKey(account);
+            return job;
+        },
+        [](QKeychain::Job& job, Result& result) {
+            if (result.status == Status::ok)
+                result.data = static_cast<QKeychain::ReadPasswordJob&>(job).binaryData();
+        });
 }
 
 Keychain::Result SecretServiceKeychain::write(const QString& service, const QString& account, const QByteArray& data)
 {
-    QKeychain::WritePasswordJob job(service);
-    job.setKey(account);
-    job.setBinaryData(data);
-    return runJob(job);
+    return JobThread::run([service, account, data](QObject* parent) {
+        auto* job = new QKeychain::WritePasswordJob(service, parent);
+        job->setKey(account);
+        job->setBinaryData(data);
+        return job;
+    });
 }
 
 Keychain::Result SecretServiceKeychain::remove(const QString& service, const QString& account)
 {
-    QKeychain::DeletePasswordJob job(service);
-    job.setKey(account);
-    return runJob(job);
+    return JobThread::run([service, account](QObject* parent) {
+        auto* job = new QKeychain::DeletePasswordJob(service, parent);
+        job->setKey(account);
+        return job;
+    });
 }
 
 Keychain::Result MemoryKeychain::read(const QString& service, const QString& account)

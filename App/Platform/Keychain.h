@@ -9,8 +9,8 @@
 
 namespace zuvex {
 
-//! Secret items by service and account. Calls are synchronous: the credentials vault that sits on
-//! top is read once at start and written on pairing and sign-out.
+//! Secret items by service and account. Calls are synchronous (the credentials vault on top is read
+//! once at start and written on pairing and sign-out) and run no event of the calling thread.
 class Keychain
 {
 public:
@@ -36,7 +36,8 @@ public:
     static Keychain* system();
 };
 
-//! The Secret Service over D-Bus through QtKeychain.
+//! The Secret Service over D-Bus through QtKeychain; its jobs run on a thread of their own that
+//! stops with the application object.
 class SecretServiceKeychain final : public Keychain
 {
 public:

@@ -5,6 +5,7 @@
 #include "PrivateSession.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
@@ -41,6 +42,21 @@ private Q_SLOTS:
         QCOMPARE(keychain.read(service, u"device-credentials"_s).status, Keychain::Status::notFound);
     }
 
+    // A save in the middle of a sign-out must not let a timer, a reply or a coroutine continuation
+    // of this thread run before it returns.
+    void callsRunNothingOfTheCallersThread()
+    {
+        SecretServiceKeychain keychain;
+        int ran = 0;
+        QTimer::singleShot(0, [&ran] { ++ran; });
+        QMetaObject::invokeMethod(qApp, [&ran] { ++ran; }, Qt::QueuedConnection);
+        QCOMPARE(keychain.write(service, u"quiet"_s, "x").status, Keychain::Status::ok);
+        QCOMPARE(keychain.read(service, u"quiet"_s).data, "x"_ba);
+        QCOMPARE(keychain.remove(service, u"quiet"_s).status, Keychain::Status::ok);
+        QCOMPARE(ran, 0);
+        QTRY_COMPARE(ran, 2);
+    }
+
     void credentialsVaultOverTheSecretService()
     {
         auto prefs = Preferences::inMemory();
@@ -67,8 +83,10 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The session outlives the application: the keychain's thread stops with the application, before
+    // the bus goes (GDBus ends a process whose session bus closes under a running loop).
     zuvex::test::PrivateSession session;
+    QCoreApplication app(argc, argv);
     if (!session.startBus() || !session.startKeyring()) {
         qCritical("could not start a private D-Bus session with gnome-keyring");
         return 1;
