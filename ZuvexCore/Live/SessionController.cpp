@@ -291,26 +291,15 @@ void SessionController::applyEvent(const RelayEvent& event)
 
 void SessionController::auditStreamingRows(const RelayEvent& event)
 {
-    qsizetype streaming = 0;
-    for (const FeedRow& row : m_feed->rows())
-        if (const auto* a = row.as<FeedRow::Assistant>(); a && a->isStreaming)
-            ++streaming;
+    const qsizetype streaming = m_feed->streamingRowCount();
     const std::optional<JSONValue> parent = event.payload[u"parentToolUseId"_s];
     const bool topLevel = !(parent && parent->stringValue());
     const QString seq = QString::number(event.seq);
     if (topLevel) {
         if (event.type == RelayEventType::toolResult && event.payload.asObject()) {
             if (const std::optional<JSONValue> idValue = event.payload[u"toolUseId"_s]) {
-                if (const std::optional<QString> id = idValue->stringValue()) {
-                    for (const FeedRow& row : m_feed->rows()) {
-                        const auto* tool = row.as<ToolRow>();
-                        if (tool && tool->id == *id && !tool->output) {
-                            feedLogError(logPrefix() + u": результат "_s + seq
-                                    + u" не лёг в строку команды "_s + id->right(6));
-                            break;
-                        }
-                    }
-                }
+                if (const std::optional<QString> id = idValue->stringValue(); id && m_feed->hasPendingToolRow(*id))
+                    feedLogError(logPrefix() + u": результат "_s + seq + u" не лёг в строку команды "_s + id->right(6));
             }
         }
         if (event.type == RelayEventType::text && streaming > 0)

@@ -108,24 +108,6 @@ std::optional<SubagentRun> SessionFeed::agent(const QString& id) const
     return m_data.agents[*it];
 }
 
-qsizetype SessionFeed::hangingRowCount() const
-{
-    qsizetype count = 0;
-    for (const FeedRow& row : m_data.rows) {
-        if (!m_data.rowParent.isEmpty() && m_data.rowParent.contains(row.id()))
-            continue;
-        if (const ToolRow* tool = row.as<ToolRow>()) {
-            // A sub-agent's call stays without output for as long as the sub-agent works.
-            if (tool->isPending() && !isAgentTool(tool->name))
-                ++count;
-        } else if (const FeedRow::Assistant* text = row.as<FeedRow::Assistant>()) {
-            if (text->isStreaming)
-                ++count;
-        }
-    }
-    return count;
-}
-
 // --- whole-feed changes
 
 void SessionFeed::setState(SessionState state)
@@ -155,6 +137,7 @@ void SessionFeed::assign(const SessionFeed& other)
     m_data = other.m_data;
     m_assistantHint = other.m_assistantHint;
     m_thinkingHint = other.m_thinkingHint;
+    retally();
 
     const qsizetype rowsAfter = m_data.rows.size();
     const qsizetype agentsAfter = m_data.agents.size();
@@ -214,7 +197,71 @@ void SessionFeed::flush()
 
 void SessionFeed::appendRow(FeedRow row)
 {
+    countRow(row, 1);
     m_data.rows.append(std::move(row));
+}
+
+void SessionFeed::countRow(const FeedRow& row, qsizetype sign)
+{
+    const auto bump = [sign](QHash<QString, qsizetype>& counts, const QString& id) {
+        auto it = counts.find(id);
+        if (it == counts.end())
+            it = counts.insert(id, 0);
+        *it += sign;
+        if (*it == 0)
+            counts.erase(it);
+    };
+    const auto unfinished = [&](const QString& id) {
+        bump(m_tally.unfinished, id);
+        if (m_data.rowParent.isEmpty() || !m_data.rowParent.contains(id))
+            m_tally.hanging += sign;
+    };
+    if (const ToolRow* tool = row.as<ToolRow>()) {
+        if (!tool->isPending())
+            return;
+        bump(m_tally.pendingTools, tool->id);
+        // A sub-agent's call stays without output for as long as the sub-agent works.
+        if (!isAgentTool(tool->name))
+            unfinished(tool->id);
+    } else if (const FeedRow::Assistant* text = row.as<FeedRow::Assistant>(); text && text->isStreaming) {
+        m_tally.streaming += sign;
+        unfinished(text->id);
+    }
+}
+
+void SessionFeed::setRowParent(const QString& rowId, const QString& parent)
+{
+    const auto it = m_data.rowParent.find(rowId);
+    if (it != m_data.rowParent.end()) {
+        *it = parent;
+        return;
+    }
+    // Every row of this id stops being top-level, the older ones too.
+    m_tally.hanging -= m_tally.unfinished.value(rowId);
+    m_data.rowParent.insert(rowId, parent);
+}
+
+void SessionFeed::countAgent(qsizetype index, SubagentRun::Status before, SubagentRun::Status after)
+{
+    constexpr SubagentRun::Status running = SubagentRun::Status::running;
+    if ((before == running) == (after == running))
+        return;
+    QList<qsizetype>& list = m_tally.runningAgents;
+    const auto at = std::lower_bound(list.begin(), list.end(), index);
+    if (after == running)
+        list.insert(at, index);
+    else if (at != list.end() && *at == index)
+        list.erase(at);
+}
+
+void SessionFeed::retally()
+{
+    m_tally = Tally();
+    for (const FeedRow& row : std::as_const(m_data.rows))
+        countRow(row, 1);
+    for (qsizetype i = 0; i < m_data.agents.size(); ++i)
+        if (m_data.agents[i].status == SubagentRun::Status::running)
+            m_tally.runningAgents.append(i);
 }
 
 template<typename F>
@@ -224,6 +271,8 @@ void SessionFeed::updateRow(qsizetype index, F change)
     change(row);
     if (row == m_data.rows[index])
         return;
+    countRow(m_data.rows[index], -1);
+    countRow(row, 1);
     m_data.rows[index] = std::move(row);
     m_replacedRows.append(index);
 }
@@ -235,6 +284,7 @@ void SessionFeed::updateAgent(qsizetype index, F change)
     change(run);
     if (run == m_data.agents[index])
         return;
+    countAgent(index, m_data.agents[index].status, run.status);
     m_data.agents[index] = std::move(run);
     m_replacedAgents.append(index);
 }
@@ -290,7 +340,11 @@ void SessionFeed::appendDelta(const QString& text, std::optional<QString>& liveI
         // Grown in place: copying the row out and back would copy the whole text per delta.
         if (Row* row = m_data.rows[index].template as<Row>()) {
             row->text.append(text);
-            row->isStreaming = true;
+            if (!row->isStreaming) {
+                countRow(m_data.rows[index], -1);
+                row->isStreaming = true;
+                countRow(m_data.rows[index], 1);
+            }
             m_replacedRows.append(index);
             setStateValue(SessionState::running);
             return;
@@ -337,7 +391,7 @@ void SessionFeed::finalText(const RelayEvent& event, std::optional<QString>& liv
 {
     if (parent) {
         appendRow(Row{rowId, event.text(), date, false});
-        m_data.rowParent.insert(rowId, *parent);
+        setRowParent(rowId, *parent);
         countChildStep(parent, date);
         return;
     }
@@ -465,7 +519,7 @@ void SessionFeed::applyToolUse(const RelayEvent& event, const QDateTime& date, c
     m_data.toolIndex.insert(*toolUseId, m_data.rows.size());
     appendRow(std::move(tool));
     if (parent) {
-        m_data.rowParent.insert(*toolUseId, *parent);
+        setRowParent(*toolUseId, *parent);
         countChildStep(parent, date, name);
     }
     if (isAgentTool(name))
@@ -568,6 +622,7 @@ void SessionFeed::startSubagent(const QString& toolUseId, const RelayEvent& even
     run.startedAt = date;
     run.lastActivity = date;
     m_data.agentIndex.insert(toolUseId, m_data.agents.size());
+    m_tally.runningAgents.append(m_data.agents.size());
     m_data.agents.append(std::move(run));
 }
 
@@ -624,10 +679,12 @@ void SessionFeed::finishSubagent(const QString& toolUseId, const RelayEvent& eve
 
 void SessionFeed::settleRunningAgents(SubagentRun::Status status, const QDateTime& date)
 {
+    if (m_tally.runningAgents.isEmpty())
+        return;
     Batch batch(*this);
-    for (qsizetype i = 0; i < m_data.agents.size(); ++i) {
-        if (m_data.agents[i].status != SubagentRun::Status::running)
-            continue;
+    // Each update takes its run off the list.
+    const QList<qsizetype> running = m_tally.runningAgents;
+    for (const qsizetype i : running) {
         updateAgent(i, [&](SubagentRun& run) {
             run.status = status;
             if (!run.finishedAt)

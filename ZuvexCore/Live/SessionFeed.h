@@ -62,7 +62,11 @@ public:
     QList<FeedRow> childRows(const QString& parentId) const;
     std::optional<SubagentRun> agent(const QString& id) const;
     //! Top-level rows still unfinished: pending tool calls other than sub-agents, streaming text.
-    qsizetype hangingRowCount() const;
+    qsizetype hangingRowCount() const { return m_tally.hanging; }
+    //! Assistant rows still streaming, nested ones included.
+    qsizetype streamingRowCount() const { return m_tally.streaming; }
+    //! Whether some tool row of this tool-use id still has no output.
+    bool hasPendingToolRow(const QString& toolUseId) const { return m_tally.pendingTools.contains(toolUseId); }
 
     //! The controller sets the state from the stream's reports.
     void setState(SessionState state);
@@ -128,7 +132,23 @@ private:
 
     class Batch;
 
+    // What the audits read after every event, kept as rows change so that reading it costs the
+    // same in a long chat as in a short one.
+    struct Tally
+    {
+        qsizetype streaming = 0;
+        QHash<QString, qsizetype> pendingTools; // tool-use id to its rows without output
+        // Row id to its rows that hang when top-level; `hanging` counts those without a parent.
+        QHash<QString, qsizetype> unfinished;
+        qsizetype hanging = 0;
+        QList<qsizetype> runningAgents; // ascending indices into agents
+    };
+
     void appendRow(FeedRow row);
+    void countRow(const FeedRow& row, qsizetype sign);
+    void setRowParent(const QString& rowId, const QString& parent);
+    void countAgent(qsizetype index, SubagentRun::Status before, SubagentRun::Status after);
+    void retally();
     template<typename F>
     void updateRow(qsizetype index, F change);
     template<typename F>
@@ -149,6 +169,7 @@ private:
     void flush();
 
     Data m_data;
+    Tally m_tally;
     // Where the live rows were last seen; checked against their ids before use.
     qsizetype m_assistantHint = -1;
     qsizetype m_thinkingHint = -1;

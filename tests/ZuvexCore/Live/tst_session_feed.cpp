@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,6 +108,59 @@ SubagentRun runWith(SubagentRun::Status status, double startedMs, double lastMs)
     return run;
 }
 
+// The counts the feed keeps, computed the long way from its rows.
+struct Counts
+{
+    qsizetype hanging = 0;
+    qsizetype streaming = 0;
+    QStringList pendingTools;
+    QStringList running;
+    bool operator==(const Counts&) const = default;
+};
+
+QDebug operator<<(QDebug d, const Counts& c)
+{
+    return d << "hanging" << c.hanging << "streaming" << c.streaming << c.pendingTools << c.running;
+}
+
+Counts countedByWalking(const SessionFeed& feed)
+{
+    Counts c;
+    for (const FeedRow& row : feed.rows()) {
+        const bool top = !feed.rowParent().contains(row.id());
+        if (const ToolRow* tool = row.as<ToolRow>(); tool && tool->isPending()) {
+            if (!c.pendingTools.contains(tool->id))
+                c.pendingTools.append(tool->id);
+            if (top && !isAgentTool(tool->name))
+                ++c.hanging;
+        } else if (const auto* text = row.as<FeedRow::Assistant>(); text && text->isStreaming) {
+            ++c.streaming;
+            if (top)
+                ++c.hanging;
+        }
+    }
+    for (const SubagentRun& run : feed.agents())
+        if (run.status == SubagentRun::Status::running)
+            c.running.append(run.id);
+    c.pendingTools.sort();
+    return c;
+}
+
+Counts countedByFeed(const SessionFeed& feed, const QStringList& ids)
+{
+    Counts c;
+    c.hanging = feed.hangingRowCount();
+    c.streaming = feed.streamingRowCount();
+    for (const QString& id : ids)
+        if (feed.hasPendingToolRow(id))
+            c.pendingTools.append(id);
+    for (const SubagentRun& run : feed.agents())
+        if (run.status == SubagentRun::Status::running)
+            c.running.append(run.id);
+    c.pendingTools.sort();
+    return c;
+}
+
 } // namespace
 
 class TestSessionFeed : public QObject
@@ -121,6 +175,8 @@ private Q_SLOTS:
     void liveRowsKeepTheirId();
     void repeatedEventsChangeNothing();
     void hangingRows();
+    void keptCountsFollowEveryStep_data();
+    void keptCountsFollowEveryStep();
     void pendingRequests_data();
     void pendingRequests();
     void subagentTitles_data();
@@ -348,6 +404,65 @@ void TestSessionFeed::hangingRows()
     QCOMPARE(describe(feed.childRows(u"nobody"_s)), QStringList{u"o1 tool Grep ? nested"_s});
     feed.appendTextDelta(u"x"_s);
     QCOMPARE(feed.hangingRowCount(), 2);
+}
+
+void TestSessionFeed::keptCountsFollowEveryStep_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("tool calls and results") << R"([
+        {"seq":1,"type":"tool_use","payload":{"toolUseId":"b1","name":"Bash"}},
+        {"seq":2,"type":"tool_use","payload":{"toolUseId":"a1","name":"Agent"}},
+        {"seq":3,"type":"tool_result","payload":{"toolUseId":"b1","content":"ok"}},
+        {"seq":4,"type":"tool_result","payload":{"toolUseId":"zz","content":"lost"}},
+        {"seq":5,"type":"tool_result","payload":{"toolUseId":"a1","content":"done"}}])"_ba;
+    QTest::newRow("a call announced twice, then inside a sub-agent") << R"([
+        {"seq":1,"type":"tool_use","payload":{"toolUseId":"a1","name":"Agent"}},
+        {"seq":2,"type":"tool_use","payload":{"toolUseId":"r1","name":"Read"}},
+        {"seq":3,"type":"tool_use","payload":{"toolUseId":"r1","name":"Read"}},
+        {"seq":4,"type":"tool_result","payload":{"toolUseId":"r1","content":"x"}},
+        {"seq":5,"type":"tool_use","payload":{"toolUseId":"r1","name":"Read","parentToolUseId":"a1"}},
+        {"seq":6,"type":"tool_result","payload":{"toolUseId":"r1","content":"y","parentToolUseId":"a1"}}])"_ba;
+    QTest::newRow("live rows") << R"([
+        {"delta":"a"},{"delta":"b"},{"think":"t"},
+        {"seq":1,"type":"text","payload":{"text":"ab"}},
+        {"delta":"c"},
+        {"seq":2,"type":"tool_use","payload":{"toolUseId":"b1","name":"Bash"}},
+        {"delta":"d"},{"delta":"e"},
+        {"seq":3,"type":"text","payload":{"text":"inside","parentToolUseId":"b1"}},
+        {"seq":4,"type":"result","payload":{"text":"end"}}])"_ba;
+    QTest::newRow("runs settled by the turn's end") << R"([
+        {"seq":1,"type":"tool_use","payload":{"toolUseId":"a1","name":"Agent"}},
+        {"seq":2,"type":"tool_use","payload":{"toolUseId":"a2","name":"Task","parentToolUseId":"a1"}},
+        {"seq":3,"type":"tool_use","payload":{"toolUseId":"a3","name":"Agent"}},
+        {"seq":4,"type":"tool_result","payload":{"toolUseId":"a3","content":"x","agent":{"status":"async_launched"}}},
+        {"seq":5,"type":"task_progress","payload":{"toolUseId":"a3","phase":"done","status":"completed"}},
+        {"seq":6,"type":"result","payload":{"text":"end"}},
+        {"seq":7,"type":"tool_use","payload":{"toolUseId":"a4","name":"Agent"}},
+        {"seq":8,"type":"task_progress","payload":{"toolUseId":"a4","phase":"started","background":true}},
+        {"seq":9,"type":"tool_use","payload":{"toolUseId":"a5","name":"Agent"}},
+        {"seq":10,"type":"error","payload":{}}])"_ba;
+}
+
+void TestSessionFeed::keptCountsFollowEveryStep()
+{
+    QFETCH(QByteArray, script);
+    const QJsonArray steps = test::parseJson(script).toArray();
+    const QStringList ids{u"b1"_s, u"a1"_s, u"r1"_s, u"zz"_s, u"a2"_s, u"a3"_s, u"a4"_s, u"a5"_s};
+    SessionFeed feed;
+    qsizetype step = 0;
+    for (const QJsonValue& value : steps) {
+        play(feed, QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+        QVERIFY2(countedByFeed(feed, ids) == countedByWalking(feed), qPrintable(u"after step %1"_s.arg(step)));
+        ++step;
+    }
+    // Taking over another feed, or an empty one, counts afresh.
+    SessionFeed other;
+    play(other, R"([{"seq":1,"type":"tool_use","payload":{"toolUseId":"b1","name":"Bash"}},{"delta":"x"}])"_ba);
+    feed.assign(other);
+    QCOMPARE(countedByFeed(feed, ids), countedByWalking(other));
+    QCOMPARE(feed.hangingRowCount(), 2);
+    feed.assign(SessionFeed());
+    QCOMPARE(countedByFeed(feed, ids), Counts());
 }
 
 void TestSessionFeed::pendingRequests_data()
