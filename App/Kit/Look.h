@@ -1,0 +1,48 @@
+#pragma once
+
+#include "App/Kit/Theme.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace zuvex {
+
+class Preferences;
+class SystemAppearance;
+
+//! The look of every window: the theme ("zuvex.theme") and accent ("zuvex.accent") applied to
+//! the whole application as the Fusion style with our palette. A change of either, or of the
+//! desktop's scheme under "auto", re-applies the tokens and repaints every window at once;
+//! widgets are not rebuilt, so nothing typed is lost.
+class Look final : public QObject
+{
+    Q_OBJECT
+
+public:
+    Look(Preferences* preferences, SystemAppearance* system, QObject* parent = nullptr);
+    ~Look() override;
+
+    //! The one look of the process, while it exists.
+    static Look* instance();
+
+    //! "light" is light, "auto" follows the desktop, "dark" and any other value are dark;
+    //! matched exactly, case included.
+    static Appearance appearanceFor(const QString& theme, bool desktopPrefersDark);
+
+    QString theme() const;
+    Appearance appearance() const;
+
+    //! Applies style and palette to the application and repaints every window.
+    void apply();
+
+Q_SIGNALS:
+    //! Emitted after every re-application; views that cache drawn text rebuild it.
+    void changed();
+
+private:
+    Preferences* m_preferences;
+    QPointer<SystemAppearance> m_system;
+    bool m_styled = false;
+};
+
+} // namespace zuvex

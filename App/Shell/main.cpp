@@ -1,0 +1,39 @@
+#include "App/Kit/Look.h"
+#include "App/Platform/Preferences.h"
+#include "App/Platform/SystemAppearance.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMainWindow>
+#include <QTranslator>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    QApplication::setApplicationName(u"zuvex"_s);
+    QApplication::setApplicationDisplayName(u"Zuvex"_s);
+    QApplication::setDesktopFileName(u"zuvex"_s);
+    QApplication app(argc, argv);
+
+    // Qt's own texts (dialogs, standard buttons, context menus) in Russian.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), u"qtbase"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    // The desktop palette as the platform gave it, before ours replaces it.
+    const bool desktopDark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    zuvex::SystemAppearance system(QDBusConnection::sessionBus(), desktopDark);
+    zuvex::Look look(zuvex::Preferences::shared(), &system);
+    look.apply();
+
+    QMainWindow window;
+    window.setObjectName(u"zuvex.main"_s);
+    window.setWindowTitle(u"Zuvex"_s);
+    window.resize(1100, 720);
+    window.show();
+    return app.exec();
+}
