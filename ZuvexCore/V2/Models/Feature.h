@@ -17,6 +17,8 @@ namespace zuvex::V2 {
 //! A unit of planned work inside a project, with its card, tasks, plan, checks and discussion.
 struct Feature
 {
+    struct Draft; // the changeable part; defined with the demo data source, its only user
+
     QString id;
     QString projectId;
     QString direction; // empty when the feature belongs to no direction

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ZuvexCore/V2/Models/AccessResponse.h"
+#include "ZuvexCore/V2/Models/CloudEntry.h"
+#include "ZuvexCore/V2/Models/CustomSectionData.h"
+#include "ZuvexCore/V2/Models/Fixtures.h"
+#include "ZuvexCore/V2/Models/MailAccount.h"
+#include "ZuvexCore/V2/Models/MailFolder.h"
+#include "ZuvexCore/V2/Models/MailMessage.h"
+#include "ZuvexCore/V2/Models/PaymentsResponse.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace zuvex::V2 {
+
+//! The owner's personal data in the demo: the fixture file's mail, completed, and built-in
+//! samples of the cloud, the custom sections, the access page and the payments.
+struct MockPersonalData
+{
+    //! The sample mailbox that gets the extra folder tree; the fixture file uses the same id.
+    static const QString mainMailboxId;
+
+    explicit MockPersonalData(const Fixtures& fixtures);
+
+    //! The sample cloud: folder path to the entries directly inside it; made once per process.
+    static QMap<QString, QList<CloudEntry>> sampleCloud();
+
+    QList<MailAccount> accounts; // ascending `order`
+    QMap<QString, QList<MailFolder>> folders;
+    QList<MailMessage> messages;
+    qint64 otherCount = 0;
+    QMap<QString, QList<CloudEntry>> cloud;
+    QList<CustomSectionData> sections;
+    AccessResponse access;
+    PaymentsResponse payments;
+};
+
+} // namespace zuvex::V2
