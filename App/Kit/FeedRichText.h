@@ -1,0 +1,98 @@
+#pragma once
+
+#include "App/Kit/MarkdownBlock.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QTextDocument>
+#include <QTextFormat>
+
+#include <memory>
+
+class QTextCursor;
+class QTextFrame;
+
+namespace zuvex {
+
+//! The fonts and colours one rich text of the feed is built with.
+struct FeedTextStyle
+{
+    QFont font;
+    QFont mono;
+    qreal size = 14.5;
+    bool document = false;
+    QColor color;
+    QColor secondary;
+    QColor tertiary;
+    QColor link;
+    QColor accentInk;
+    QColor faint;
+    QColor line;
+    //! The inline code background (the primary colour at 0.09).
+    QColor codeBackground;
+};
+
+//! The laid-out text of one feed message: Markdown blocks or plain text written into a
+//! QTextDocument with QTextCursor (never read as HTML). A growing Markdown text (a streamed
+//! answer) is applied in place: the blocks before its last blank line outside code stay, and
+//! only the open trailing part is parsed again and rewritten.
+class FeedRichText final
+{
+public:
+    //! A code block of the text, where it sits and what its copy button copies.
+    struct CodeBlock
+    {
+        int position = 0;
+        QTextFrame* frame = nullptr;
+        QString text;
+    };
+
+    explicit FeedRichText(FeedTextStyle style);
+    ~FeedRichText();
+
+    //! Plain text, shown unchanged; `lineSpacing` adds space between lines.
+    void setPlain(const QString& text, qreal lineSpacing = 0);
+    //! `streaming` allows the in-place update; a finished text is built whole once.
+    void setMarkdown(const QString& text, bool streaming);
+
+    QTextDocument* document() { return &m_document; }
+    const QTextDocument* document() const { return &m_document; }
+    const QList<CodeBlock>& codeBlocks() const { return m_code; }
+    const QString& source() const { return m_source; }
+    bool isMarkdown() const { return m_markdown; }
+
+    //! Lays out for a width; gives the height without the last block's spacing after.
+    qreal layout(qreal width);
+    //! The width the text needs on one line per hard break.
+    qreal naturalWidth();
+    //! How many times the document was rebuilt whole (for tests and benchmarks).
+    int rebuilds() const { return m_rebuilds; }
+
+    //! Plain text of a range of the document; line separators become line feeds.
+    static QString plainText(const QTextDocument& document, int from, int to);
+
+private:
+    void rebuild(const QString& text, bool streaming);
+    void markTail(const QTextCursor& cursor, qsizetype sourceOffset);
+    void appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>& blocks, qreal indent, const QColor& color);
+    void appendInline(QTextCursor& cursor, const QString& text, const QTextCharFormat& base, const QColor& color);
+    void startBlock(QTextCursor& cursor, const QTextBlockFormat& format);
+
+    FeedTextStyle m_style;
+    QTextDocument m_document;
+    QString m_source;
+    QString m_plain;
+    qreal m_lineSpacing = 0;
+    bool m_markdown = false;
+    bool m_fresh = true;
+    // The source offset and document position where the open, re-parsed part begins.
+    qsizetype m_stableEnd = 0;
+    int m_tailPosition = 0;
+    bool m_tailFresh = true;
+    QList<CodeBlock> m_code;
+    int m_rebuilds = 0;
+};
+
+} // namespace zuvex

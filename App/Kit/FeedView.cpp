@@ -1,0 +1,1058 @@
+#include "App/Kit/FeedView.h"
+
+#include "App/Kit/FeedRichText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+FeedRowPainter::~FeedRowPainter() = default;
+FeedViewModel::~FeedViewModel() = default;
+
+namespace {
+
+constexpr qreal kMinWidth = 40;
+// A slice of idle measuring, in milliseconds.
+constexpr qint64 kIdleSliceMs = 4;
+
+bool allowedLink(const QString& href)
+{
+    const QString scheme = QUrl(href).scheme().toLower();
+    return scheme == "http"_L1 || scheme == "https"_L1 || scheme == "mailto"_L1;
+}
+
+} // namespace
+
+FeedView::FeedView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(u"feedView"_s);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(40);
+
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &FeedView::idleMeasure);
+    m_animationTimer.setInterval(33);
+    connect(&m_animationTimer, &QTimer::timeout, this, [this] {
+        const auto [first, last] = visibleRows();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        bool any = false;
+        for (qsizetype row = first; row >= 0 && row <= last; ++row) {
+            const auto it = m_painters.constFind(m_model->rowId(row));
+            if (it != m_painters.constEnd() && it->painter->animates(now)) {
+                any = true;
+                updateRows(row, row);
+            }
+        }
+        if (!any)
+            m_animationTimer.stop();
+    });
+    m_autoScroll.setInterval(30);
+    connect(&m_autoScroll, &QTimer::timeout, this, &FeedView::autoScrollTick);
+    m_copiedTimer.setSingleShot(true);
+    m_copiedTimer.setInterval(1500);
+    connect(&m_copiedTimer, &QTimer::timeout, this, [this] {
+        m_copiedRow.clear();
+        m_copiedPart = -1;
+        viewport()->update();
+    });
+}
+
+FeedView::~FeedView() = default;
+
+void FeedView::setModel(FeedViewModel* model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (model) {
+        connect(model, &FeedViewModel::rowsInserted, this, &FeedView::onRowsInserted);
+        connect(model, &FeedViewModel::rowsChanged, this, &FeedView::onRowsChanged);
+        connect(model, &FeedViewModel::rowsRemoved, this, &FeedView::onRowsRemoved);
+        connect(model, &FeedViewModel::reset, this, &FeedView::onReset);
+    }
+    m_rowState.clear();
+    onReset();
+}
+
+void FeedView::setContentMargins(QMargins margins)
+{
+    m_margins = margins;
+    onReset();
+}
+
+void FeedView::setRowSpacing(qreal spacing)
+{
+    m_spacing = spacing;
+    markDirty(0);
+    updateScrollRange();
+    viewport()->update();
+}
+
+void FeedView::setCacheLimit(int limit)
+{
+    m_cacheLimit = std::max(1, limit);
+    trimCache();
+}
+
+void FeedView::setFollowing(bool following)
+{
+    if (m_scroll.following() == following)
+        return;
+    m_scroll.setFollowing(following);
+    Q_EMIT followingChanged(following);
+}
+
+void FeedView::jumpToEnd()
+{
+    ++m_jumps;
+    setFollowing(true);
+    if (!m_jumpAnimation) {
+        m_jumpAnimation = new QVariantAnimation(this);
+        m_jumpAnimation->setDuration(220);
+        m_jumpAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        m_jumpAnimation->setStartValue(0.0);
+        m_jumpAnimation->setEndValue(1.0);
+    }
+    m_jumpAnimation->stop();
+    m_jumpAnimation->disconnect(this);
+    const qreal start = scrollOffset();
+    // The end is read at every step: rows may grow while the animation runs.
+    connect(m_jumpAnimation, &QVariantAnimation::valueChanged, this, [this, start](const QVariant& value) {
+        const qreal end = std::max<qreal>(0, contentHeight() - viewport()->height());
+        setOffset(start + (end - start) * value.toReal());
+        measureVisible();
+    });
+    connect(m_jumpAnimation, &QVariantAnimation::finished, this, [this] {
+        if (m_scroll.following())
+            scrollToEndNow();
+    });
+    m_jumpAnimation->start();
+}
+
+void FeedView::setRowState(const QString& rowId, quint32 state)
+{
+    if (m_rowState.value(rowId) == state)
+        return;
+    if (state)
+        m_rowState.insert(rowId, state);
+    else
+        m_rowState.remove(rowId);
+    // The painter carries the state it was made with; a new one is made.
+    m_painters.remove(rowId);
+    if (!m_model)
+        return;
+    for (qsizetype row = 0; row < m_model->count(); ++row) {
+        if (m_model->rowId(row) == rowId) {
+            // A toggled part keeps its place on screen, whether or not the feed follows.
+            const FeedGeometry before = geometryNow();
+            const auto anchor = anchorNow();
+            m_metrics[row].exact = false;
+            measure(row);
+            ensurePrefix();
+            settle(before, anchor);
+            measureVisible();
+            break;
+        }
+    }
+    viewport()->update();
+}
+
+// ---- geometry
+
+qreal FeedView::rowWidth() const
+{
+    return std::max<qreal>(kMinWidth, viewport()->width() - m_margins.left() - m_margins.right());
+}
+
+void FeedView::markDirty(qsizetype from)
+{
+    m_dirtyFrom = std::min(m_dirtyFrom, from);
+}
+
+void FeedView::ensurePrefix() const
+{
+    const qsizetype n = m_metrics.size();
+    if (m_tops.size() != n + 1) {
+        m_tops.resize(n + 1);
+        m_dirtyFrom = std::min(m_dirtyFrom, qsizetype(0));
+    }
+    if (m_dirtyFrom > n)
+        return;
+    qsizetype i = std::max<qsizetype>(0, m_dirtyFrom);
+    if (i == 0)
+        m_tops[0] = m_margins.top();
+    for (; i < n; ++i)
+        m_tops[i + 1] = m_tops[i] + m_metrics[i].height + m_spacing;
+    m_dirtyFrom = n + 1;
+}
+
+qreal FeedView::rowTop(qsizetype row) const
+{
+    ensurePrefix();
+    return m_tops[std::clamp<qsizetype>(row, 0, m_metrics.size())];
+}
+
+qreal FeedView::contentHeight() const
+{
+    ensurePrefix();
+    if (m_metrics.isEmpty())
+        return m_margins.top() + m_margins.bottom();
+    return m_tops.last() - m_spacing + m_margins.bottom();
+}
+
+qreal FeedView::scrollOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+FeedGeometry FeedView::geometryNow() const
+{
+    return FeedGeometry::measure(contentHeight(), scrollOffset(), viewport()->height());
+}
+
+QRectF FeedView::rowRect(qsizetype row) const
+{
+    if (row < 0 || row >= m_metrics.size())
+        return {};
+    return QRectF(m_margins.left(), rowTop(row), rowWidth(), m_metrics[row].height);
+}
+
+qsizetype FeedView::rowAt(QPointF viewportPoint) const
+{
+    ensurePrefix();
+    const qreal y = viewportPoint.y() + scrollOffset();
+    const auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
+    const qsizetype row = qsizetype(it - m_tops.begin()) - 1;
+    if (row < 0 || row >= m_metrics.size())
+        return -1;
+    return y < m_tops[row] + m_metrics[row].height ? row : -1;
+}
+
+std::pair<qsizetype, qsizetype> FeedView::visibleRows() const
+{
+    if (m_metrics.isEmpty())
+        return {-1, -1};
+    ensurePrefix();
+    const qreal top = scrollOffset();
+    const qreal bottom = top + viewport()->height();
+    const auto firstIt = std::upper_bound(m_tops.begin(), m_tops.end() - 1, top);
+    qsizetype first = std::max<qsizetype>(0, qsizetype(firstIt - m_tops.begin()) - 1);
+    if (first < m_metrics.size() && m_tops[first] + m_metrics[first].height < top)
+        ++first;
+    const auto lastIt = std::lower_bound(m_tops.begin(), m_tops.end() - 1, bottom);
+    qsizetype last = std::min<qsizetype>(m_metrics.size() - 1, qsizetype(lastIt - m_tops.begin()) - 1);
+    if (first >= m_metrics.size() || last < first)
+        return {-1, -1};
+    return {first, last};
+}
+
+// ---- painters and measuring
+
+FeedRowPainter* FeedView::painter(qsizetype row)
+{
+    const QString id = m_model->rowId(row);
+    auto it = m_painters.find(id);
+    if (it == m_painters.end()) {
+        Cached cached;
+        cached.painter = m_model->painter(row, m_rowState.value(id));
+        it = m_painters.insert(id, std::move(cached));
+    }
+    it->used = ++m_useClock;
+    const qreal width = rowWidth();
+    if (it->width != width) {
+        const qreal height = it->painter->layout(width);
+        ++m_layouts;
+        it->width = width;
+        Metric& metric = m_metrics[row];
+        if (metric.height != height || !metric.exact || metric.width != width) {
+            if (metric.height != height)
+                markDirty(row);
+            metric = {height, width, true};
+        }
+    }
+    return it->painter.get();
+}
+
+const FeedRowPainter* FeedView::painterFor(qsizetype row)
+{
+    if (!m_model || row < 0 || row >= m_metrics.size())
+        return nullptr;
+    return painter(row);
+}
+
+bool FeedView::measure(qsizetype row)
+{
+    const qreal width = rowWidth();
+    Metric& metric = m_metrics[row];
+    if (metric.exact && metric.width == width) {
+        const auto it = m_painters.constFind(m_model->rowId(row));
+        if (it == m_painters.constEnd() || it->width == width)
+            return false;
+    }
+    const qreal before = metric.height;
+    painter(row);
+    return m_metrics[row].height != before;
+}
+
+void FeedView::measureVisible()
+{
+    if (!m_model || m_metrics.isEmpty())
+        return;
+    // Rows that come into view at their true height may push others out or pull more in.
+    for (int pass = 0; pass < 8; ++pass) {
+        const FeedGeometry before = geometryNow();
+        const auto anchor = anchorNow();
+        const auto [first, last] = visibleRows();
+        if (first < 0)
+            break;
+        bool changed = false;
+        for (qsizetype row = first; row <= last; ++row)
+            changed = measure(row) || changed;
+        if (!changed)
+            break;
+        ensurePrefix();
+        settle(before, anchor);
+    }
+    trimCache();
+    scheduleIdleMeasuring();
+}
+
+void FeedView::measureAll()
+{
+    for (qsizetype row = 0; row < m_metrics.size(); ++row) {
+        measure(row);
+        trimCache();
+    }
+    ensurePrefix();
+    updateScrollRange();
+}
+
+void FeedView::trimCache()
+{
+    if (m_painters.size() <= m_cacheLimit)
+        return;
+    const auto [first, last] = visibleRows();
+    QSet<QString> keep;
+    for (qsizetype row = first; row >= 0 && row <= last; ++row)
+        keep.insert(m_model->rowId(row));
+    if (m_anchor && m_position) {
+        const qsizetype from = std::min(m_anchor->row, m_position->row);
+        const qsizetype to = std::max(m_anchor->row, m_position->row);
+        for (qsizetype row = from; row <= to && row < m_metrics.size(); ++row)
+            keep.insert(m_model->rowId(row));
+    }
+    QList<std::pair<quint64, QString>> order;
+    order.reserve(m_painters.size());
+    for (auto it = m_painters.cbegin(); it != m_painters.cend(); ++it)
+        if (!keep.contains(it.key()))
+            order.append({it->used, it.key()});
+    std::sort(order.begin(), order.end());
+    for (const auto& [used, id] : order) {
+        if (m_painters.size() <= m_cacheLimit)
+            break;
+        m_painters.remove(id);
+    }
+}
+
+void FeedView::scheduleIdleMeasuring()
+{
+    if (!isVisible())
+        return;
+    const bool pending = std::any_of(m_metrics.cbegin(), m_metrics.cend(), [](const Metric& m) { return !m.exact; });
+    if (pending && !m_idleTimer.isActive())
+        m_idleTimer.start(0);
+}
+
+void FeedView::idleMeasure()
+{
+    if (!m_model || m_metrics.isEmpty() || !isVisible())
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    const FeedGeometry before = geometryNow();
+    const auto anchor = anchorNow();
+    auto [first, last] = visibleRows();
+    if (first < 0)
+        first = last = 0;
+    // Outward from the rows on screen, nearest first.
+    qsizetype up = first - 1;
+    qsizetype down = last + 1;
+    bool changed = false;
+    bool remaining = false;
+    while (up >= 0 || down < m_metrics.size()) {
+        if (slice.elapsed() >= kIdleSliceMs) {
+            remaining = true;
+            break;
+        }
+        for (qsizetype row : {down, up}) {
+            if (row < 0 || row >= m_metrics.size() || m_metrics[row].exact)
+                continue;
+            changed = measure(row) || changed;
+        }
+        --up;
+        ++down;
+    }
+    if (changed) {
+        ensurePrefix();
+        settle(before, anchor);
+    }
+    trimCache();
+    if (remaining)
+        m_idleTimer.start(0);
+}
+
+// ---- scrolling
+
+void FeedView::updateScrollRange()
+{
+    const int maximum = int(std::ceil(std::max<qreal>(0, contentHeight() - viewport()->height())));
+    QScrollBar* bar = verticalScrollBar();
+    const bool wasProgrammatic = m_programmatic;
+    m_programmatic = true;
+    bar->setPageStep(std::max(1, viewport()->height()));
+    bar->setRange(0, maximum);
+    m_programmatic = wasProgrammatic;
+}
+
+void FeedView::setOffset(qreal offset)
+{
+    const bool wasProgrammatic = m_programmatic;
+    m_programmatic = true;
+    verticalScrollBar()->setValue(int(std::lround(offset)));
+    m_programmatic = wasProgrammatic;
+}
+
+void FeedView::scrollToEndNow()
+{
+    updateScrollRange();
+    setOffset(verticalScrollBar()->maximum());
+}
+
+std::optional<std::pair<qsizetype, qreal>> FeedView::anchorNow() const
+{
+    const auto [first, last] = visibleRows();
+    Q_UNUSED(last);
+    if (first < 0)
+        return std::nullopt;
+    return std::pair{first, scrollOffset() - rowTop(first)};
+}
+
+void FeedView::settle(const FeedGeometry& before, std::optional<std::pair<qsizetype, qreal>> anchor)
+{
+    updateScrollRange();
+    if (m_jumpAnimation && m_jumpAnimation->state() == QAbstractAnimation::Running)
+        return; // the running jump reads the new end at its next step
+    if (m_scroll.following()) {
+        if (m_scroll.changed(before, geometryNow()))
+            scrollToEndNow();
+    } else if (anchor && anchor->first < m_metrics.size()) {
+        setOffset(rowTop(anchor->first) + anchor->second);
+    }
+}
+
+void FeedView::scrollContentsBy(int dx, int dy)
+{
+    Q_UNUSED(dx);
+    if (!m_programmatic && m_scroll.userMoved(geometryNow()))
+        Q_EMIT followingChanged(m_scroll.following());
+    viewport()->scroll(0, dy);
+    if (!m_programmatic)
+        measureVisible();
+}
+
+void FeedView::resizeEvent(QResizeEvent* event)
+{
+    const FeedGeometry before{geometryNow().toEnd, contentHeight(), qreal(verticalScrollBar()->pageStep())};
+    const auto anchor = anchorNow();
+    QAbstractScrollArea::resizeEvent(event);
+    const qreal width = rowWidth();
+    if (m_measuredWidth > 0 && width != m_measuredWidth) {
+        // Rows off screen are scaled, not laid out: text wraps to about the inverse ratio.
+        const qreal ratio = std::clamp(m_measuredWidth / width, 0.5, 2.0);
+        for (Metric& metric : m_metrics) {
+            if (metric.width != width) {
+                if (metric.exact && metric.height > 60)
+                    metric.height = std::round(metric.height * ratio);
+                metric.exact = false;
+            }
+        }
+        markDirty(0);
+    }
+    m_measuredWidth = width;
+    settle(before, anchor);
+    measureVisible();
+    viewport()->update();
+}
+
+void FeedView::wheelEvent(QWheelEvent* event)
+{
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void FeedView::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_idleTimer.stop();
+    m_animationTimer.stop();
+    // Only what is needed to show again stays laid out.
+    const int limit = m_cacheLimit;
+    const auto [first, last] = visibleRows();
+    m_cacheLimit = first < 0 ? 0 : int(last - first + 1);
+    trimCache();
+    m_cacheLimit = limit;
+}
+
+// ---- model signals
+
+void FeedView::onReset()
+{
+    m_painters.clear();
+    m_metrics.clear();
+    m_anchor.reset();
+    m_position.reset();
+    const qsizetype n = m_model ? m_model->count() : 0;
+    const qreal width = rowWidth();
+    m_metrics.reserve(n);
+    QSet<QString> ids;
+    for (qsizetype row = 0; row < n; ++row) {
+        m_metrics.append({m_model->estimate(row, width), width, false});
+        ids.insert(m_model->rowId(row));
+    }
+    for (auto it = m_rowState.begin(); it != m_rowState.end();)
+        it = ids.contains(it.key()) ? std::next(it) : m_rowState.erase(it);
+    m_tops.clear();
+    m_dirtyFrom = 0;
+    m_measuredWidth = width;
+    updateScrollRange();
+    if (m_scroll.following())
+        scrollToEndNow();
+    measureVisible();
+    if (m_scroll.following())
+        scrollToEndNow();
+    viewport()->update();
+}
+
+void FeedView::onRowsInserted(qsizetype first, qsizetype count)
+{
+    const FeedGeometry before = geometryNow();
+    auto anchor = anchorNow();
+    if (anchor && anchor->first >= first)
+        anchor->first += count;
+    const qreal width = rowWidth();
+    QList<Metric> added;
+    added.reserve(count);
+    for (qsizetype row = first; row < first + count; ++row)
+        added.append({m_model->estimate(row, width), width, false});
+    m_metrics.insert(first, count, Metric{});
+    std::copy(added.cbegin(), added.cend(), m_metrics.begin() + first);
+    markDirty(first);
+    for (std::optional<FeedTextPoint>* point : {&m_anchor, &m_position})
+        if (*point && (*point)->row >= first)
+            (*point)->row += count;
+    ensurePrefix();
+    settle(before, anchor);
+    measureVisible();
+    viewport()->update();
+}
+
+void FeedView::onRowsChanged(qsizetype first, qsizetype count)
+{
+    const FeedGeometry before = geometryNow();
+    const auto anchor = anchorNow();
+    const auto [visibleFirst, visibleLast] = visibleRows();
+    bool moved = false;
+    for (qsizetype row = first; row < first + count && row < m_metrics.size(); ++row) {
+        const QString id = m_model->rowId(row);
+        auto it = m_painters.find(id);
+        const qreal height = m_metrics[row].height;
+        if (it != m_painters.end()) {
+            if (m_model->refresh(*it->painter, row))
+                it->width = -1; // laid out again below or when next painted
+            else
+                m_painters.erase(it);
+        }
+        m_metrics[row].exact = false;
+        if (row >= visibleFirst && row <= visibleLast) {
+            painter(row);
+            moved = moved || m_metrics[row].height != height;
+        } else {
+            m_metrics[row].height = m_model->estimate(row, rowWidth());
+            moved = moved || m_metrics[row].height != height;
+            markDirty(row);
+        }
+        if (!moved)
+            updateRows(row, row);
+    }
+    if (moved) {
+        ensurePrefix();
+        settle(before, anchor);
+        measureVisible();
+        viewport()->update();
+    } else {
+        scheduleIdleMeasuring();
+    }
+}
+
+void FeedView::onRowsRemoved(qsizetype first, qsizetype count)
+{
+    const FeedGeometry before = geometryNow();
+    auto anchor = anchorNow();
+    if (anchor && anchor->first >= first + count)
+        anchor->first -= count;
+    else if (anchor && anchor->first >= first)
+        anchor.reset();
+    m_metrics.remove(first, count);
+    markDirty(first);
+    m_tops.clear();
+    m_dirtyFrom = 0;
+    QSet<QString> ids;
+    for (qsizetype row = 0; row < m_model->count(); ++row)
+        ids.insert(m_model->rowId(row));
+    for (auto it = m_painters.begin(); it != m_painters.end();)
+        it = ids.contains(it.key()) ? std::next(it) : m_painters.erase(it);
+    for (auto it = m_rowState.begin(); it != m_rowState.end();)
+        it = ids.contains(it.key()) ? std::next(it) : m_rowState.erase(it);
+    bool clear = false;
+    for (std::optional<FeedTextPoint>* point : {&m_anchor, &m_position}) {
+        if (!*point)
+            continue;
+        if ((*point)->row >= first + count)
+            (*point)->row -= count;
+        else if ((*point)->row >= first)
+            clear = true;
+    }
+    if (clear) {
+        m_anchor.reset();
+        m_position.reset();
+    }
+    settle(before, anchor);
+    measureVisible();
+    viewport()->update();
+}
+
+// ---- painting
+
+void FeedView::updateRows(qsizetype first, qsizetype last)
+{
+    if (first < 0 || last < first)
+        return;
+    const QRectF rect = rowRect(first).united(rowRect(last));
+    viewport()->update(rect.translated(0, -scrollOffset()).toAlignedRect().adjusted(-12, -12, 12, 12));
+}
+
+void FeedView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    const QRect exposed = event->rect();
+    p.fillRect(exposed, palette().color(QPalette::Base));
+    if (!m_model || m_metrics.isEmpty())
+        return;
+    const qreal offset = scrollOffset();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    ensurePrefix();
+    const qreal top = offset + exposed.top();
+    const qreal bottom = offset + exposed.bottom() + 1;
+    const auto firstIt = std::upper_bound(m_tops.begin(), m_tops.end() - 1, top);
+    qsizetype row = std::max<qsizetype>(0, qsizetype(firstIt - m_tops.begin()) - 1);
+    std::optional<FeedTextPoint> start;
+    std::optional<FeedTextPoint> end;
+    if (hasSelection()) {
+        start = std::min(*m_anchor, *m_position);
+        end = std::max(*m_anchor, *m_position);
+    }
+    bool animating = false;
+    for (; row < m_metrics.size() && m_tops[row] < bottom; ++row) {
+        const QRectF rect = rowRect(row);
+        if (rect.bottom() < top)
+            continue;
+        FeedRowPainter* rowPainter = painter(row);
+        FeedPaintState state;
+        state.exposed = QRectF(exposed).translated(-rect.left(), offset - rect.top());
+        state.highlight = palette().color(QPalette::Highlight);
+        state.highlightedText = palette().color(QPalette::HighlightedText);
+        state.nowMs = now;
+        const QString id = m_model->rowId(row);
+        state.copiedPart = id == m_copiedRow ? m_copiedPart : -1;
+        state.hoveredPart = id == m_hoverRow ? m_hoverPart : -1;
+        if (start && row >= start->row && row <= end->row) {
+            for (int t = 0; t < rowPainter->textCount(); ++t) {
+                const int length = rowPainter->text(t)->characterCount() - 1;
+                const FeedTextPoint from{row, t, 0};
+                const FeedTextPoint to{row, t, length};
+                const FeedTextPoint a = std::max(*start, from);
+                const FeedTextPoint b = std::min(*end, to);
+                state.selected.append(a < b ? std::pair{a.position, b.position} : std::pair{0, 0});
+            }
+        }
+        p.save();
+        p.translate(rect.left(), rect.top() - offset);
+        rowPainter->paint(p, state);
+        p.restore();
+        animating = animating || rowPainter->animates(now);
+    }
+    if (animating && !m_animationTimer.isActive())
+        m_animationTimer.start();
+}
+
+// ---- selection, clicks and links
+
+std::optional<FeedTextPoint> FeedView::textPointAt(QPointF viewportPoint, bool nearest)
+{
+    if (!m_model || m_metrics.isEmpty())
+        return std::nullopt;
+    ensurePrefix();
+    const qreal y = viewportPoint.y() + scrollOffset();
+    qsizetype row = rowAt(viewportPoint);
+    bool before = false; // the point lies above the row found
+    if (row < 0) {
+        if (!nearest)
+            return std::nullopt;
+        const auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, y);
+        row = qsizetype(it - m_tops.begin()) - 1;
+        if (row < 0) {
+            row = 0;
+            before = true;
+        } else if (row >= m_metrics.size()) {
+            row = m_metrics.size() - 1;
+        }
+    }
+    FeedRowPainter* rowPainter = painter(row);
+    const QRectF rect = rowRect(row);
+    const QPointF local(viewportPoint.x() - rect.left(), y - rect.top());
+    const int count = rowPainter->textCount();
+    if (count == 0) {
+        if (!nearest)
+            return std::nullopt;
+        return FeedTextPoint{row, 0, 0};
+    }
+    if (before)
+        return FeedTextPoint{row, 0, 0};
+    if (local.y() > rect.height()) {
+        const int last = count - 1;
+        return FeedTextPoint{row, last, rowPainter->text(last)->characterCount() - 1};
+    }
+    int best = -1;
+    qreal bestDistance = 0;
+    for (int t = 0; t < count; ++t) {
+        const QRectF textRect(rowPainter->textOrigin(t), rowPainter->text(t)->size());
+        const qreal distance = local.y() < textRect.top()      ? textRect.top() - local.y()
+                             : local.y() > textRect.bottom() ? local.y() - textRect.bottom()
+                                                             : 0;
+        const qreal dx = textRect.contains(QPointF(local.x(), textRect.center().y())) ? 0 : 0.001;
+        if (best < 0 || distance + dx < bestDistance) {
+            best = t;
+            bestDistance = distance + dx;
+        }
+    }
+    const QTextDocument* doc = rowPainter->text(best);
+    const QRectF textRect(rowPainter->textOrigin(best), doc->size());
+    if (!nearest && !textRect.contains(local))
+        return std::nullopt;
+    const QPointF inText = local - textRect.topLeft();
+    int position = doc->documentLayout()->hitTest(inText, Qt::FuzzyHit);
+    if (position < 0)
+        position = inText.y() < 0 ? 0 : doc->characterCount() - 1;
+    return FeedTextPoint{row, best, position};
+}
+
+QString FeedView::selectedText() const
+{
+    if (!hasSelection() || !m_model)
+        return QString();
+    const FeedTextPoint start = std::min(*m_anchor, *m_position);
+    const FeedTextPoint end = std::max(*m_anchor, *m_position);
+    auto* self = const_cast<FeedView*>(this);
+    QStringList rows;
+    for (qsizetype row = start.row; row <= end.row && row < m_metrics.size(); ++row) {
+        FeedRowPainter* rowPainter = self->painter(row);
+        QStringList parts;
+        for (int t = 0; t < rowPainter->textCount(); ++t) {
+            const QTextDocument* doc = rowPainter->text(t);
+            const FeedTextPoint a = std::max(start, FeedTextPoint{row, t, 0});
+            const FeedTextPoint b = std::min(end, FeedTextPoint{row, t, doc->characterCount() - 1});
+            if (a < b)
+                parts.append(FeedRichText::plainText(*doc, a.position, b.position));
+        }
+        if (!parts.isEmpty())
+            rows.append(parts.join(u'\n'));
+    }
+    return rows.join(u"\n\n"_s);
+}
+
+void FeedView::clearSelection()
+{
+    if (!m_anchor && !m_position)
+        return;
+    const bool had = hasSelection();
+    const qsizetype from = m_anchor ? std::min(m_anchor->row, m_position ? m_position->row : m_anchor->row) : 0;
+    const qsizetype to = m_anchor ? std::max(m_anchor->row, m_position ? m_position->row : m_anchor->row) : 0;
+    m_anchor.reset();
+    m_position.reset();
+    if (had)
+        updateRows(from, to);
+}
+
+void FeedView::copy()
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void FeedView::selectionChanged(std::optional<FeedTextPoint> oldStart, std::optional<FeedTextPoint> oldEnd)
+{
+    qsizetype from = m_metrics.size();
+    qsizetype to = -1;
+    for (const auto& point : {oldStart, oldEnd, m_anchor, m_position}) {
+        if (point) {
+            from = std::min(from, point->row);
+            to = std::max(to, point->row);
+        }
+    }
+    updateRows(from, to);
+}
+
+void FeedView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_pressPoint = event->position();
+    m_lastMouse = event->position();
+    m_dragged = false;
+    const auto oldAnchor = m_anchor;
+    const auto oldPosition = m_position;
+    const std::optional<FeedTextPoint> point = textPointAt(event->position(), true);
+    if (event->modifiers() & Qt::ShiftModifier && m_anchor && point) {
+        m_position = point;
+    } else {
+        m_anchor = point;
+        m_position = point;
+    }
+    m_selecting = point.has_value();
+    selectionChanged(oldAnchor, oldPosition);
+}
+
+void FeedView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_lastMouse = event->position();
+    if (!(event->buttons() & Qt::LeftButton) || !m_selecting) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    if (!m_dragged && (event->position() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragged = true;
+    const auto oldAnchor = m_anchor;
+    const auto oldPosition = m_position;
+    if (const auto point = textPointAt(event->position(), true))
+        m_position = point;
+    selectionChanged(oldAnchor, oldPosition);
+    const qreal y = event->position().y();
+    if (y < 0 || y > viewport()->height()) {
+        if (!m_autoScroll.isActive())
+            m_autoScroll.start();
+    } else {
+        m_autoScroll.stop();
+    }
+}
+
+void FeedView::autoScrollTick()
+{
+    const qreal y = m_lastMouse.y();
+    const qreal beyond = y < 0 ? y : y > viewport()->height() ? y - viewport()->height() : 0;
+    if (beyond == 0 || !m_selecting) {
+        m_autoScroll.stop();
+        return;
+    }
+    // A drag past the edge is the user's own scrolling.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + int(std::clamp<qreal>(beyond, -60, 60)));
+    const auto oldAnchor = m_anchor;
+    const auto oldPosition = m_position;
+    if (const auto point = textPointAt(m_lastMouse, true))
+        m_position = point;
+    selectionChanged(oldAnchor, oldPosition);
+}
+
+void FeedView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_autoScroll.stop();
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const bool click = !m_dragged;
+    m_selecting = false;
+    if (!click || !m_model)
+        return;
+    // A plain click leaves no selection behind, and may open a link or a row's part.
+    clearSelection();
+    const qsizetype row = rowAt(event->position());
+    if (row < 0)
+        return;
+    FeedRowPainter* rowPainter = painter(row);
+    const QRectF rect = rowRect(row);
+    const QPointF local(event->position().x() - rect.left(), event->position().y() + scrollOffset() - rect.top());
+    for (int t = 0; t < rowPainter->textCount(); ++t) {
+        const QPointF inText = local - rowPainter->textOrigin(t);
+        const QString href = rowPainter->text(t)->documentLayout()->anchorAt(inText);
+        if (!href.isEmpty()) {
+            if (allowedLink(href)) {
+                const QUrl url(href);
+                Q_EMIT linkActivated(url);
+                if (openLinks)
+                    QDesktopServices::openUrl(url);
+            }
+            return;
+        }
+    }
+    if (const auto action = rowPainter->actionAt(local))
+        runAction(row, *action);
+}
+
+void FeedView::runAction(qsizetype row, const FeedRowAction& action)
+{
+    const QString id = m_model->rowId(row);
+    switch (action.kind) {
+    case FeedRowAction::Kind::toggle: setRowState(id, rowState(id) ^ action.bit); break;
+    case FeedRowAction::Kind::copy:
+        QApplication::clipboard()->setText(action.text);
+        m_copiedRow = id;
+        m_copiedPart = action.part;
+        m_copiedTimer.start();
+        updateRows(row, row);
+        break;
+    case FeedRowAction::Kind::activate: Q_EMIT rowActivated(id, action.name); break;
+    }
+}
+
+void FeedView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto point = textPointAt(event->position(), false);
+    if (!point)
+        return;
+    FeedRowPainter* rowPainter = painter(point->row);
+    QTextCursor cursor(const_cast<QTextDocument*>(rowPainter->text(point->text)));
+    cursor.setPosition(point->position);
+    cursor.select(QTextCursor::WordUnderCursor);
+    const auto oldAnchor = m_anchor;
+    const auto oldPosition = m_position;
+    m_anchor = FeedTextPoint{point->row, point->text, cursor.selectionStart()};
+    m_position = FeedTextPoint{point->row, point->text, cursor.selectionEnd()};
+    m_selecting = false;
+    m_dragged = true; // the release that follows is not a click
+    selectionChanged(oldAnchor, oldPosition);
+}
+
+void FeedView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->key() == Qt::Key_End && event->modifiers() == Qt::ControlModifier) {
+        jumpToEnd();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void FeedView::contextMenuEvent(QContextMenuEvent* event)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const qsizetype row = rowAt(event->pos());
+    if (row >= 0) {
+        const QString all = painter(row)->copyAllText();
+        if (!all.isEmpty()) {
+            menu->addAction(u"Скопировать сообщение"_s, this, [all] { QApplication::clipboard()->setText(all); });
+            menu->addSeparator();
+        }
+    }
+    QAction* copyAction = menu->addAction(u"Копировать"_s, this, &FeedView::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(hasSelection());
+    menu->popup(event->globalPos());
+}
+
+bool FeedView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && m_model) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            const qsizetype row = rowAt(mouse->position());
+            QString id;
+            int part = -1;
+            Qt::CursorShape shape = Qt::ArrowCursor;
+            if (row >= 0) {
+                FeedRowPainter* rowPainter = painter(row);
+                const QRectF rect = rowRect(row);
+                const QPointF local(mouse->position().x() - rect.left(),
+                                    mouse->position().y() + scrollOffset() - rect.top());
+                id = m_model->rowId(row);
+                part = rowPainter->partAt(local);
+                bool overLink = false;
+                bool overText = false;
+                for (int t = 0; t < rowPainter->textCount(); ++t) {
+                    const QPointF inText = local - rowPainter->textOrigin(t);
+                    const QTextDocument* doc = rowPainter->text(t);
+                    if (QRectF(QPointF(), doc->size()).contains(inText)) {
+                        overText = true;
+                        overLink = !doc->documentLayout()->anchorAt(inText).isEmpty();
+                    }
+                }
+                shape = overLink || (part >= 0 && rowPainter->actionAt(local)) ? Qt::PointingHandCursor
+                      : overText                                                ? Qt::IBeamCursor
+                                                                                : Qt::ArrowCursor;
+            }
+            viewport()->setCursor(shape);
+            if (id != m_hoverRow || part != m_hoverPart) {
+                const QString oldRow = m_hoverRow;
+                m_hoverRow = id;
+                m_hoverPart = part;
+                for (qsizetype r = 0; r < m_model->count() && !oldRow.isEmpty(); ++r)
+                    if (m_model->rowId(r) == oldRow) {
+                        updateRows(r, r);
+                        break;
+                    }
+                updateRows(row, row);
+            }
+        }
+    } else if (event->type() == QEvent::Leave && !m_hoverRow.isEmpty()) {
+        m_hoverRow.clear();
+        m_hoverPart = -1;
+        viewport()->update();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace zuvex

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "App/Kit/ChatScroll.h"
+#include "App/Kit/FeedRowPainter.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace zuvex {
+
+//! A virtualized feed of rows drawn by row painters. Rows are measured when they come into
+//! view (an estimate stands in for the others), positions come from prefix sums, a change
+//! signal of the model re-measures and repaints only the rows it names, and the laid-out
+//! painters are a bounded cache. The view follows its end while its scroll position is at the
+//! end, holds one text selection across its rows, and keeps the rows' view state (expanded,
+//! open) by row id for as long as the row exists.
+class FeedView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit FeedView(QWidget* parent = nullptr);
+    ~FeedView() override;
+
+    void setModel(FeedViewModel* model);
+    FeedViewModel* model() const { return m_model; }
+
+    //! Space around the rows and between them.
+    void setContentMargins(QMargins margins);
+    void setRowSpacing(qreal spacing);
+    //! How many laid-out rows are kept beyond those on screen and in the selection.
+    void setCacheLimit(int limit);
+
+    bool following() const { return m_scroll.following(); }
+    void setFollowing(bool following);
+    //! A request to scroll to the end (the chat screen's jump counter): animated, and following.
+    void jumpToEnd();
+    int jumps() const { return m_jumps; }
+
+    //! The rows' view state bits by row id; they outlive any layout of the row.
+    quint32 rowState(const QString& rowId) const { return m_rowState.value(rowId); }
+    void setRowState(const QString& rowId, quint32 state);
+
+    // --- selection and copying
+    bool hasSelection() const { return m_anchor && m_position && *m_anchor != *m_position; }
+    QString selectedText() const;
+    void clearSelection();
+    void copy();
+
+    // --- geometry, for the host and for tests
+    qreal contentHeight() const;
+    qreal scrollOffset() const;
+    FeedGeometry geometryNow() const;
+    //! The row's rectangle in content coordinates.
+    QRectF rowRect(qsizetype row) const;
+    //! The row under a viewport point, or -1.
+    qsizetype rowAt(QPointF viewportPoint) const;
+    //! Rows visible now, as [first, last], or {-1,-1} when there are none.
+    std::pair<qsizetype, qsizetype> visibleRows() const;
+    bool isExact(qsizetype row) const { return m_metrics.value(row).exact; }
+    qsizetype cachedPainterCount() const { return m_painters.size(); }
+    //! Row layouts done so far (a count, for tests and benchmarks).
+    qint64 layoutCount() const { return m_layouts; }
+    //! A laid-out painter of the row, laying it out now when needed.
+    const FeedRowPainter* painterFor(qsizetype row);
+    //! Measures every row that is still an estimate in slices; for tests and benchmarks.
+    void measureAll();
+
+Q_SIGNALS:
+    void followingChanged(bool following);
+    //! A row's own action (such as an agent card's open) was clicked.
+    void rowActivated(const QString& rowId, const QString& name);
+    //! A link of an allowed scheme (http, https, mailto) was clicked; the view also opens it
+    //! with the desktop unless `openLinks` is off.
+    void linkActivated(const QUrl& url);
+
+public:
+    //! Whether a link click opens the desktop's handler (tests turn it off).
+    bool openLinks = true;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct Metric
+    {
+        qreal height = 0;
+        qreal width = 0;
+        bool exact = false;
+    };
+    struct Cached
+    {
+        std::shared_ptr<FeedRowPainter> painter;
+        quint64 used = 0;
+        qreal width = -1;
+    };
+
+    qreal rowWidth() const;
+    qreal rowTop(qsizetype row) const;
+    void ensurePrefix() const;
+    void markDirty(qsizetype from);
+    FeedRowPainter* painter(qsizetype row);
+    //! Lays out the row if it is not exact at the current width; true when its height changed.
+    bool measure(qsizetype row);
+    void measureVisible();
+    void trimCache();
+    void updateScrollRange();
+    //! Sets the scroll position from code: never counts as the user's own movement.
+    void setOffset(qreal offset);
+    void scrollToEndNow();
+    //! After heights changed: the end stays in view while following, otherwise the first
+    //! visible row keeps its place.
+    void settle(const FeedGeometry& before, std::optional<std::pair<qsizetype, qreal>> anchor);
+    std::optional<std::pair<qsizetype, qreal>> anchorNow() const;
+    void scheduleIdleMeasuring();
+    void idleMeasure();
+    void updateAnimationTimer();
+
+    void onRowsInserted(qsizetype first, qsizetype count);
+    void onRowsChanged(qsizetype first, qsizetype count);
+    void onRowsRemoved(qsizetype first, qsizetype count);
+    void onReset();
+
+    std::optional<FeedTextPoint> textPointAt(QPointF viewportPoint, bool nearest);
+    void updateRows(qsizetype first, qsizetype last);
+    void selectionChanged(std::optional<FeedTextPoint> oldStart, std::optional<FeedTextPoint> oldEnd);
+    void autoScrollTick();
+    void runAction(qsizetype row, const FeedRowAction& action);
+
+    QPointer<FeedViewModel> m_model;
+    QList<Metric> m_metrics;
+    mutable QList<qreal> m_tops;
+    mutable qsizetype m_dirtyFrom = 0;
+    QHash<QString, Cached> m_painters;
+    QHash<QString, quint32> m_rowState;
+    quint64 m_useClock = 0;
+    qint64 m_layouts = 0;
+    int m_cacheLimit = 300;
+    QMargins m_margins{20, 18, 20, 8};
+    qreal m_spacing = 12;
+    qreal m_offset = 0;
+    qreal m_measuredWidth = -1;
+
+    ChatScroll m_scroll;
+    int m_jumps = 0;
+    bool m_programmatic = false;
+    QVariantAnimation* m_jumpAnimation = nullptr;
+    QTimer m_idleTimer;
+    QTimer m_animationTimer;
+
+    // Selection
+    std::optional<FeedTextPoint> m_anchor;
+    std::optional<FeedTextPoint> m_position;
+    bool m_selecting = false;
+    bool m_dragged = false;
+    QPointF m_pressPoint;
+    QPointF m_lastMouse;
+    QTimer m_autoScroll;
+
+    // Feedback
+    QString m_copiedRow;
+    int m_copiedPart = -1;
+    QTimer m_copiedTimer;
+    QString m_hoverRow;
+    int m_hoverPart = -1;
+};
+
+} // namespace zuvex

@@ -1,0 +1,760 @@
+#include "App/Session/FeedRowPainters.h"
+
+#include "App/Session/AgentText.h"
+#include "App/Session/FeedRowText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextCursor>
+#include <QTextFrame>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+FeedTextStyle textStyle(const FeedLook& look, qreal size, const QColor& color, bool mono = false)
+{
+    FeedTextStyle style;
+    style.font = mono ? look.monospace(size) : look.font(size);
+    style.mono = look.monospace(size);
+    style.size = size;
+    style.color = color;
+    style.secondary = look.secondary;
+    style.tertiary = look.tertiary;
+    style.link = look.link;
+    style.accentInk = look.accentInk;
+    style.faint = look.faint;
+    style.line = look.line;
+    style.codeBackground = faded(look.primary, 0.09);
+    return style;
+}
+
+void paintDocument(QPainter& painter, const QTextDocument* document, QPointF origin, const FeedPaintState& state,
+                   int index, const QColor& color)
+{
+    painter.save();
+    painter.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = state.exposed.translated(-origin) & QRectF(QPointF(-4, -4), document->size() + QSizeF(8, 8));
+    context.palette.setColor(QPalette::Text, color);
+    if (index < state.selected.size() && state.selected[index].first < state.selected[index].second) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = QTextCursor(const_cast<QTextDocument*>(document));
+        selection.cursor.setPosition(state.selected[index].first);
+        selection.cursor.setPosition(state.selected[index].second, QTextCursor::KeepAnchor);
+        selection.format.setBackground(state.highlight);
+        selection.format.setForeground(state.highlightedText);
+        context.selections.append(selection);
+    }
+    painter.setClipRect(context.clip, Qt::IntersectClip);
+    document->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+//! One line of text in a font and colour, elided at the end to a width when asked.
+void drawLine(QPainter& painter, const QFont& font, const QColor& color, QPointF topLeft, const QString& text,
+              qreal maxWidth = -1)
+{
+    const QFontMetricsF metrics(font);
+    const QString shown = maxWidth >= 0 ? metrics.elidedText(text, Qt::ElideRight, maxWidth) : text;
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), shown);
+}
+
+QFont tracked(QFont font, qreal spacing)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return font;
+}
+
+class RowPainter : public FeedRowPainter
+{
+public:
+    explicit RowPainter(std::shared_ptr<const FeedLook> look) : m_look(std::move(look)) {}
+
+protected:
+    const FeedLook& look() const { return *m_look; }
+    std::shared_ptr<const FeedLook> m_look;
+};
+
+// ---- user
+
+class BubblePainter final : public RowPainter
+{
+public:
+    BubblePainter(const FeedRow::User& row, std::shared_ptr<const FeedLook> look)
+        : RowPainter(std::move(look)), m_row(row),
+          m_text(textStyle(this->look(), this->look().sizes.message(), this->look().bubbleInk()))
+    {
+        m_text.setPlain(row.text);
+    }
+
+    qreal layout(qreal width) override
+    {
+        const qreal available = std::max<qreal>(40, width - 60);
+        const qreal inner = std::max<qreal>(1, available - 26);
+        const qreal textHeight = m_text.layout(inner);
+        const qreal used = std::min(inner, std::ceil(m_text.document()->idealWidth()) + 1);
+        m_bubble = QRectF(width - used - 26, 0, used + 26, textHeight + 18);
+        m_authorFont = look().monospace(11.5);
+        m_authorTop = m_bubble.bottom() + 3;
+        m_name = FeedRowView::authorName(m_row, look().owner);
+        m_rest = u" · "_s + relativeDateText(m_row.date);
+        return m_authorTop + QFontMetricsF(m_authorFont).height();
+    }
+
+    void paint(QPainter& painter, const FeedPaintState& state) const override
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = m_bubble;
+        QPainterPath path;
+        const qreal big = 16;
+        const qreal small = 4;
+        path.moveTo(r.left() + big, r.top());
+        path.lineTo(r.right() - big, r.top());
+        path.quadTo(r.topRight(), QPointF(r.right(), r.top() + big));
+        path.lineTo(r.right(), r.bottom() - small);
+        path.quadTo(r.bottomRight(), QPointF(r.right() - small, r.bottom()));
+        path.lineTo(r.left() + big, r.bottom());
+        path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - big));
+        path.lineTo(r.left(), r.top() + big);
+        path.quadTo(r.topLeft(), QPointF(r.left() + big, r.top()));
+        painter.fillPath(path, look().bubbleFill());
+        paintDocument(painter, m_text.document(), textOrigin(0), state, 0, look().bubbleInk());
+        QFont bold = m_authorFont;
+        bold.setWeight(QFont::DemiBold);
+        const qreal nameWidth = QFontMetricsF(bold).horizontalAdvance(m_name);
+        const qreal restWidth = QFontMetricsF(m_authorFont).horizontalAdvance(m_rest);
+        const qreal x = r.right() - nameWidth - restWidth;
+        drawLine(painter, bold, look().tertiary, QPointF(x, m_authorTop), m_name);
+        drawLine(painter, m_authorFont, look().tertiary, QPointF(x + nameWidth, m_authorTop), m_rest);
+    }
+
+    int textCount() const override { return 1; }
+    const QTextDocument* text(int) const override { return m_text.document(); }
+    QPointF textOrigin(int) const override { return m_bubble.topLeft() + QPointF(13, 9); }
+    QString copyAllText() const override { return m_row.text; }
+    qreal estimate(qreal width) const override { return FeedRowPainters::estimate(FeedRow(m_row), nullptr, width, look()); }
+
+private:
+    FeedRow::User m_row;
+    FeedRichText m_text;
+    QRectF m_bubble;
+    QFont m_authorFont;
+    qreal m_authorTop = 0;
+    QString m_name;
+    QString m_rest;
+};
+
+// ---- assistant and error steps
+
+class MessagePainter final : public RowPainter
+{
+public:
+    MessagePainter(const QString& text, bool streaming, bool error, std::shared_ptr<const FeedLook> look)
+        : RowPainter(std::move(look)), m_error(error), m_streaming(streaming),
+          m_text(textStyle(this->look(), this->look().sizes.message(), this->look().primary))
+    {
+        m_text.setMarkdown(text, streaming);
+    }
+
+    void update(const QString& text, bool streaming)
+    {
+        m_streaming = streaming;
+        m_text.setMarkdown(text, streaming);
+    }
+
+    qreal layout(qreal width) override
+    {
+        const qreal content = Step::contentWidth(width);
+        qreal y = 0;
+        if (m_error)
+            y += QFontMetricsF(titleFont()).height() + 4;
+        m_textTop = y;
+        y += m_text.layout(content);
+        if (m_streaming) {
+            m_typingTop = y + 4;
+            y = m_typingTop + QFontMetricsF(look().font(FeedLook::captionSize)).height();
+        }
+        return std::max(y, Step::dotTop + Step::dot);
+    }
+
+    void paint(QPainter& painter, const FeedPaintState& state) const override
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        Step::paintDot(painter, m_error ? look().danger : faded(look().secondary, 0.5));
+        if (m_error)
+            drawLine(painter, titleFont(), look().danger, QPointF(Step::contentLeft(), 0), FeedRowView::errorTitle());
+        paintDocument(painter, m_text.document(), textOrigin(0), state, 0, look().primary);
+        const QFont caption = look().font(FeedLook::captionSize);
+        for (int i = 0; i < m_text.codeBlocks().size(); ++i) {
+            const QRectF button = copyButton(i);
+            QPainterPath path;
+            path.addRoundedRect(button.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            painter.fillPath(path, state.hoveredPart == i + 1 ? look().line : look().surface);
+            painter.setPen(QPen(look().line, 1));
+            painter.drawPath(path);
+            drawLine(painter, caption, look().primary, button.topLeft() + QPointF(8, 4), copyTitle(state, i));
+        }
+        if (m_streaming)
+            drawLine(painter, caption, look().tertiary, QPointF(Step::contentLeft(), m_typingTop),
+                     FeedRowView::typingText());
+    }
+
+    int textCount() const override { return 1; }
+    const QTextDocument* text(int) const override { return m_text.document(); }
+    QPointF textOrigin(int) const override { return {Step::contentLeft(), m_textTop}; }
+    QString copyAllText() const override { return m_text.source(); }
+
+    std::optional<FeedRowAction> actionAt(QPointF point) const override
+    {
+        const int part = partAt(point);
+        if (part < 1)
+            return std::nullopt;
+        FeedRowAction action;
+        action.kind = FeedRowAction::Kind::copy;
+        action.text = m_text.codeBlocks()[part - 1].text;
+        action.part = part;
+        return action;
+    }
+
+    int partAt(QPointF point) const override
+    {
+        for (int i = 0; i < m_text.codeBlocks().size(); ++i)
+            if (copyButton(i).contains(point))
+                return i + 1;
+        return -1;
+    }
+
+    qreal estimate(qreal width) const override
+    {
+        return FeedRowPainters::estimate(FeedRow(FeedRow::Assistant{{}, m_text.source(), {}, m_streaming}), nullptr,
+                                         width, look());
+    }
+
+    const FeedRichText& richText() const { return m_text; }
+
+private:
+    QFont titleFont() const { return look().font(FeedLook::calloutSize, QFont::DemiBold); }
+
+    static QString copyTitle(const FeedPaintState& state, int index)
+    {
+        return state.copiedPart == index + 1 ? u"Скопировано"_s : u"Копировать"_s;
+    }
+
+    QRectF copyButton(int index) const
+    {
+        const FeedRichText::CodeBlock& block = m_text.codeBlocks()[index];
+        const QRectF frame = m_text.document()->documentLayout()->frameBoundingRect(block.frame);
+        const QFontMetricsF metrics(look().font(FeedLook::captionSize));
+        // Sized for the longer title so that the button does not jump when it changes.
+        const qreal width = metrics.horizontalAdvance(u"Скопировано"_s) + 16;
+        const qreal height = metrics.height() + 8;
+        const QPointF origin = textOrigin(0);
+        return QRectF(origin.x() + frame.right() - 6 - width, origin.y() + frame.top() + 6, width, height);
+    }
+
+    bool m_error;
+    bool m_streaming;
+    FeedRichText m_text;
+    qreal m_textTop = 0;
+    qreal m_typingTop = 0;
+};
+
+// ---- thinking
+
+class ThinkingPainter final : public RowPainter
+{
+public:
+    ThinkingPainter(const FeedRow::Thinking& row, bool expanded, std::shared_ptr<const FeedLook> look)
+        : RowPainter(std::move(look)), m_row(row), m_expanded(expanded),
+          m_text(textStyle(this->look(), this->look().sizes.thinking(), this->look().secondary))
+    {
+        if (m_expanded)
+            m_text.setPlain(row.text);
+    }
+
+    void update(const FeedRow::Thinking& row)
+    {
+        m_row = row;
+        if (m_expanded)
+            m_text.setPlain(row.text);
+    }
+
+    qreal layout(qreal width) override
+    {
+        m_box = QRectF(0, 0, std::min(width, Step::maxContent), 0);
+        const QFontMetricsF callout(look().font(FeedLook::calloutSize));
+        m_headerHeight = callout.height();
+        qreal y = 7 + m_headerHeight;
+        if (m_expanded) {
+            m_textTop = y + 6;
+            y = m_textTop + m_text.layout(std::max<qreal>(40, m_box.width() - 22));
+        }
+        m_box.setHeight(y + 7);
+        return m_box.height();
+    }
+
+    void paint(QPainter& painter, const FeedPaintState& state) const override
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(m_box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(path, look().faint);
+        painter.setPen(QPen(look().line, 1));
+        painter.drawPath(path);
+        const QColor header = state.hoveredPart == 1 ? look().primary : look().secondary;
+        qreal x = 11;
+        const QFont caption = look().font(FeedLook::captionSize);
+        const QFont callout = look().font(FeedLook::calloutSize);
+        const qreal captionTop = 7 + (m_headerHeight - QFontMetricsF(caption).height()) / 2;
+        drawLine(painter, caption, header, QPointF(x, captionTop), u"✦"_s);
+        x += QFontMetricsF(caption).horizontalAdvance(u"✦"_s) + 8;
+        const QString title = ThinkingRow::title(m_row.isStreaming);
+        drawLine(painter, callout, look().primary, QPointF(x, 7), title);
+        x += QFontMetricsF(callout).horizontalAdvance(title) + 8;
+        if (!m_expanded) {
+            const QFont mono = look().monospace(12);
+            const qreal monoTop = 7 + (m_headerHeight - QFontMetricsF(mono).height()) / 2;
+            drawLine(painter, mono, look().tertiary, QPointF(x, monoTop), ThinkingRow::preview(m_row.text),
+                     std::max<qreal>(0, m_box.width() - 11 - x));
+        } else {
+            paintDocument(painter, m_text.document(), textOrigin(0), state, 0, look().secondary);
+        }
+    }
+
+    int textCount() const override { return m_expanded ? 1 : 0; }
+    const QTextDocument* text(int) const override { return m_text.document(); }
+    QPointF textOrigin(int) const override { return {11, m_textTop}; }
+    QString copyAllText() const override { return m_expanded ? m_row.text : QString(); }
+
+    std::optional<FeedRowAction> actionAt(QPointF point) const override
+    {
+        if (partAt(point) != 1)
+            return std::nullopt;
+        return FeedRowAction{FeedRowAction::Kind::toggle, RowState::thinkingExpanded, {}, {}, 1};
+    }
+    int partAt(QPointF point) const override
+    {
+        return QRectF(0, 0, m_box.width(), 7 + m_headerHeight + 3).contains(point) ? 1 : -1;
+    }
+    qreal estimate(qreal width) const override { return FeedRowPainters::estimate(FeedRow(m_row), nullptr, width, look()); }
+
+private:
+    FeedRow::Thinking m_row;
+    bool m_expanded;
+    FeedRichText m_text;
+    QRectF m_box;
+    qreal m_headerHeight = 0;
+    qreal m_textTop = 0;
+};
+
+// ---- tool calls
+
+class ToolPainter final : public RowPainter
+{
+public:
+    struct Block
+    {
+        QString tag;
+        QString full;
+        bool isError = false;
+        bool open = false;
+        quint32 bit = 0;
+        std::unique_ptr<FeedRichText> text;
+        QRectF box;
+        QString counter;
+    };
+
+    ToolPainter(const ToolRow& tool, quint32 state, std::shared_ptr<const FeedLook> look)
+        : RowPainter(std::move(look)), m_tool(tool)
+    {
+        const QString summary = toolInputSummary(tool.input);
+        if (!summary.isEmpty())
+            addBlock(u"IN"_s, summary, false, state & RowState::inputOpen, RowState::inputOpen);
+        if (tool.output && !tool.output->isEmpty())
+            addBlock(u"OUT"_s, *tool.output, tool.isError, state & RowState::outputOpen, RowState::outputOpen);
+        m_title = ToolRowView::title(tool);
+        m_subtitle = ToolRowView::subtitle(tool);
+        m_counts = ToolRowView::countsText(tool);
+    }
+
+    qreal layout(qreal width) override
+    {
+        const qreal content = Step::contentWidth(width);
+        m_contentWidth = content;
+        const QFontMetricsF callout(look().font(FeedLook::calloutSize, QFont::DemiBold));
+        qreal y = callout.height();
+        const QFontMetricsF caption(look().font(FeedLook::captionSize));
+        for (Block& block : m_blocks) {
+            y += 6;
+            const qreal counterWidth = block.counter.isEmpty() ? 0 : caption.horizontalAdvance(block.counter) + 10;
+            const qreal textWidth = std::max<qreal>(40, content - 20 - 34 - counterWidth);
+            const qreal height = std::max<qreal>(block.text->layout(textWidth), QFontMetricsF(tagFont()).height() + 3);
+            block.box = QRectF(Step::contentLeft(), y, content, height + 16);
+            y = block.box.bottom();
+        }
+        return std::max(y, Step::dotTop + Step::dot);
+    }
+
+    void paint(QPainter& painter, const FeedPaintState& state) const override
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const StepTone tone = ToolRowView::dot(m_tool);
+        Step::paintDot(painter, tone == StepTone::danger ? look().danger
+                                : tone == StepTone::ok   ? look().ok
+                                                         : faded(look().secondary, 0.5));
+        const QFont titleFont = look().font(FeedLook::calloutSize, QFont::DemiBold);
+        const QFont subtitleFont = look().font(FeedLook::calloutSize);
+        const QFont countsFont = look().monospace(11.5);
+        const QFontMetricsF titleMetrics(titleFont);
+        qreal x = Step::contentLeft() + (m_tool.isNested ? 16 : 0);
+        const qreal right = Step::contentLeft() + m_contentWidth - (m_tool.output ? 0 : 20);
+        const qreal ascent = titleMetrics.ascent();
+        drawLine(painter, titleFont, m_tool.isError ? look().danger : look().primary, QPointF(x, 0), m_title,
+                 std::max<qreal>(0, right - x));
+        x += titleMetrics.horizontalAdvance(m_title) + 8;
+        const qreal countsWidth = m_counts.isEmpty() ? 0 : QFontMetricsF(countsFont).horizontalAdvance(m_counts) + 8;
+        if (!m_subtitle.isEmpty() && x < right) {
+            drawLine(painter, subtitleFont, look().secondary, QPointF(x, 0), m_subtitle,
+                     std::max<qreal>(0, right - x - countsWidth));
+            x += std::min(QFontMetricsF(subtitleFont).horizontalAdvance(m_subtitle), right - x - countsWidth) + 8;
+        }
+        if (!m_counts.isEmpty() && x < right) {
+            const QFontMetricsF metrics(countsFont);
+            drawLine(painter, countsFont, look().tertiary, QPointF(x, ascent - metrics.ascent()), m_counts);
+        }
+        if (!m_tool.output) {
+            // The activity indicator: an arc that turns while the call runs.
+            const QRectF spin(Step::contentLeft() + m_contentWidth - 12, (titleMetrics.height() - 12) / 2, 12, 12);
+            painter.setPen(QPen(look().secondary, 1.6, Qt::SolidLine, Qt::RoundCap));
+            const int angle = int((state.nowMs % 1000) * 360 / 1000);
+            painter.drawArc(spin.adjusted(1, 1, -1, -1), -angle * 16, 270 * 16);
+        }
+        const QFont caption = look().font(FeedLook::captionSize);
+        for (int i = 0; i < int(m_blocks.size()); ++i) {
+            const Block& block = m_blocks[i];
+            QPainterPath path;
+            path.addRoundedRect(block.box, 8, 8);
+            painter.fillPath(path, state.hoveredPart == i + 1 ? look().surface : look().faint);
+            drawLine(painter, tagFont(), look().tertiary, block.box.topLeft() + QPointF(10, 8 + 3), block.tag);
+            paintDocument(painter, block.text->document(), textOrigin(i), state, i,
+                          block.isError ? look().danger : look().secondary);
+            if (!block.counter.isEmpty()) {
+                const QFontMetricsF metrics(caption);
+                drawLine(painter, caption, look().tertiary,
+                         QPointF(block.box.right() - 10 - metrics.horizontalAdvance(block.counter),
+                                 block.box.bottom() - 8 - metrics.height()),
+                         block.counter);
+            }
+        }
+    }
+
+    int textCount() const override { return int(m_blocks.size()); }
+    const QTextDocument* text(int index) const override { return m_blocks[index].text->document(); }
+    QPointF textOrigin(int index) const override { return m_blocks[index].box.topLeft() + QPointF(10 + 34, 8); }
+
+    std::optional<FeedRowAction> actionAt(QPointF point) const override
+    {
+        const int part = partAt(point);
+        if (part < 1)
+            return std::nullopt;
+        return FeedRowAction{FeedRowAction::Kind::toggle, m_blocks[part - 1].bit, {}, {}, part};
+    }
+    int partAt(QPointF point) const override
+    {
+        for (int i = 0; i < int(m_blocks.size()); ++i)
+            if (m_blocks[i].box.contains(point))
+                return i + 1;
+        return -1;
+    }
+    bool animates(qint64) const override { return !m_tool.output; }
+    qreal estimate(qreal width) const override { return FeedRowPainters::estimate(FeedRow(m_tool), nullptr, width, look()); }
+
+private:
+    QFont tagFont() const { return tracked(look().font(9, QFont::Medium), 0.6); }
+
+    void addBlock(const QString& tag, const QString& text, bool isError, bool open, quint32 bit)
+    {
+        Block block;
+        block.tag = tag;
+        block.isError = isError;
+        block.open = open;
+        block.bit = bit;
+        block.counter = IOBlock::counterText(text, open);
+        block.text = std::make_unique<FeedRichText>(
+            textStyle(look(), 12, isError ? look().danger : look().secondary, true));
+        QTextOption option = block.text->document()->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        block.text->document()->setDefaultTextOption(option);
+        block.text->setPlain(IOBlock::shownText(text, open), 3);
+        m_blocks.push_back(std::move(block));
+    }
+
+    ToolRow m_tool;
+    QString m_title;
+    QString m_subtitle;
+    QString m_counts;
+    std::vector<Block> m_blocks;
+    qreal m_contentWidth = 0;
+};
+
+// ---- results
+
+class ResultPainter final : public RowPainter
+{
+public:
+    ResultPainter(const FeedRow::Result& row, std::shared_ptr<const FeedLook> look)
+        : RowPainter(std::move(look)), m_line(ResultRow::line(row.costUSD, row.tokens, row.durationMs))
+    {
+    }
+    qreal layout(qreal) override { return QFontMetricsF(look().monospace(11.5)).height(); }
+    void paint(QPainter& painter, const FeedPaintState&) const override
+    {
+        drawLine(painter, look().monospace(11.5), look().tertiary, QPointF(17, 0), m_line);
+    }
+    qreal estimate(qreal) const override { return QFontMetricsF(look().monospace(11.5)).height(); }
+
+private:
+    QString m_line;
+};
+
+// ---- sub-agent cards
+
+QColor toneColor(const FeedLook& look, AgentTone tone)
+{
+    switch (tone) {
+    case AgentTone::ok: return look.ok;
+    case AgentTone::accent: return look.accent;
+    case AgentTone::doneGrey: return faded(look.secondary, 0.6);
+    case AgentTone::danger: return look.danger;
+    case AgentTone::orange: return look.orange;
+    case AgentTone::silent: return faded(look.secondary, 0.45);
+    }
+    return look.secondary;
+}
+
+class AgentCardPainter final : public RowPainter
+{
+public:
+    AgentCardPainter(const SubagentRun& run, std::shared_ptr<const FeedLook> look)
+        : RowPainter(std::move(look)), m_run(run)
+    {
+    }
+
+    qreal layout(qreal width) override
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        m_card = QRectF(0, 0, std::min(width, Step::maxContent), 0);
+        m_titleHeight = std::max(QFontMetricsF(titleFont()).height(),
+                                 QFontMetricsF(look().font(FeedLook::caption2Size)).height() + 2);
+        m_metaTop = 9 + m_titleHeight + 3;
+        qreal y = m_metaTop + QFontMetricsF(look().monospace(11.5)).height();
+        m_activity = AgentCard::activityLine(m_run, now);
+        if (!m_activity.isEmpty()) {
+            m_activityTop = y + 3;
+            y = m_activityTop + QFontMetricsF(look().font(FeedLook::captionSize)).height();
+        }
+        m_card.setHeight(y + 9);
+        return m_card.height();
+    }
+
+    void paint(QPainter& painter, const FeedPaintState& state) const override
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(state.nowMs, Qt::UTC);
+        QPainterPath card;
+        card.addRoundedRect(m_card.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter.fillPath(card, state.hoveredPart == 1 ? look().surface : look().faint);
+        painter.setPen(QPen(AgentCard::accentBorder(m_run, now) ? faded(look().accent, 0.55) : look().line, 1));
+        painter.drawPath(card);
+
+        // The status dot, 5 points down.
+        const QRectF dot(12, 9 + 5, 8, 8);
+        const bool silent = AgentCard::silentDot(m_run, now);
+        const QColor color = toneColor(look(), silent ? AgentTone::silent : agentStatusColor(m_run.status));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(dot);
+        if (AgentCard::pulses(m_run, now)) {
+            // The ring's phase depends on the clock alone, so that every dot pulses in step.
+            const double t = double(state.nowMs) / 1000.0 - 978307200.0;
+            const double u = std::fmod(t, 1.9) / 1.9;
+            const double p = 1 - std::pow(1 - u, 3);
+            const double scale = 0.8 + 1.6 * p;
+            QColor ring = color;
+            ring.setAlphaF(float(ring.alphaF() * 0.9 * (1 - p)));
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(ring, 1));
+            const QPointF c = dot.center();
+            painter.drawEllipse(c, 4 * scale, 4 * scale);
+        }
+
+        const qreal left = 12 + 8 + 10;
+        const QFont caption = look().font(FeedLook::captionSize);
+        const QFontMetricsF captionMetrics(caption);
+        const qreal chevronWidth = captionMetrics.horizontalAdvance(u"›"_s);
+        const qreal right = m_card.width() - 12 - chevronWidth - 10;
+        drawLine(painter, caption, look().tertiary, QPointF(m_card.width() - 12 - chevronWidth, 9 + 4), u"›"_s);
+
+        const QString status = agentStatusWord(m_run, now);
+        const qreal statusWidth = captionMetrics.horizontalAdvance(status);
+        const qreal titleTop = 9;
+        drawLine(painter, caption, AgentCard::statusInDanger(m_run) ? look().danger : look().secondary,
+                 QPointF(right - statusWidth, titleTop + (m_titleHeight - captionMetrics.height()) / 2), status);
+        const QFont title = titleFont();
+        const QString type = AgentCard::typeText(m_run);
+        const QFont typeFont = look().font(FeedLook::caption2Size);
+        const qreal typeWidth = type.isEmpty() ? 0 : QFontMetricsF(typeFont).horizontalAdvance(type) + 12;
+        const qreal titleRoom = std::max<qreal>(0, right - statusWidth - 6 - left - (typeWidth ? typeWidth + 6 : 0));
+        const QFontMetricsF titleMetrics(title);
+        const QString shownTitle = titleMetrics.elidedText(m_run.title, Qt::ElideRight, titleRoom);
+        drawLine(painter, title, look().primary, QPointF(left, titleTop + (m_titleHeight - titleMetrics.height()) / 2),
+                 shownTitle);
+        if (!type.isEmpty()) {
+            const qreal x = left + titleMetrics.horizontalAdvance(shownTitle) + 6;
+            const QFontMetricsF typeMetrics(typeFont);
+            const QRectF capsule(x, titleTop + (m_titleHeight - typeMetrics.height() - 2) / 2, typeWidth,
+                                 typeMetrics.height() + 2);
+            QPainterPath pill;
+            pill.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+            painter.fillPath(pill, look().surface);
+            drawLine(painter, typeFont, look().secondary, capsule.topLeft() + QPointF(6, 1), type);
+        }
+        drawLine(painter, look().monospace(11.5), look().tertiary, QPointF(left, m_metaTop), agentMetaText(m_run, now),
+                 right - left);
+        if (!m_activity.isEmpty())
+            drawLine(painter, caption, look().secondary, QPointF(left, m_activityTop), m_activity, right - left);
+    }
+
+    std::optional<FeedRowAction> actionAt(QPointF point) const override
+    {
+        if (!m_card.contains(point))
+            return std::nullopt;
+        return FeedRowAction{FeedRowAction::Kind::activate, 0, {}, u"open"_s, 1};
+    }
+    int partAt(QPointF point) const override { return m_card.contains(point) ? 1 : -1; }
+    bool animates(qint64 nowMs) const override
+    {
+        return m_run.isActive(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC));
+    }
+    qreal estimate(qreal) const override { return 64; }
+
+private:
+    QFont titleFont() const { return look().font(FeedLook::calloutSize, QFont::DemiBold); }
+
+    SubagentRun m_run;
+    QRectF m_card;
+    qreal m_titleHeight = 0;
+    qreal m_metaTop = 0;
+    qreal m_activityTop = 0;
+    QString m_activity;
+};
+
+} // namespace
+
+void Step::paintDot(QPainter& painter, const QColor& color)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, dotTop, dot, dot));
+}
+
+std::unique_ptr<FeedRowPainter> FeedRowPainters::make(const FeedRow& row, const SubagentRun* run, quint32 state,
+                                                      std::shared_ptr<const FeedLook> look)
+{
+    switch (FeedRowView::look(row, run != nullptr)) {
+    case FeedRowView::Look::bubble: return std::make_unique<BubblePainter>(*row.as<FeedRow::User>(), look);
+    case FeedRowView::Look::assistantStep: {
+        const auto* assistant = row.as<FeedRow::Assistant>();
+        return std::make_unique<MessagePainter>(assistant->text, assistant->isStreaming, false, look);
+    }
+    case FeedRowView::Look::errorStep:
+        return std::make_unique<MessagePainter>(row.as<FeedRow::Error>()->text, false, true, look);
+    case FeedRowView::Look::thinking:
+        return std::make_unique<ThinkingPainter>(*row.as<FeedRow::Thinking>(), state & RowState::thinkingExpanded,
+                                                 look);
+    case FeedRowView::Look::tool: return std::make_unique<ToolPainter>(*row.as<ToolRow>(), state, look);
+    case FeedRowView::Look::agentCard: return std::make_unique<AgentCardPainter>(*run, look);
+    case FeedRowView::Look::result: return std::make_unique<ResultPainter>(*row.as<FeedRow::Result>(), look);
+    }
+    return nullptr;
+}
+
+bool FeedRowPainters::refresh(FeedRowPainter& painter, const FeedRow& row, const SubagentRun* run)
+{
+    const FeedRowView::Look kind = FeedRowView::look(row, run != nullptr);
+    if (kind == FeedRowView::Look::assistantStep) {
+        if (auto* message = dynamic_cast<MessagePainter*>(&painter)) {
+            const auto* assistant = row.as<FeedRow::Assistant>();
+            message->update(assistant->text, assistant->isStreaming);
+            return true;
+        }
+    } else if (kind == FeedRowView::Look::thinking) {
+        if (auto* thinking = dynamic_cast<ThinkingPainter*>(&painter)) {
+            thinking->update(*row.as<FeedRow::Thinking>());
+            return true;
+        }
+    }
+    return false;
+}
+
+qreal FeedRowPainters::estimate(const FeedRow& row, const SubagentRun* run, qreal width, const FeedLook& look)
+{
+    const double size = look.sizes.message();
+    const qreal lineHeight = size * 1.45;
+    const auto textHeight = [&](const QString& text, qreal textWidth) {
+        const qreal perLine = std::max<qreal>(8, textWidth / (size * 0.52));
+        qreal lines = 0;
+        qsizetype begin = 0;
+        const qsizetype limit = std::min<qsizetype>(text.size(), 20000);
+        while (begin <= limit) {
+            qsizetype end = text.indexOf(u'\n', begin);
+            if (end < 0 || end > limit)
+                end = limit;
+            lines += std::max<qreal>(1, std::ceil(qreal(end - begin) / perLine));
+            begin = end + 1;
+        }
+        return lines * lineHeight;
+    };
+    const qreal content = Step::contentWidth(width);
+    switch (FeedRowView::look(row, run != nullptr)) {
+    case FeedRowView::Look::bubble: return textHeight(row.as<FeedRow::User>()->text, width - 86) + 18 + 3 + 16;
+    case FeedRowView::Look::assistantStep: return textHeight(row.as<FeedRow::Assistant>()->text, content);
+    case FeedRowView::Look::errorStep: return textHeight(row.as<FeedRow::Error>()->text, content) + 20;
+    case FeedRowView::Look::thinking: return 30;
+    case FeedRowView::Look::tool: {
+        const ToolRow* tool = row.as<ToolRow>();
+        qreal height = 18;
+        const auto block = [&](const QString& text) {
+            const qsizetype lines = std::min<qsizetype>(text.count(u'\n') + 1, IOBlock::closedLines);
+            return 6 + 16 + lines * 17.0;
+        };
+        const QString summary = toolInputSummary(tool->input);
+        if (!summary.isEmpty())
+            height += block(summary.left(4000));
+        if (tool->output && !tool->output->isEmpty())
+            height += block(tool->output->left(4000));
+        return height;
+    }
+    case FeedRowView::Look::agentCard: return 64;
+    case FeedRowView::Look::result: return 16;
+    }
+    return 20;
+}
+
+} // namespace zuvex

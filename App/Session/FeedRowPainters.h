@@ -1,0 +1,49 @@
+#pragma once
+
+#include "App/Kit/FeedRichText.h"
+#include "App/Kit/FeedRowPainter.h"
+#include "App/Session/FeedLook.h"
+#include "ZuvexCore/Live/FeedRow.h"
+#include "ZuvexCore/Live/SubagentRun.h"
+
+#include <QStaticText>
+
+#include <memory>
+
+namespace zuvex {
+
+//! The view state bits of feed rows, kept by the view per row id.
+namespace RowState {
+inline constexpr quint32 thinkingExpanded = 1u << 0;
+inline constexpr quint32 inputOpen = 1u << 1;
+inline constexpr quint32 outputOpen = 1u << 2;
+} // namespace RowState
+
+//! The frame with a coloured dot that assistant texts, errors and tool calls share.
+struct Step
+{
+    static constexpr qreal dot = 7;
+    static constexpr qreal dotTop = 7;
+    static constexpr qreal spacing = 10;
+    static constexpr qreal maxContent = 860;
+
+    static qreal contentLeft() { return dot + spacing; }
+    static qreal contentWidth(qreal width) { return std::clamp(width - contentLeft(), 40.0, maxContent); }
+    static void paintDot(QPainter& painter, const QColor& color);
+};
+
+//! Makes the painter of one feed row and, for a streamed delta, updates it in place.
+class FeedRowPainters final
+{
+public:
+    FeedRowPainters() = delete;
+
+    //! `run` is the row's sub-agent run when it is drawn as an agent card.
+    static std::unique_ptr<FeedRowPainter> make(const FeedRow& row, const SubagentRun* run, quint32 state,
+                                                std::shared_ptr<const FeedLook> look);
+    static bool refresh(FeedRowPainter& painter, const FeedRow& row, const SubagentRun* run);
+    //! A height guess from the row's data alone.
+    static qreal estimate(const FeedRow& row, const SubagentRun* run, qreal width, const FeedLook& look);
+};
+
+} // namespace zuvex

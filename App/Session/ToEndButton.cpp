@@ -1,0 +1,80 @@
+#include "App/Session/ToEndButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+// Room around the circle for its shadow (radius 8, 4 points down).
+constexpr int kShadow = 10;
+
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+} // namespace
+
+ToEndButton::ToEndButton(QWidget* parent, int size) : QAbstractButton(parent), m_size(size)
+{
+    setObjectName(u"toEndButton"_s);
+    setToolTip(u"В конец разговора"_s);
+    setAccessibleName(u"В конец разговора"_s);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(sizeHint());
+}
+
+QSize ToEndButton::sizeHint() const
+{
+    return {m_size + 2 * kShadow, m_size + 2 * kShadow};
+}
+
+void ToEndButton::enterEvent(QEnterEvent* event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ToEndButton::leaveEvent(QEvent* event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ToEndButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(kShadow, kShadow, m_size, m_size);
+    // A soft shadow: black at 0.3 spread over 8 points, 4 points down.
+    for (int i = 8; i > 0; i -= 2) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(0.3 * 255 / 5)));
+        p.drawEllipse(circle.translated(0, 4).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0));
+    }
+    const QColor primary = palette().color(QPalette::Text);
+    p.setBrush(faded(palette().color(QPalette::Base), 0.92));
+    p.setPen(QPen(faded(primary, m_hover ? 0.24 : 0.13), 1));
+    p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    QFont font = this->font();
+    font.setPointSizeF(13 * 72.0 / 96.0);
+    font.setWeight(QFont::DemiBold);
+    p.setFont(font);
+    p.setPen(m_hover ? primary : faded(primary, 0.62));
+    p.drawText(circle, Qt::AlignCenter, u"↓"_s);
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+        p.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+    }
+}
+
+} // namespace zuvex

@@ -1,0 +1,407 @@
+#include "App/Kit/FeedView.h"
+#include "App/Platform/Preferences.h"
+#include "App/Session/ChatFeed.h"
+#include "App/Session/FeedRowPainters.h"
+#include "App/Session/SessionFeedModel.h"
+#include "App/Session/ToEndButton.h"
+#include "ZuvexCore/Live/SessionController.h"
+#include "ZuvexCore/Relay/UrlSession.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "tools/console/ScriptedChat.h"
+#include "tools/console/TestConsole.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using zuvex::console::ScriptedChat;
+using zuvex::console::TestConsole;
+
+namespace zuvex {
+
+namespace {
+
+const QString kChat = ScriptedChat::sessionId;
+const double kNow = ScriptedChat::startTs + 60000;
+
+QJsonObject ev(const char* type, QJsonObject payload)
+{
+    return QJsonObject{{u"type"_s, QString::fromLatin1(type)}, {u"payload"_s, payload}, {u"ts"_s, kNow}};
+}
+
+RelaySession scriptedSession()
+{
+    RelaySession s;
+    s.id = kChat;
+    s.projectId = ScriptedChat::projectId;
+    s.title = u"Пароль с пробелом в форме входа"_s;
+    return s;
+}
+
+//! Saves a picture of a widget when ZUVEX_SHOTS names a folder.
+void shot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ZUVEX_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget->grab().save(folder + u'/' + name + u".png"_s);
+}
+
+QPalette appearance(bool dark)
+{
+    QPalette p;
+    const QColor window = dark ? QColor(0x1E, 0x1F, 0x22) : QColor(0xF6, 0xF6, 0xF7);
+    const QColor base = dark ? QColor(0x17, 0x18, 0x1B) : QColor(Qt::white);
+    const QColor text = dark ? QColor(0xEC, 0xEC, 0xEE) : QColor(0x16, 0x17, 0x1A);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Highlight, dark ? QColor(0x3A, 0x5A, 0x8C) : QColor(0xB4, 0xD3, 0xFF));
+    p.setColor(QPalette::HighlightedText, text);
+    return p;
+}
+
+//! The scripted chat on the test console, its controller live over the socket, and its feed on
+//! screen at 700 × 500.
+struct Fixture
+{
+    Fixture()
+    {
+        port = console.start();
+        Q_ASSERT(port != 0);
+        ScriptedChat::install(console);
+        controller = std::make_unique<SessionController>(
+            scriptedSession(), RelayCredentials{RelayEndpoint(QUrl(console.baseUrl())), u"tok-1"_s, u"dev-1"_s},
+            &urlSession, &clock);
+        controller->setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(kNow), Qt::UTC); });
+        preferences = Preferences::inMemory();
+        feed = std::make_unique<ChatFeed>(controller->feed(), preferences.get());
+        feed->resize(700, 500);
+        feed->show();
+    }
+    ~Fixture()
+    {
+        feed.reset();
+        controller.reset();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    bool startLive()
+    {
+        controller->start();
+        return QTest::qWaitFor([&] { return controller->loaded() && console.webSocketCount(kChat) == 1; });
+    }
+    bool push(QJsonObject e)
+    {
+        const qint64 seq = console.appendEvent(kChat, std::move(e)).value("seq"_L1).toInteger();
+        return QTest::qWaitFor([&] { return controller->feed()->cursor() >= seq; });
+    }
+    void delta(const QString& text)
+    {
+        console.sendRawFrame(kChat, QJsonDocument(QJsonObject{{u"kind"_s, u"ephemeral"_s},
+                                                              {u"event"_s, QJsonObject{{u"type"_s, u"text_delta"_s},
+                                                                                       {u"text"_s, text}}}})
+                                        .toJson(QJsonDocument::Compact));
+    }
+    FeedView* view() const { return feed->view(); }
+    //! Adds user and assistant rows until the feed is several screens long.
+    bool fill(int pairs = 12)
+    {
+        for (int i = 0; i < pairs; ++i) {
+            if (!push(ev("user", {{u"text"_s, u"Вопрос номер "_s + QString::number(i)}})))
+                return false;
+            if (!push(ev("text", {{u"text"_s, u"Ответ номер "_s + QString::number(i)
+                                                 + u": несколько строк текста, чтобы строка была выше.\n\n"
+                                                   "- пункт один\n- пункт два"_s}})))
+                return false;
+        }
+        return true;
+    }
+    qreal toEnd() const { return view()->geometryNow().toEnd; }
+    //! The view row of a feed row id.
+    qsizetype rowOf(const QString& id) const
+    {
+        for (qsizetype i = 0; i < feed->model()->count(); ++i)
+            if (feed->model()->rowId(i) == id)
+                return i;
+        return -1;
+    }
+    //! A viewport point inside the row's first text at a character position.
+    QPoint textPoint(qsizetype row, int position, int text = 0)
+    {
+        const FeedRowPainter* painter = view()->painterFor(row);
+        const QTextDocument* doc = painter->text(text);
+        QTextCursor cursor(const_cast<QTextDocument*>(doc));
+        cursor.setPosition(position);
+        const QTextBlock block = cursor.block();
+        const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+        const QPointF inDoc = block.layout()->position()
+            + QPointF(line.cursorToX(position - block.position()), line.y() + line.height() / 2);
+        const QRectF rect = view()->rowRect(row);
+        return (rect.topLeft() + painter->textOrigin(text) + inDoc - QPointF(0, view()->scrollOffset())).toPoint();
+    }
+
+    TestConsole console;
+    quint16 port = 0;
+    FakeClock clock;
+    UrlSession urlSession{{15s, 45s}, &clock};
+    std::unique_ptr<SessionController> controller;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<ChatFeed> feed;
+};
+
+} // namespace
+
+class TestChatFeed : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensAtItsEndAndFollowsNewRows()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill());
+        QVERIFY(f.view()->following());
+        QVERIFY(f.view()->contentHeight() > 3 * 500);
+        QVERIFY(f.toEnd() <= 1);
+        QVERIFY(!f.feed->toEndButton()->isVisible());
+        const auto [first, last] = f.view()->visibleRows();
+        QCOMPARE(last, f.feed->model()->count() - 1);
+        QVERIFY(first > 0);
+        // Laid-out rows are a bounded cache; those on screen stay.
+        f.view()->setCacheLimit(4);
+        QVERIFY(f.fill(4));
+        QVERIFY(f.view()->cachedPainterCount() <= std::max<qsizetype>(4, last - first + 1));
+        QVERIFY(f.push(ev("text", {{u"text"_s, u"Новая строка в конце ленты"_s}})));
+        QVERIFY(f.toEnd() <= 1);
+    }
+
+    void scrolledUpStaysWhileRowsArrive()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill());
+        QScrollBar* bar = f.view()->verticalScrollBar();
+        // 40 points up keeps following: 40 is not more than 64.
+        bar->setValue(bar->maximum() - 40);
+        QVERIFY(f.view()->following());
+        bar->setValue(bar->maximum() - 300);
+        QVERIFY(!f.view()->following());
+        QTRY_VERIFY(f.feed->toEndButton()->isVisible());
+        const qsizetype first = f.view()->visibleRows().first;
+        const qreal offsetInRow = f.view()->scrollOffset() - f.view()->rowRect(first).top();
+        QVERIFY(f.push(ev("text", {{u"text"_s, u"Пришло, пока читали выше"_s}})));
+        QVERIFY(f.push(ev("user", {{u"text"_s, u"И ещё одна"_s}})));
+        QCOMPARE(f.view()->visibleRows().first, first);
+        QCOMPARE(f.view()->scrollOffset() - f.view()->rowRect(first).top(), offsetInRow);
+        // Back to 30 points above the end does not follow again; 24 does.
+        bar->setValue(bar->maximum() - 30);
+        QVERIFY(!f.view()->following());
+        bar->setValue(bar->maximum() - 24);
+        QVERIFY(f.view()->following());
+        QTRY_VERIFY(!f.feed->toEndButton()->isVisible());
+    }
+
+    void toEndButtonScrollsToTheEnd()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill());
+        QScrollBar* bar = f.view()->verticalScrollBar();
+        bar->setValue(0);
+        QVERIFY(!f.view()->following());
+        ToEndButton* button = f.feed->findChild<ToEndButton*>(u"toEndButton"_s);
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        shot(f.feed.get(), u"chat-feed-to-end-button"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(f.view()->following());
+        QCOMPARE(f.view()->jumps(), 1);
+        QTRY_VERIFY(f.toEnd() <= 1);
+        QVERIFY(!button->isVisible());
+        // An inactive screen never shows the button.
+        bar->setValue(0);
+        f.feed->setActive(false);
+        QVERIFY(!f.view()->following());
+        QVERIFY(!button->isVisible());
+    }
+
+    void streamedDeltaGrowsOneRowAndKeepsTheEnd()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill());
+        const qsizetype rows = f.feed->model()->count();
+        f.delta(u"Сейчас "_s);
+        QTRY_COMPARE(f.feed->model()->count(), rows + 1);
+        const qint64 layouts = f.view()->layoutCount();
+        for (int i = 0; i < 30; ++i)
+            f.delta(u"ещё немного текста, который растёт строка за строкой. "_s);
+        const qsizetype row = rows;
+        QTRY_VERIFY(f.controller->feed()->rows().last().as<FeedRow::Assistant>()->text.size() > 1000);
+        QTRY_VERIFY(f.toEnd() <= 1);
+        // Each delta laid out the streaming row only.
+        QVERIFY(f.view()->layoutCount() - layouts <= 31);
+        const auto* painter = f.view()->painterFor(row);
+        QVERIFY(painter->text(0)->toPlainText().startsWith(u"Сейчас ещё немного"_s));
+    }
+
+    void deltaWhileSelectingKeepsTheSelection()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill(3));
+        f.delta(u"Начало ответа"_s);
+        QTRY_VERIFY(f.controller->feed()->streamingAssistantId().has_value());
+        const qsizetype row = f.rowOf(u"u-x"_s) >= 0 ? 0 : f.feed->model()->count() - 2;
+        QWidget* viewport = f.view()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, f.textPoint(row, 0));
+        QTest::mouseMove(viewport, f.textPoint(row, 6));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, f.textPoint(row, 6));
+        QCOMPARE(f.view()->selectedText(), u"Ответ "_s);
+        f.delta(u" и продолжение"_s);
+        QTRY_VERIFY(f.controller->feed()->rows().last().as<FeedRow::Assistant>()->text.endsWith(u"продолжение"_s));
+        QCOMPARE(f.view()->selectedText(), u"Ответ "_s);
+    }
+
+    void copiesASelectionAcrossRows()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill(2));
+        const qsizetype last = f.feed->model()->count() - 1;
+        QWidget* viewport = f.view()->viewport();
+        // From "Вопрос номер 1" in the user bubble to the end of the answer below it.
+        const QPoint from = f.textPoint(last - 1, 0);
+        const int end = f.view()->painterFor(last)->text(0)->characterCount() - 1;
+        const QPoint to = f.textPoint(last, end);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, from + QPoint(8, 0));
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        QApplication::clipboard()->clear();
+        QTest::keySequence(f.view(), QKeySequence::Copy);
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY2(copied.startsWith(u"Вопрос номер 1\n\nОтвет номер 1"_s), qPrintable(copied));
+        QVERIFY2(copied.endsWith(u"пункт два"_s), qPrintable(copied));
+        // A plain click clears the selection.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, from);
+        QVERIFY(!f.view()->hasSelection());
+    }
+
+    void linksOpenOnlyForWebAndMail()
+    {
+        Fixture f;
+        f.view()->openLinks = false;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(ev("text", {{u"text"_s, u"[Документация](https://example.com/docs) и [скрипт](javascript:alert(1))"_s}})));
+        const qsizetype row = f.feed->model()->count() - 1;
+        QSignalSpy links(f.view(), &FeedView::linkActivated);
+        QWidget* viewport = f.view()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, f.textPoint(row, 3));
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.at(0).at(0).toUrl(), QUrl(u"https://example.com/docs"_s));
+        const int script = f.view()->painterFor(row)->text(0)->toPlainText().indexOf(u"скрипт"_s);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, f.textPoint(row, script + 2));
+        QCOMPARE(links.size(), 1);
+    }
+
+    void outputBlockOpensAndKeepsItsStateWhileTheRowExists()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        // The failing test run has a long output: five lines show until it is opened.
+        const qsizetype row = f.rowOf(u"toolu-3"_s);
+        QVERIFY(row >= 0);
+        f.view()->verticalScrollBar()->setValue(int(f.view()->rowRect(row).top()) - 10);
+        const FeedRowPainter* painter = f.view()->painterFor(row);
+        QCOMPARE(painter->textCount(), 2);
+        QCOMPARE(painter->text(1)->toPlainText().count(u'\n'), 4);
+        const qreal closed = f.view()->rowRect(row).height();
+        const QPoint onOutput = f.textPoint(row, 0, 1);
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, {}, onOutput);
+        QCOMPARE(f.view()->rowState(u"toolu-3"_s), RowState::outputOpen);
+        QVERIFY(f.view()->rowRect(row).height() > closed);
+        QVERIFY(f.view()->painterFor(row)->text(1)->toPlainText().count(u'\n') > 4);
+        // Dropping every layout keeps the state: it lives in the view by row id.
+        f.view()->setCacheLimit(1);
+        QVERIFY(f.fill(4));
+        QCOMPARE(f.view()->rowState(u"toolu-3"_s), RowState::outputOpen);
+        QVERIFY(f.view()->painterFor(row)->text(1)->toPlainText().count(u'\n') > 4);
+    }
+
+    void resizeMeasuresTheVisibleRowsAgain()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill());
+        f.feed->resize(900, 500);
+        QVERIFY(f.toEnd() <= 1);
+        const qint64 before = f.view()->layoutCount();
+        f.feed->resize(700, 500);
+        QVERIFY(f.toEnd() <= 1);
+        const auto [first, last] = f.view()->visibleRows();
+        for (qsizetype row = first; row <= last; ++row)
+            QVERIFY(f.view()->isExact(row));
+        // Only the rows on screen (and those that came into view) were laid out again.
+        QVERIFY(f.view()->layoutCount() - before <= 2 * (last - first + 1) + 2);
+    }
+
+    void shots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("width");
+        QTest::newRow("dark-narrow") << true << 560;
+        QTest::newRow("dark-wide") << true << 1100;
+        QTest::newRow("light-narrow") << false << 560;
+        QTest::newRow("light-wide") << false << 1100;
+    }
+    void shots()
+    {
+        QFETCH(bool, dark);
+        QFETCH(int, width);
+        if (qEnvironmentVariableIsEmpty("ZUVEX_SHOTS"))
+            QSKIP("no shot folder");
+        Fixture f;
+        f.feed->setPalette(appearance(dark));
+        f.feed->resize(width, 900);
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(ev("thinking", {{u"text"_s, u"Нужно посмотреть таблицу пользователей и миграции."_s}})));
+        QVERIFY(f.push(ev("text", {{u"text"_s,
+            u"Вот что я нашёл:\n\n## Причина\n\nПароль обрезается в `login.ts`, см. [документацию](https://example.com).\n\n"
+            "| Поле | До | После |\n|---|---|---|\n| пароль | обрезан | как введён |\n| логин | обрезан | обрезан |\n\n"
+            "```ts\nconst password = form.password;\n```\n\n1. Исправить обработчик\n2. Обновить тест\n\n- [x] обработчик\n- [ ] документация"_s}})));
+        QVERIFY(f.push(ev("tool_use", {{u"name"_s, u"Agent"_s}, {u"toolUseId"_s, u"toolu-a"_s},
+                                       {u"input"_s, QJsonObject{{u"description"_s, u"Проверить другие формы"_s},
+                                                                {u"subagent_type"_s, u"explorer"_s},
+                                                                {u"prompt"_s, u"Найди другие места с trim()"_s}}}})));
+        f.view()->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        shot(f.feed.get(), u"chat-feed-top-"_s + (dark ? u"dark-"_s : u"light-"_s) + QString::number(width));
+        f.view()->jumpToEnd();
+        QTRY_VERIFY(f.toEnd() <= 1);
+        shot(f.feed.get(), u"chat-feed-end-"_s + (dark ? u"dark-"_s : u"light-"_s) + QString::number(width));
+    }
+};
+
+} // namespace zuvex
+
+QTEST_MAIN(zuvex::TestChatFeed)
+#include "tst_chat_feed.moc"
