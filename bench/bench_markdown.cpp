@@ -1,5 +1,6 @@
 // Parsing and styling agent-style Markdown, against md4c's own parse of the same bytes with
-// callbacks that do nothing; and hostile inputs at 10 KB and 1 MB, which must cost the same per byte.
+// callbacks that do nothing; and hostile inputs at 10 KB and 1 MB, which must cost the same per byte,
+// bracketed labels among them at 100 KB and 1 MB.
 
 #include "BenchRatio.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -216,6 +218,25 @@ void registerHostile()
     }
 }
 
+// Many bracketed labels on the lines of one text: md4c alone takes time that grows with lines
+// times brackets here, which the styling must not.
+const QString& bracketedLabels(qsizetype size)
+{
+    static std::map<qsizetype, QString> texts;
+    QString& text = texts[size];
+    if (text.isEmpty())
+        text = repeatTo(u"[a]: b\n[a]\n"_s, size);
+    return text;
+}
+
+void BM_BracketedLabels(benchmark::State& state)
+{
+    const QString& text = bracketedLabels(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Inline::parse(text).runs.size());
+}
+BENCHMARK(BM_BracketedLabels)->Arg(10 * smallSize)->Arg(largeSize)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,6 +244,9 @@ int main(int argc, char** argv)
     registerHostile();
     std::vector<zuvex::bench::Ratio> ratios{
         {"parse and style / md4c with empty callbacks", "BM_ParseAndStyle", "BM_Md4cEmptyCallbacks", 2.0}};
+    ratios.push_back({"time 1 MB / 100 KB, bracketed labels (linear: about 10)",
+                      "BM_BracketedLabels/" + std::to_string(largeSize),
+                      "BM_BracketedLabels/" + std::to_string(10 * smallSize), 12.0});
     for (const Hostile& input : hostileInputs())
         ratios.push_back({"time per byte, 1 MB / 10 KB, " + input.name, "hostile/" + input.name + "/1MB",
                           "hostile/" + input.name + "/10KBx100", 2.0});

@@ -1,6 +1,7 @@
 #include "App/Kit/Inline.h"
 
 #include "App/Kit/Autolink.h"
+#include "App/Kit/InlineReaders.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -261,12 +262,15 @@ QString decodeEntity(QByteArrayView entity)
 class RunBuilder
 {
 public:
-    explicit RunBuilder(const Source& source) : m_source(source)
+    explicit RunBuilder(qsizetype size)
     {
-        // UTF-8 never takes fewer bytes than UTF-16 units, so this is room enough but for entities.
-        m_text.resize(qsizetype(source.size) + 16);
+        // Markup only ever shrinks the text, but for entities.
+        m_text.resize(size + 16);
         result.runs.reserve(8);
     }
+
+    //! The piece md4c reads next.
+    void setSource(const Source& source) { m_source = &source; }
 
     StyledText result;
 
@@ -341,7 +345,7 @@ public:
     }
 
 private:
-    const Source& m_source;
+    const Source* m_source = nullptr;
     QString m_text;
     qsizetype m_used = 0;
     int m_emphasis = 0;
@@ -353,7 +357,7 @@ private:
 
     bool inSource(const MD_CHAR* text) const
     {
-        return text >= m_source.bytes && text < m_source.bytes + m_source.size;
+        return text >= m_source->bytes && text < m_source->bytes + m_source->size;
     }
 
     void reserve(qsizetype units)
@@ -418,14 +422,14 @@ private:
             putUtf8(text, size);
             return;
         }
-        MD_OFFSET offset = MD_OFFSET(text - m_source.bytes);
+        MD_OFFSET offset = MD_OFFSET(text - m_source->bytes);
         const MD_OFFSET end = offset + size;
-        const std::vector<MD_OFFSET>& markers = *m_source.markers;
+        const std::vector<MD_OFFSET>& markers = *m_source->markers;
         auto marker = std::lower_bound(markers.begin(), markers.end(), offset);
         while (offset < end) {
             const MD_OFFSET next = marker != markers.end() && *marker < end ? *marker : end;
             if (next > offset)
-                putUtf8(m_source.bytes + offset, next - offset);
+                putUtf8(m_source->bytes + offset, next - offset);
             if (next == end)
                 break;
             offset = std::min(end, next + markerSize);
@@ -439,18 +443,18 @@ private:
         if (!inSource(piece))
             return text;
         // Markers are two bytes in UTF-8 and one unit here.
-        const MD_OFFSET offset = MD_OFFSET(piece - m_source.bytes);
-        const std::vector<MD_OFFSET>& markers = *m_source.markers;
+        const MD_OFFSET offset = MD_OFFSET(piece - m_source->bytes);
+        const std::vector<MD_OFFSET>& markers = *m_source->markers;
         auto marker = std::lower_bound(markers.begin(), markers.end(), offset);
         QString kept;
         MD_OFFSET from = offset;
         for (; marker != markers.end() && *marker < offset + size; ++marker) {
-            kept += QString::fromUtf8(m_source.bytes + from, *marker - from);
+            kept += QString::fromUtf8(m_source->bytes + from, *marker - from);
             from = *marker + markerSize;
         }
         if (from == offset)
             return text;
-        kept += QString::fromUtf8(m_source.bytes + from, offset + size - from);
+        kept += QString::fromUtf8(m_source->bytes + from, offset + size - from);
         return kept;
     }
 
@@ -526,11 +530,8 @@ MD_PARSER readerFor()
     return parser;
 }
 
-} // namespace
-
-StyledText Inline::parse(const QString& text)
+StyledText readMarkdown(const QString& text, const Survey& found)
 {
-    const Survey found = survey(text);
     if (found.reading == Reading::itself || found.reading == Reading::unreadable)
         return StyledText::plain(text);
     // md4c counts in 32 bits.
@@ -539,19 +540,52 @@ StyledText Inline::parse(const QString& text)
     // Every bare address has a colon.
     const bool linking = found.reading == Reading::markdownWithColon;
     const QString linked = linking ? autolinkOutsideCodeSpans(text) : text;
+    const QStringView all(linked);
+    const QList<qsizetype> ends = inlinereaders::pieceEnds(all);
     thread_local Scratch scratch;
-    // Every unit that linking adds takes three bytes at most.
-    const Source source =
-        prepare(linked, found.bytes + 3 * size_t(linked.size() - text.size()), scratch);
     static const MD_PARSER parser = readerFor();
-    RunBuilder builder(source);
-    const int failed = md_parse(source.bytes, source.size, &parser, &builder);
+    RunBuilder builder(linked.size());
+    int failed = 0;
+    qsizetype begin = 0;
+    for (const qsizetype end : ends) {
+        const QStringView piece = all.sliced(begin, end - begin);
+        // Every unit that linking adds takes three bytes at most.
+        const size_t needed = ends.size() == 1
+            ? found.bytes + 3 * size_t(linked.size() - text.size())
+            : survey(piece).bytes;
+        const Source source = prepare(piece, needed, scratch);
+        builder.setSource(source);
+        failed = md_parse(source.bytes, source.size, &parser, &builder);
+        if (failed != 0 || end == all.size())
+            break;
+        // The line break between two pieces, outside any span.
+        builder.text(MD_TEXT_SOFTBR, nullptr, 0);
+        begin = end + (all.sliced(end).startsWith(u"\r\n") ? 2 : 1);
+    }
     // A long text should not keep its scratch space for good.
     if (scratch.capacity > (size_t(1) << 22))
         scratch = Scratch();
     if (failed != 0)
         return StyledText::plain(text);
     return builder.finish();
+}
+
+} // namespace
+
+namespace inlinereaders {
+
+StyledText readWithMd4c(const QString& text) { return readMarkdown(text, survey(text)); }
+
+} // namespace inlinereaders
+
+StyledText Inline::parse(const QString& text)
+{
+    const Survey found = survey(text);
+    if (found.reading == Reading::markdown) {
+        if (std::optional<StyledText> simple = inlinereaders::readSimple(text))
+            return *std::move(simple);
+    }
+    return readMarkdown(text, found);
 }
 
 StyledText Inline::styled(const QString& text)

@@ -1,5 +1,6 @@
 #include "App/Kit/Autolink.h"
 #include "App/Kit/Inline.h"
+#include "App/Kit/InlineReaders.h"
 #include "App/Kit/MarkdownBlock.h"
 
 #include <QRandomGenerator>
@@ -135,6 +136,12 @@ private Q_SLOTS:
     void cacheCostIsUtf16Length();
     void fuzz();
     void textWithoutInlineSyntaxReadsAsItself();
+    void simpleReadingIsMd4cReading();
+    void shortTextsAreOnePiece_data();
+    void shortTextsAreOnePiece();
+    void manyBracketedLinesArePieces();
+    void piecesReadLikeTheirLines_data();
+    void piecesReadLikeTheirLines();
 };
 
 void tst_markdown::blocks_data()
@@ -541,6 +548,117 @@ void tst_markdown::textWithoutInlineSyntaxReadsAsItself()
         QCOMPARE(styled.runs.size(), 1);
         QCOMPARE(Inline::parse(text), StyledText::plain(text));
     }
+}
+
+void tst_markdown::simpleReadingIsMd4cReading()
+{
+    // Texts where the simple reader answers must read exactly as md4c reads them. Spans of
+    // every delimiter wrap a few tokens, with every kind of neighbour inside and outside.
+    static const QStringList delimiters{u"*"_s, u"**"_s, u"***"_s, u"_"_s, u"__"_s, u"~"_s,
+                                        u"~~"_s, u"`"_s, u"``"_s};
+    static const QStringList tokens{
+        u" "_s, u" "_s, u" "_s, u"  "_s, u"\t"_s, u"\n"_s, u"a"_s, u"b"_s, u"word"_s, u"слово"_s,
+        u"9"_s, u"."_s, u","_s, u"!"_s, u"("_s, u")"_s, u"\""_s, u"'"_s, u"-"_s, u"#"_s, u">"_s,
+        u"|"_s, u"]"_s, u":"_s, u"/"_s, u"\u00A0"_s, u"\u2014"_s, u"«"_s, u"»"_s, u"😀"_s,
+        u"e\u0301"_s, u"$"_s, u"+"_s, u"="_s, u"1. "_s, u"- "_s, u"*"_s, u"_"_s, u"~"_s, u"`"_s};
+    QRandomGenerator random(5102);
+    const auto some = [&](int most) {
+        QString text;
+        for (int i = random.bounded(most + 1); i > 0; --i)
+            text += tokens[random.bounded(int(tokens.size()))];
+        return text;
+    };
+    int styled = 0;
+    for (int round = 0; round < 40000; ++round) {
+        QString text = some(2);
+        for (int span = random.bounded(1, 4); span > 0; --span) {
+            const QString& open = delimiters[random.bounded(int(delimiters.size()))];
+            const QString& close =
+                random.bounded(8) == 0 ? delimiters[random.bounded(int(delimiters.size()))] : open;
+            text += open + some(3) + (random.bounded(2) ? u"x"_s : QString()) + close + some(2);
+        }
+        const std::optional<StyledText> fast = zuvex::inlinereaders::readSimple(text);
+        if (!fast)
+            continue;
+        styled += fast->text != text;
+        const StyledText md4c = zuvex::inlinereaders::readWithMd4c(text);
+        QVERIFY2(*fast == md4c, qPrintable(quoted(text) + u" simple "_s + describe(*fast)
+                                           + u" md4c "_s + describe(md4c)));
+    }
+    // The comparison means something only if the simple reader styles many texts.
+    QVERIFY2(styled > 3000, qPrintable(QString::number(styled)));
+}
+
+void tst_markdown::shortTextsAreOnePiece_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("lines without brackets") << QString(u"a *b*\n"_s).repeated(100000);
+    QTest::newRow("one long line of brackets") << QString(u"[a] "_s).repeated(100000);
+    // 512 lines of 512 closing brackets in all are just within the bound.
+    QTest::newRow("at the bound") << QString(u"[a]\n"_s).repeated(511) + u"[a]"_s;
+}
+
+void tst_markdown::shortTextsAreOnePiece()
+{
+    QFETCH(QString, text);
+    QCOMPARE(zuvex::inlinereaders::pieceEnds(text), QList<qsizetype>{text.size()});
+}
+
+void tst_markdown::manyBracketedLinesArePieces()
+{
+    const QString text = QString(u"[a]: b\r\n[a]\n"_s).repeated(2000) + u"[a]"_s;
+    const QList<qsizetype> ends = zuvex::inlinereaders::pieceEnds(text);
+    QVERIFY(ends.size() > 1);
+    QCOMPARE(ends.last(), text.size());
+    qsizetype begin = 0;
+    for (const qsizetype end : ends) {
+        QVERIFY(end > begin);
+        const QStringView piece = QStringView(text).sliced(begin, end - begin);
+        const qsizetype lines = piece.count(u'\n') + 1;
+        QVERIFY(lines * piece.count(u']') <= zuvex::inlinereaders::maxLineBrackets);
+        if (end == text.size())
+            break;
+        // Each cut takes a whole line break, "\r\n" as one.
+        if (text[end] == u'\r') {
+            QCOMPARE(text[end + 1], u'\n');
+            begin = end + 2;
+        } else {
+            QCOMPARE(text[end], u'\n');
+            begin = end + 1;
+        }
+        // Cuts fall where the bound asks for them, not at every line.
+        QVERIFY(piece.count(u'\n') > 100);
+    }
+}
+
+void tst_markdown::piecesReadLikeTheirLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("labels and emphasis") << u"[a] *x*"_s << u"[a] {em:x}"_s << u"\n"_s;
+    QTest::newRow("carriage return line ends") << u"[a]: b `c`"_s << u"[a]: b {code,C:c}"_s
+                                               << u"\r\n"_s;
+    QTest::newRow("links") << u" [l](http://x) "_s << u" {L,link=http://x:l} "_s << u"\n"_s;
+}
+
+void tst_markdown::piecesReadLikeTheirLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, expected);
+    QFETCH(QString, lineEnd);
+    const int count = 3000;
+    QString text;
+    QString described;
+    for (int i = 0; i < count; ++i) {
+        text += line + (i + 1 < count ? lineEnd : QString());
+        described += expected + (i + 1 < count ? u"\n"_s : QString());
+    }
+    QVERIFY(zuvex::inlinereaders::pieceEnds(text).size() > 1);
+    const StyledText styled = Inline::parse(text);
+    checkRuns(styled);
+    QCOMPARE(describe(styled), described);
 }
 
 QTEST_GUILESS_MAIN(tst_markdown)

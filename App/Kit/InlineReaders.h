@@ -1,0 +1,31 @@
+#pragma once
+
+// The two readers behind Inline::parse, apart so that tests can hold one against the other.
+
+#include "App/Kit/StyledText.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace zuvex::inlinereaders {
+
+//! The styling of a text whose only inline syntax is code spans on one line and emphasis,
+//! strong emphasis and strikethrough that pair up without doubt; absent for any other text,
+//! which md4c reads. Where present it is what md4c's reading gives.
+std::optional<StyledText> readSimple(const QString& text);
+
+//! md4c's reading of the text (bare addresses linked first).
+StyledText readWithMd4c(const QString& text);
+
+//! md4c's cost on one text grows with its lines times its link brackets; past this many
+//! such pairs a text goes to md4c in pieces cut at line breaks.
+constexpr qsizetype maxLineBrackets = qsizetype(1) << 18;
+
+//! Where the pieces of a text end: each at a line break (which belongs to no piece) but the
+//! last, at the text's end. A text within the bound is one piece.
+QList<qsizetype> pieceEnds(QStringView text);
+
+} // namespace zuvex::inlinereaders
