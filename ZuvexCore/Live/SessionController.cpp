@@ -316,8 +316,15 @@ void SessionController::auditStreamingRows(const RelayEvent& event)
 SessionController::Finish SessionController::finishReport(const RelaySession& session, const RelayEvent& event)
 {
     const QString text = event.payloadString(u"text"_s).value_or(QString());
-    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
-    const QString first = lines.isEmpty() ? QString() : lines.first();
+    // The first non-empty piece between line feeds; a CR LF pair is one character, not a line feed.
+    QString first;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i <= text.size() && first.isEmpty(); ++i) {
+        if (i < text.size() && (text.at(i) != u'\n' || (i > 0 && text.at(i - 1) == u'\r')))
+            continue;
+        first = text.mid(begin, i - begin);
+        begin = i + 1;
+    }
     const bool failed = event.type == RelayEventType::error;
     QString summary = first;
     if (summary.isEmpty())

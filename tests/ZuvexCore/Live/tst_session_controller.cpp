@@ -559,8 +559,12 @@ private Q_SLOTS:
         QTest::newRow("error without text") << u"error"_s << QJsonObject{} << u"Работа прервалась"_s << true;
         QTest::newRow("error with a line") << u"error"_s << QJsonObject{{u"text"_s, u"Сбой"_s}} << u"Сбой"_s << true;
         QTest::newRow("spaces count") << u"result"_s << QJsonObject{{u"text"_s, u"  \nx"_s}} << u"  "_s << false;
-        QTest::newRow("CRLF does not split") << u"result"_s << QJsonObject{{u"text"_s, u"a\r\nb"_s}} << u"a\r"_s
+        QTest::newRow("CRLF does not split") << u"result"_s << QJsonObject{{u"text"_s, u"a\r\nb"_s}} << u"a\r\nb"_s
                                              << false;
+        QTest::newRow("CRLF after a line feed") << u"result"_s << QJsonObject{{u"text"_s, u"\n\r\nb\nc"_s}}
+                                                << u"\r\nb"_s << false;
+        QTest::newRow("lone CR does not split") << u"error"_s << QJsonObject{{u"text"_s, u"a\rb\n\nc"_s}} << u"a\rb"_s
+                                                << true;
     }
 
     void finishReport()
