@@ -24,6 +24,7 @@ struct RelayAPI::Outgoing
     QByteArray method;
     std::optional<QByteArray> body;
     Progress progress;
+    bool quiet = false; //!< a failure writes no log line (the address probe)
 };
 
 RelayAPI::RelayAPI(RelayEndpoint endpoint, std::optional<QString> deviceToken, UrlSession* session)
@@ -147,11 +148,13 @@ QCoro::Task<RelayAPI::Reply> RelayAPI::exchange(UrlSession* session, Outgoing ou
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) {
-        feedLog(u"console request timed out: "_s + QString::fromLatin1(outgoing.method));
+        if (!outgoing.quiet)
+            feedLog(u"console request timed out: "_s + QString::fromLatin1(outgoing.method));
         throw RelayError::transport(transportErrorText(QNetworkReply::TimeoutError));
     }
     if (!isStatusError(error) || (error != QNetworkReply::NoError && !status.isValid())) {
-        feedLog(u"console request failed: "_s + QString::fromLatin1(outgoing.method) + u", network error "_s + QString::number(int(error)));
+        if (!outgoing.quiet)
+            feedLog(u"console request failed: "_s + QString::fromLatin1(outgoing.method) + u", network error "_s + QString::number(int(error)));
         throw RelayError::transport(transportErrorText(error));
     }
     if (!status.isValid())
@@ -188,9 +191,9 @@ std::optional<QByteArray> textBodyBytes(const std::optional<RelayAPI::TextBody>&
 
 } // namespace
 
-QCoro::Task<void> RelayAPI::sendJSON(QString path, QByteArray method, std::optional<TextBody> body)
+QCoro::Task<void> RelayAPI::sendJSON(QString path, QByteArray method, std::optional<TextBody> body, bool authorized)
 {
-    Outgoing out = prepare(path, {}, std::move(method), true, textBodyBytes(body));
+    Outgoing out = prepare(path, {}, std::move(method), authorized, textBodyBytes(body));
     const Reply reply = co_await exchange(m_session, std::move(out));
     checkStatus(reply);
 }
@@ -255,8 +258,10 @@ QCoro::Task<std::optional<QString>> RelayAPI::consoleOwner(QString address, UrlS
     RelayAPI probe(*endpoint, std::nullopt, session);
     std::optional<Identity> identity;
     try {
-        identity = co_await probe.exchangeUnauthenticated<std::optional<Identity>>(u"/api/identity"_s, "GET"_ba,
-                                                                                     std::nullopt);
+        Outgoing out = probe.prepare(u"/api/identity"_s, {}, "GET"_ba, false);
+        out.quiet = true;
+        const Reply reply = co_await exchange(session, std::move(out));
+        identity = decodeAnswer<std::optional<Identity>>(reply);
     } catch (const RelayError&) {
         co_return std::nullopt;
     }

@@ -105,8 +105,10 @@ public:
     //! Raw bytes as an authorised octet-stream POST; the body of a 2xx answer.
     QCoro::Task<QByteArray> upload(QString path, QList<QueryItem> query, QByteArray data,
                                            Progress progress = {});
-    //! A JSON command whose answer carries nothing; any 2xx succeeds.
-    QCoro::Task<void> sendJSON(QString path, QByteArray method, std::optional<TextBody> body);
+    //! A JSON command whose answer carries nothing; any 2xx succeeds. Unauthorised, it sends no token
+    //! even when the client holds one.
+    QCoro::Task<void> sendJSON(QString path, QByteArray method, std::optional<TextBody> body,
+                               bool authorized = true);
 
     // ---- helpers of the calls
 

@@ -115,6 +115,30 @@ private Q_SLOTS:
         QVERIFY(m_console.requests().isEmpty());
     }
 
+    void unauthorizedCommandSendsNoToken_data()
+    {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::newRow("client holds a token") << std::optional<QString>(u"tok-1"_s);
+        QTest::newRow("client without a token") << std::optional<QString>();
+    }
+
+    void unauthorizedCommandSendsNoToken()
+    {
+        QFETCH(std::optional<QString>, token);
+        m_console.route("PUT", u"/relay/api/open"_s, [](const RecordedRequest&) { return Response::empty(204); });
+        auto api = client(token);
+        await(api->sendJSON(u"/api/open"_s, "PUT", RelayAPI::TextBody{{u"a"_s, u"1"_s}, {u"b"_s, u"ж"_s}}, false));
+        QCOMPARE(m_console.requests().size(), 1);
+        QVERIFY(!lastRequest().hasHeader("Authorization"));
+        QCOMPARE(lastRequest().header("Content-Type"), "application/json"_ba);
+        QCOMPARE(lastRequest().json(), QJsonValue(QJsonObject{{u"a"_s, u"1"_s}, {u"b"_s, u"ж"_s}}));
+        // Authorised by default.
+        if (token) {
+            await(api->sendJSON(u"/api/open"_s, "PUT", std::nullopt));
+            QCOMPARE(lastRequest().header("Authorization"), "Bearer tok-1"_ba);
+        }
+    }
+
     void commandsAcceptAny2xx_data()
     {
         QTest::addColumn<int>("status");

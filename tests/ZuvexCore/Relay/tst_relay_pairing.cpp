@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,16 @@ namespace {
 
 // QCoro::waitFor hangs on a task that throws; the shared wait rethrows instead.
 using zuvex::test::await;
+
+QStringList g_feedLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepFeedLines(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "zuvex.feed") == 0)
+        g_feedLines.append(message);
+    g_previousHandler(type, context, message);
+}
 
 } // namespace
 
@@ -242,8 +253,12 @@ private Q_SLOTS:
         QVERIFY(!lastRequest().hasHeader("Authorization"));
     }
 
+    // A failing probe is quiet: it gives nothing and writes no log line.
     void consoleOwnerWithoutAConsole()
     {
+        g_feedLines.clear();
+        g_previousHandler = qInstallMessageHandler(keepFeedLines);
+        auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
         QVERIFY(!await(RelayAPI::consoleOwner(u"  \n"_s, &m_session)));
         QVERIFY(!await(RelayAPI::consoleOwner(u"https://"_s, &m_session)));
         QVERIFY(m_console.requests().isEmpty());
@@ -251,6 +266,14 @@ private Q_SLOTS:
         const quint16 port = gone.start();
         gone.stop();
         QVERIFY(!await(RelayAPI::consoleOwner(u"http://127.0.0.1:"_s + QString::number(port), &m_session)));
+        m_console.addFault(console::HttpFault::route("GET", u"/api/identity"_s).drop());
+        QVERIFY(!await(RelayAPI::consoleOwner(m_console.baseUrl(), &m_session)));
+        QCOMPARE(m_console.requests().size(), 1);
+        QCOMPARE(g_feedLines, QStringList());
+        // The same failure on an ordinary call is logged, so the capture sees the log.
+        QVERIFY(test::failureOf<RelayError>(client()->isClientCabinet()));
+        QCOMPARE(g_feedLines.size(), 1);
+        QCOMPARE(m_console.requests().size(), 2);
     }
 
     // Random answers to the decoding paths: each ends in a value or a RelayError with a text.
