@@ -27,7 +27,7 @@ bool hasText(const std::optional<QString>& text)
     return text && !text->isEmpty();
 }
 
-// Detached: the publish is not awaited and its outcome is not looked at.
+// Its outcome is not looked at: a failed send waits for the next change of the list.
 QCoro::Task<void> sendTabs(std::shared_ptr<RelayAPI> client, QList<QString> ids)
 {
     try {
@@ -731,7 +731,28 @@ void Workspace::publishTabs()
     if (!client)
         return;
     setAnnounced(ids);
-    QCoro::Task<void> sending = sendTabs(client, std::move(ids));
+    const auto same = [&](const TabSetSend& send) { return send.client == client; };
+    const auto waiting = std::find_if(m_tabSetsToSend.begin(), m_tabSetsToSend.end(), same);
+    if (waiting != m_tabSetsToSend.end())
+        waiting->ids = std::move(ids);
+    else
+        m_tabSetsToSend.append(TabSetSend{client, std::move(ids)});
+    if (!m_sendingTabSets) {
+        QCoro::Task<void> sending = sendTabSets();
+    }
+}
+
+QCoro::Task<void> Workspace::sendTabSets()
+{
+    const LifeGuard::Watch alive = m_life.watch();
+    m_sendingTabSets = true;
+    while (alive && !m_tabSetsToSend.isEmpty()) {
+        TabSetSend next = m_tabSetsToSend.takeFirst();
+        QCoro::Task<void> sending = sendTabs(std::move(next.client), std::move(next.ids));
+        co_await sending;
+    }
+    if (alive)
+        m_sendingTabSets = false;
 }
 
 QCoro::Task<void> Workspace::loadOtherSets()

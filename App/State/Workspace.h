@@ -22,6 +22,7 @@ namespace zuvex {
 
 class Notifier;
 class Preferences;
+class RelayAPI;
 class RelayStore;
 class SessionController;
 
@@ -153,10 +154,16 @@ Q_SIGNALS:
 
 private:
     enum class Opened { opened, gone, failed };
+    QCoro::Task<void> sendTabSets();
     struct Unreached
     {
         Saved saved;
         qsizetype position; //!< its index in the list that was saved
+    };
+    struct TabSetSend
+    {
+        std::shared_ptr<RelayAPI> client;
+        QList<QString> ids;
     };
 
     //! `at` places a new tab among the open ones; none puts it last. A quiet open activates
@@ -207,6 +214,10 @@ private:
     std::optional<QString> m_lastError;
     QList<OtherSet> m_otherSets;
     QList<QString> m_announced;
+    //! Tab sets waiting for the send in flight, one per console: only the latest is sent, and never
+    //! before an earlier one has been answered, so a stale set cannot reach the console last.
+    QList<TabSetSend> m_tabSetsToSend;
+    bool m_sendingTabSets = false;
     bool m_restored = false;
     QList<Unreached> m_unreached;
     //! The saved active tab while it waits to come back and the user has chosen no other.

@@ -921,12 +921,40 @@ private Q_SLOTS:
     void publishingFollowsTheIdList()
     {
         QVERIFY(startWith({u"a"_s, u"b"_s}));
+        // One set at a time: the next goes once the console has answered the one before.
+        QCOMPARE(publishedSoon(2), QList<QStringList>({QStringList{u"a"_s}, QStringList{u"a"_s, u"b"_s}}));
         ws().select(u"a"_s);
         ws().renameTab(u"a"_s, u"Другое"_s);
         ws().moveTab(u"a"_s, u"b"_s, true);
         QCOMPARE(publishedSoon(3), QList<QStringList>({QStringList{u"a"_s}, QStringList{u"a"_s, u"b"_s},
                                                        QStringList{u"b"_s, u"a"_s}}));
         QCOMPARE(ws().announced(), QList<QString>({u"b"_s, u"a"_s}));
+    }
+
+    // The console keeps the set it handles last. A slow send must not be overtaken: the sets
+    // published while it runs wait, only the latest of them goes, and a reset's empty set wins.
+    void aStaleTabSetNeverArrivesLast()
+    {
+        QList<QStringList> handled;
+        m_console.route("PUT", u"/api/workspace/tabs"_s, [&](const RecordedRequest& r) {
+            QStringList list;
+            for (const QJsonValue& v : r.json().toObject().value("ids"_L1).toArray())
+                list << v.toString();
+            handled << list;
+            return Response::json(QJsonObject{{"ok"_L1, true}});
+        });
+        QVERIFY(startWith({u"a"_s}));
+        QTRY_COMPARE(handled.size(), 1);
+        addSession(u"b"_s);
+        addSession(u"c"_s);
+        m_console.addFault(HttpFault::route("PUT", u"/api/workspace/tabs"_s).delay(300).times(1));
+        QVERIFY(openNow(u"b"_s));
+        QVERIFY(m_console.waitForRequest([](const RecordedRequest& r) { return r.method == "PUT"; }));
+        QVERIFY(openNow(u"c"_s));
+        ws().reset();
+        QTRY_COMPARE(handled.size(), 3);
+        QTest::qWait(50); // a send beyond the expected ones would land here
+        QCOMPARE(handled, QList<QStringList>({QStringList{u"a"_s}, QStringList{u"a"_s, u"b"_s}, QStringList{}}));
     }
 
     void listingOtherDevices()
