@@ -382,7 +382,11 @@ private Q_SLOTS:
         QCOMPARE(r.header("Content-Type"), "application/octet-stream"_ba);
         QCOMPARE(r.header("Authorization"), "Bearer tok-1"_ba);
         QVERIFY(r.body == data);
-        QVERIFY2(fractions.size() > 2, qPrintable(QString::number(fractions.size())));
+        // Qt reports at most every 100 ms, but always the first chunk and the end: on a fast
+        // loopback the whole upload can fit between the two.
+        QVERIFY2(fractions.size() >= 2, qPrintable(QString::number(fractions.size())));
+        QVERIFY(fractions.first() < 1);
+        QCOMPARE(fractions.last(), 1.0);
         for (qsizetype i = 0; i < fractions.size(); ++i) {
             QVERIFY(fractions[i] > 0 && fractions[i] <= 1);
             QVERIFY(i == 0 || fractions[i] >= fractions[i - 1]);
