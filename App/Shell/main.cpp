@@ -1,6 +1,8 @@
 #include "App/Kit/Look.h"
 #include "App/Platform/Preferences.h"
+#include "App/Platform/SleepWatch.h"
 #include "App/Platform/SystemAppearance.h"
+#include "ZuvexCore/Support/Clock.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -29,6 +31,11 @@ int main(int argc, char* argv[])
     zuvex::SystemAppearance system(QDBusConnection::sessionBus(), desktopDark);
     zuvex::Look look(zuvex::Preferences::shared(), &system);
     look.apply();
+
+    // Waits count the time asleep; at wake the clock ends those that fell due meanwhile.
+    zuvex::SleepWatch sleepWatch(QDBusConnection::systemBus());
+    QObject::connect(&sleepWatch, &zuvex::SleepWatch::woke, &app,
+                     [] { zuvex::SystemClock::shared()->recheckPendingWaits(); });
 
     QMainWindow window;
     window.setObjectName(u"zuvex.main"_s);

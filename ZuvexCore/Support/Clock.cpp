@@ -3,39 +3,58 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <time.h>
+
 namespace zuvex {
 
 Clock* Clock::system()
+{
+    return SystemClock::shared();
+}
+
+SystemClock* SystemClock::shared()
 {
     static SystemClock clock;
     return &clock;
 }
 
-SystemClock::SystemClock()
-    : m_origin(std::chrono::steady_clock::now())
+std::chrono::nanoseconds SystemClock::bootTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+SystemClock::SystemClock(Source source)
+    : m_source(source)
+    , m_origin(source())
 {
 }
 
 std::chrono::milliseconds SystemClock::now() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_origin);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_source() - m_origin);
 }
 
-namespace {
-
-class QtTimer final : public Clock::Timer
+//! One pending wait: its due time on the clock and the Qt timer that ends it.
+class SystemClock::Wait final : public Clock::Timer
 {
 public:
-    QtTimer(std::chrono::milliseconds delay, Clock::Callback callback)
-        : m_timer(new QTimer)
+    Wait(const SystemClock& clock, std::chrono::milliseconds delay, Clock::Callback callback)
+        : m_waits(clock.m_waits)
+        , m_due(clock.now() + delay)
+        , m_timer(new QTimer)
     {
         m_timer->setSingleShot(true);
         m_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_timer, &QTimer::timeout, m_timer, std::move(callback));
         m_timer->start(delay);
+        clock.m_waits->insert(this);
     }
-    ~QtTimer() override
+    ~Wait() override
     {
+        if (auto waits = m_waits.lock())
+            waits->erase(this);
         // The handle may die inside the timer's own signal: stop now, free later.
         if (m_timer) {
             m_timer->stop();
@@ -43,15 +62,29 @@ public:
         }
     }
 
+    void recheck(std::chrono::milliseconds now)
+    {
+        if (m_timer && m_timer->isActive())
+            m_timer->start(std::max(m_due - now, std::chrono::milliseconds(0)));
+    }
+
 private:
+    std::weak_ptr<Waits> m_waits;
+    std::chrono::milliseconds m_due;
     QPointer<QTimer> m_timer;
 };
 
-} // namespace
-
 std::unique_ptr<Clock::Timer> SystemClock::schedule(std::chrono::milliseconds delay, Callback callback)
 {
-    return std::make_unique<QtTimer>(std::max(delay, std::chrono::milliseconds(0)), std::move(callback));
+    return std::make_unique<Wait>(*this, std::max(delay, std::chrono::milliseconds(0)), std::move(callback));
+}
+
+void SystemClock::recheckPendingWaits()
+{
+    // Restarting a timer runs nothing here, so no wait comes or goes during the walk.
+    const std::chrono::milliseconds at = now();
+    for (Wait* wait : *m_waits)
+        wait->recheck(at);
 }
 
 class FakeClock::FakeTimer final : public Clock::Timer

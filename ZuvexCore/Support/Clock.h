@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace zuvex {
 
@@ -34,16 +35,36 @@ public:
     static Clock* system();
 };
 
-//! The real monotonic clock, on Qt timers.
+//! The real clock: time since boot that keeps counting while the machine sleeps (CLOCK_BOOTTIME).
+//! Its timers run on Qt timers, which stop during a sleep; the shell calls recheckPendingWaits() at
+//! wake so that a wait that fell due meanwhile ends at once and the others keep their due times.
 class SystemClock final : public Clock
 {
 public:
-    SystemClock();
+    using Source = std::chrono::nanoseconds (*)();
+
+    //! CLOCK_BOOTTIME.
+    static std::chrono::nanoseconds bootTime();
+    //! The process-wide real clock (what Clock::system() gives).
+    static SystemClock* shared();
+
+    //! `source` replaces CLOCK_BOOTTIME in tests.
+    explicit SystemClock(Source source = &SystemClock::bootTime);
     std::chrono::milliseconds now() const override;
     std::unique_ptr<Timer> schedule(std::chrono::milliseconds delay, Callback callback) override;
 
+    //! Ends every wait now due and restarts the others with what is left of them.
+    void recheckPendingWaits();
+    //! Number of waits still pending.
+    int pending() const { return int(m_waits->size()); }
+
 private:
-    std::chrono::steady_clock::time_point m_origin;
+    class Wait;
+    using Waits = std::set<Wait*>;
+
+    Source m_source;
+    std::chrono::nanoseconds m_origin;
+    std::shared_ptr<Waits> m_waits = std::make_shared<Waits>();
 };
 
 //! A clock that moves only when a test advances it; due callbacks run inside advance().

@@ -4,6 +4,8 @@
 #include <QCoroTask>
 #include <QTest>
 
+#include <time.h>
+
 using namespace std::chrono_literals;
 using namespace zuvex;
 
@@ -20,6 +22,13 @@ struct Sleeper
     }
 };
 
+// Time since boot as the test sets it: a jump forward is a sleep of the machine.
+std::chrono::nanoseconds g_boot{1000s};
+std::chrono::nanoseconds fakeBoot()
+{
+    return g_boot;
+}
+
 } // namespace
 
 class TestAsync : public QObject
@@ -27,6 +36,53 @@ class TestAsync : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void systemClockCountsTheSleep()
+    {
+        SystemClock clock(&fakeBoot);
+        QCOMPARE(clock.now(), 0ms);
+        g_boot += 3600s;
+        QCOMPARE(clock.now(), 3600000ms);
+        // The real source is the boot-time clock, not the monotonic one that stops in a sleep.
+        timespec boot{};
+        ::clock_gettime(CLOCK_BOOTTIME, &boot);
+        const auto expected = std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec);
+        QVERIFY(std::chrono::abs(SystemClock::bootTime() - expected) < 100ms);
+    }
+
+    // Qt timers stop while the machine sleeps; at wake the clock re-checks what it waits for.
+    void waitsAreRecheckedAtWake_data()
+    {
+        QTest::addColumn<int>("delaySeconds");
+        QTest::addColumn<int>("sleptMs");
+        QTest::addColumn<bool>("endsAtOnce");
+        QTest::newRow("due during the sleep") << 10 << 20000 << true;
+        QTest::newRow("due a moment after the wake") << 10 << 9950 << true;
+        QTest::newRow("still far off") << 60 << 10000 << false;
+    }
+
+    void waitsAreRecheckedAtWake()
+    {
+        QFETCH(int, delaySeconds);
+        QFETCH(int, sleptMs);
+        QFETCH(bool, endsAtOnce);
+        SystemClock clock(&fakeBoot);
+        int ended = 0;
+        std::unique_ptr<Clock::Timer> wait = clock.schedule(std::chrono::seconds(delaySeconds), [&] { ++ended; });
+        std::unique_ptr<Clock::Timer> cancelled = clock.schedule(1s, [&] { ended += 100; });
+        cancelled.reset();
+        QCOMPARE(clock.pending(), 1);
+        g_boot += std::chrono::milliseconds(sleptMs);
+        clock.recheckPendingWaits();
+        if (endsAtOnce) {
+            QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 2000);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(ended, 0);
+        }
+        wait.reset();
+        QCOMPARE(clock.pending(), 0);
+    }
+
     void fakeClockRunsCallbacksInDueOrder()
     {
         FakeClock clock;
