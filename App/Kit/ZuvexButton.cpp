@@ -1,0 +1,81 @@
+#include "App/Kit/ZuvexButton.h"
+
+#include "App/Kit/ButtonStyles.h"
+#include "App/Kit/Theme.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace zuvex {
+
+ZuvexButton::ZuvexButton(Kind kind, const QString& text, QWidget* parent) : QPushButton(text, parent), m_kind(kind)
+{
+    setFont(Theme::font(13, kind == Kind::primary ? QFont::DemiBold : QFont::Normal));
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QSize ZuvexButton::sizeHint() const
+{
+    const int pad = m_kind == Kind::primary ? 14 : 12;
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text()) + 2 * pad;
+    if (!icon().isNull())
+        width += iconSize().width() + 6;
+    return {width, std::max(30, metrics.height() + 8)};
+}
+
+void ZuvexButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Tokens tokens = Theme::tokens(this);
+    const QRectF box = QRectF(rect());
+    if (m_kind == Kind::primary) {
+        const auto look = ZuvexPrimaryStyle::look(tokens, isEnabled(), m_hover, isDown());
+        painter.translate(box.center());
+        painter.scale(look.scale, look.scale);
+        painter.translate(-box.center());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(brightened(look.fill, look.brightness));
+        painter.drawRoundedRect(box, 8, 8);
+        painter.setPen(look.text);
+    } else {
+        const auto look = ZuvexBorderedStyle::look(tokens, isEnabled(), m_hover, isDown());
+        painter.setOpacity(look.opacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look.fill);
+        painter.drawRoundedRect(box, 8, 8);
+        painter.setPen(QPen(look.border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+        painter.setPen(look.text);
+    }
+    painter.setFont(font());
+    const int pad = m_kind == Kind::primary ? 14 : 12;
+    painter.drawText(rect().adjusted(pad, 0, -pad, 0), Qt::AlignCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * pad));
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void ZuvexButton::enterEvent(QEnterEvent* event)
+{
+    m_hover = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void ZuvexButton::leaveEvent(QEvent* event)
+{
+    m_hover = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+} // namespace zuvex

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace zuvex {
+
+//! A push button drawn in one of the two button styles of the application.
+class ZuvexButton final : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { primary, bordered };
+
+    ZuvexButton(Kind kind, const QString& text, QWidget* parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    bool hovered() const { return m_hover; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Kind m_kind;
+    bool m_hover = false;
+};
+
+} // namespace zuvex
