@@ -906,6 +906,37 @@ private Q_SLOTS:
         QCOMPARE(f.eventSinces().last(), 0);
     }
 
+    // The live feed moves past what the console's record holds while the rebuild reads it: the
+    // rebuilt feed is behind and is dropped, the live one and its check point stay.
+    void rebuildBehindTheLiveFeedIsDropped()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(textEvent(u"один"_s)));
+        QJsonObject three = textEvent(u"три"_s);
+        three.insert(u"seq"_s, 3);
+        QVERIFY(f.push(three));
+        QJsonObject two = textEvent(u"два"_s);
+        two.insert(u"seq"_s, 2);
+        f.console.appendEvent(kChat, two);
+        f.console.addFault(HttpFault::route("GET", kEventsRoute).delay(200).times(2));
+        QVERIFY(f.push(ev("result", {})));
+        // Live, and not (yet) in the console's record.
+        QJsonObject ahead = textEvent(u"пять"_s);
+        ahead.insert(u"seq"_s, 5);
+        f.console.sendRawFrame(kChat, TestConsole::defaultFrame(kChat, ahead));
+        QTRY_COMPARE(f.controller->feed()->cursor(), 5);
+        QTRY_COMPARE(f.errorLines().size(), 1);
+        QCOMPARE(f.errorLines()[0],
+                 u"разговор s-login: лента разошлась с сервером — не дошло 1 [2], висящих строк 0; пересобираю"_s);
+        QTRY_VERIFY(!f.controller->verifying());
+        // The stream refilled its gap from 1; then the check from 0 and the rebuild from 0 and from 4.
+        QCOMPARE(f.eventSinces().mid(2), (QList<qint64>{0, 0, 4}));
+        QCOMPARE(f.controller->feed()->cursor(), 5);
+        QCOMPARE(f.controller->verifiedUpTo(), 0);
+        QVERIFY(f.controller->liveSeqs().contains(5));
+    }
+
     void hangingRowIsRebuilt()
     {
         Fixture f;
