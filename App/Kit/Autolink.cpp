@@ -82,6 +82,34 @@ void appendLinked(QString& out, QStringView text)
     out.append(text.sliced(rest));
 }
 
+// Whether some address outside code spans is bare, not already a target: only then does the
+// text change. The character before an address is the text's own, as the one before it stops
+// the previous address.
+bool hasBareAddress(QStringView all)
+{
+    qsizetype begin = 0;
+    bool outside = true;
+    while (true) {
+        const qsizetype tick = all.indexOf(u'`', begin);
+        if (outside) {
+            const QStringView piece = all.sliced(begin, (tick < 0 ? all.size() : tick) - begin);
+            qsizetype rest = 0;
+            qsizetype match = 0;
+            qsizetype end = 0;
+            while (findAddress(piece, rest, match, end)) {
+                const QChar before = match > 0 ? piece[match - 1] : QChar();
+                if (before != u'(' && before != u'[' && before != u'<')
+                    return true;
+                rest = end;
+            }
+        }
+        if (tick < 0)
+            return false;
+        outside = !outside;
+        begin = tick + 1;
+    }
+}
+
 } // namespace
 
 QString autolinkBareURLs(QStringView text)
@@ -93,14 +121,12 @@ QString autolinkBareURLs(QStringView text)
 
 QString autolinkOutsideCodeSpans(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    if (!findAddress(text, 0, begin, end))
+    if (!hasBareAddress(text))
         return text;
     QString result;
     result.reserve(text.size() + 64);
     const QStringView all(text);
-    begin = 0;
+    qsizetype begin = 0;
     bool outside = true;
     while (true) {
         const qsizetype tick = all.indexOf(u'`', begin);

@@ -530,16 +530,21 @@ MD_PARSER readerFor()
     return parser;
 }
 
-StyledText readMarkdown(const QString& text, const Survey& found)
+bool isReadable(const QString& text, const Survey& found)
 {
-    if (found.reading == Reading::itself || found.reading == Reading::unreadable)
-        return StyledText::plain(text);
     // md4c counts in 32 bits.
-    if (text.size() > qsizetype(std::numeric_limits<MD_SIZE>::max() / 8))
-        return StyledText::plain(text);
-    // Every bare address has a colon.
-    const bool linking = found.reading == Reading::markdownWithColon;
-    const QString linked = linking ? autolinkOutsideCodeSpans(text) : text;
+    return found.reading != Reading::itself && found.reading != Reading::unreadable
+        && text.size() <= qsizetype(std::numeric_limits<MD_SIZE>::max() / 8);
+}
+
+// Every bare address has a colon.
+QString linkedText(const QString& text, const Survey& found)
+{
+    return found.reading == Reading::markdownWithColon ? autolinkOutsideCodeSpans(text) : text;
+}
+
+StyledText readMarkdown(const QString& text, const QString& linked, const Survey& found)
+{
     const QStringView all(linked);
     const QList<qsizetype> ends = inlinereaders::pieceEnds(all);
     thread_local Scratch scratch;
@@ -574,18 +579,25 @@ StyledText readMarkdown(const QString& text, const Survey& found)
 
 namespace inlinereaders {
 
-StyledText readWithMd4c(const QString& text) { return readMarkdown(text, survey(text)); }
+StyledText readWithMd4c(const QString& text)
+{
+    const Survey found = survey(text);
+    if (!isReadable(text, found))
+        return StyledText::plain(text);
+    return readMarkdown(text, linkedText(text, found), found);
+}
 
 } // namespace inlinereaders
 
 StyledText Inline::parse(const QString& text)
 {
     const Survey found = survey(text);
-    if (found.reading == Reading::markdown) {
-        if (std::optional<StyledText> simple = inlinereaders::readSimple(text))
-            return *std::move(simple);
-    }
-    return readMarkdown(text, found);
+    if (!isReadable(text, found))
+        return StyledText::plain(text);
+    const QString linked = linkedText(text, found);
+    if (std::optional<StyledText> simple = inlinereaders::readSimpleLinked(linked))
+        return *std::move(simple);
+    return readMarkdown(text, linked, found);
 }
 
 StyledText Inline::styled(const QString& text)

@@ -1,5 +1,7 @@
 #include "App/Kit/InlineReaders.h"
 
+#include "App/Kit/Autolink.h"
+
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -38,10 +40,11 @@ Flank flankAt(QStringView t, qsizetype i)
 
 struct Mark
 {
-    enum class Kind { opener, closer, code };
+    enum class Kind { opener, closer, code, linkOpen, linkClose, autolink };
     Kind kind = Kind::opener;
-    //! What the mark takes out of the text: [begin, end); for code, [begin, contentBegin) and
-    //! [contentEnd, end), the content between being code.
+    //! What the mark takes out of the text: [begin, end); for code and autolinks,
+    //! [begin, contentBegin) and [contentEnd, end), the content between being code or the
+    //! address. For an opening bracket the content is the link's target.
     qsizetype begin = 0;
     qsizetype end = 0;
     qsizetype contentBegin = 0;
@@ -49,18 +52,16 @@ struct Mark
     char16_t delimiter = 0;
 };
 
-// Links, autolinks, raw HTML, escapes, entities and line ends other than a line feed are
-// left to md4c, and so is text that is not well-formed UTF-16.
+// Escapes, entities and line ends other than a line feed are left to md4c, and so is text
+// that is not well-formed UTF-16.
 bool isSimpleCharacter(QStringView t, qsizetype i)
 {
     const char16_t c = t[i].unicode();
     switch (c) {
-    case u'[': case u'<': case u'\\': case u'&':
+    case u'\\': case u'&':
         return false;
     case u'\t': case u'\n':
         return true;
-    case u':':
-        return !(i + 2 < t.size() && t[i + 1] == u'/' && t[i + 2] == u'/');
     default:
         if (c < 0x20)
             return false;
@@ -70,6 +71,22 @@ bool isSimpleCharacter(QStringView t, qsizetype i)
             return i > 0 && t[i - 1].isHighSurrogate();
         return true;
     }
+}
+
+// For the quick skip in the search for backticks: ASCII that is simple and no backtick.
+constexpr std::array<bool, 128> quietAscii = [] {
+    std::array<bool, 128> quiet{};
+    for (char16_t c = 0x20; c < 0x80; ++c)
+        quiet[c] = true;
+    quiet[u'\t'] = quiet[u'\n'] = true;
+    quiet[u'`'] = quiet[u'\\'] = quiet[u'&'] = false;
+    return quiet;
+}();
+
+bool isMarkCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'[' || u == u'<' || u == u'*' || u == u'_' || u == u'~';
 }
 
 constexpr qsizetype longestTicks = 32;
@@ -89,6 +106,10 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
     const qsizetype n = t.size();
     for (qsizetype i = 0; i < n;) {
         const char16_t c = t[i].unicode();
+        if (c < 0x80 ? quietAscii[c] : !QChar::isSurrogate(c)) {
+            ++i;
+            continue;
+        }
         if (c != u'`') {
             if (!isSimpleCharacter(t, i))
                 return false;
@@ -174,29 +195,45 @@ Role roleOf(QStringView t, qsizetype begin, qsizetype end)
 
 bool isDelimiter(QChar c) { return c == u'*' || c == u'_' || c == u'~'; }
 
-// The delimiter runs between code spans, in order; false on doubt.
-bool findDelimiters(QStringView t, qsizetype from, qsizetype to, std::vector<Mark>& marks)
+// Characters of a link target or an angle-bracket address taken without doubt: no white space,
+// parentheses, brackets, escapes, entities or backticks, and no Unicode white space.
+bool isAddressCharacter(QChar c)
 {
-    for (qsizetype i = from; i < to;) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        switch (u) {
+        case u'(': case u')': case u'[': case u']': case u'<': case u'>': case u'\\': case u'&':
+        case u'`':
+            return false;
+        default:
+            return u > 0x20 && u < 0x7F;
+        }
+    }
+    return c.isSurrogate() || c.isLetterOrNumber();
+}
+
+qsizetype addressEnd(QStringView t, qsizetype from)
+{
+    while (from < t.size() && isAddressCharacter(t[from]))
+        ++from;
+    return from;
+}
+
+// md4c collects emphasis marks inside an address before it sees the link and can pair them
+// with marks outside; only addresses whose delimiters could neither open nor close are taken.
+bool isQuietAddress(QStringView t, qsizetype begin, qsizetype end)
+{
+    for (qsizetype i = begin; i < end;) {
         if (!isDelimiter(t[i])) {
             ++i;
             continue;
         }
-        qsizetype end = i;
-        while (end < to && t[end] == t[i])
-            ++end;
-        const Role role = roleOf(t, i, end);
-        if (role == Role::doubt)
+        qsizetype runEnd = i;
+        while (runEnd < end && t[runEnd] == t[i])
+            ++runEnd;
+        if (roleOf(t, i, runEnd) != Role::literal)
             return false;
-        if (role != Role::literal) {
-            Mark mark;
-            mark.kind = role == Role::opener ? Mark::Kind::opener : Mark::Kind::closer;
-            mark.begin = i;
-            mark.end = end;
-            mark.delimiter = t[i].unicode();
-            marks.push_back(mark);
-        }
-        i = end;
+        i = runEnd;
     }
     return true;
 }
@@ -216,10 +253,14 @@ public:
         std::copy(piece.begin(), piece.end(), m_text.data() + m_used);
         const qsizetype before = m_used;
         m_used += piece.size();
+        const StyledText::Look look = style.link ? StyledText::Look::link
+            : style.code                         ? StyledText::Look::code
+                                                 : StyledText::Look::plain;
         if (!m_runs.isEmpty()) {
             StyledText::Run& last = m_runs.last();
             if (last.emphasis == style.emphasis && last.strong == style.strong
-                && last.code == style.code && last.strikethrough == style.strikethrough) {
+                && last.code == style.code && last.strikethrough == style.strikethrough
+                && last.look == look && last.link == style.link) {
                 last.length += piece.size();
                 return;
             }
@@ -227,8 +268,8 @@ public:
         StyledText::Run run = style;
         run.start = before;
         run.length = piece.size();
-        run.look = run.code ? StyledText::Look::code : StyledText::Look::plain;
-        m_runs.append(run);
+        run.look = look;
+        m_runs.append(std::move(run));
     }
 
     StyledText finish()
@@ -245,9 +286,133 @@ private:
     QList<StyledText::Run> m_runs;
 };
 
-} // namespace
+// Marks every construct of the text in order, or gives up at the first doubt. Links are
+// "[label](target)" with a label on one line holding no brackets, and "<http://…>".
+bool findMarks(QStringView t, const std::vector<Mark>& spans, std::vector<Mark>& marks)
+{
+    const qsizetype n = t.size();
+    size_t nextSpan = 0;
+    // Emphasis inside a link's label pairs up there, apart from what is outside.
+    qsizetype openOutside = -1;
+    qsizetype openInLabel = -1;
+    qsizetype labelClose = -1;
+    qsizetype linkEnd = -1;
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype stop = std::min(labelClose >= 0 ? labelClose : n,
+                                        nextSpan < spans.size() ? spans[nextSpan].begin : n);
+        while (i < stop && !isMarkCharacter(t[i]))
+            ++i;
+        if (i >= n)
+            break;
+        if (nextSpan < spans.size() && i == spans[nextSpan].begin) {
+            marks.push_back(spans[nextSpan]);
+            i = spans[nextSpan].end;
+            ++nextSpan;
+            continue;
+        }
+        const QChar c = t[i];
+        if (i == labelClose) {
+            if (openInLabel >= 0)
+                return false;
+            Mark close;
+            close.kind = Mark::Kind::linkClose;
+            close.begin = i;
+            close.end = linkEnd;
+            marks.push_back(close);
+            labelClose = -1;
+            i = linkEnd;
+            continue;
+        }
+        if (c == u'[') {
+            if (labelClose >= 0 || (i > 0 && t[i - 1] == u'!'))
+                return false;
+            qsizetype j = i + 1;
+            for (size_t span = nextSpan; j < n && t[j] != u']';) {
+                if (span < spans.size() && j == spans[span].begin) {
+                    j = spans[span].end;
+                    ++span;
+                    continue;
+                }
+                if (t[j] == u'[' || t[j] == u'\n' || t[j] == u'<')
+                    return false;
+                ++j;
+            }
+            if (j >= n || j == i + 1 || j + 1 >= n || t[j + 1] != u'(')
+                return false;
+            const qsizetype target = j + 2;
+            const qsizetype targetEnd = addressEnd(t, target);
+            if (targetEnd == target || targetEnd >= n || t[targetEnd] != u')'
+                || !isQuietAddress(t, target, targetEnd))
+                return false;
+            Mark open;
+            open.kind = Mark::Kind::linkOpen;
+            open.begin = i;
+            open.end = i + 1;
+            open.contentBegin = target;
+            open.contentEnd = targetEnd;
+            marks.push_back(open);
+            labelClose = j;
+            linkEnd = targetEnd + 1;
+            ++i;
+            continue;
+        }
+        if (c == u'<') {
+            const QStringView rest = t.sliced(i + 1);
+            const qsizetype scheme = rest.startsWith(u"http://") ? 7 : rest.startsWith(u"https://") ? 8 : 0;
+            if (scheme == 0 || labelClose >= 0)
+                return false;
+            const qsizetype address = i + 1 + scheme;
+            const qsizetype addressStop = addressEnd(t, address);
+            if (addressStop == address || addressStop >= n || t[addressStop] != u'>'
+                || !isQuietAddress(t, address, addressStop))
+                return false;
+            Mark link;
+            link.kind = Mark::Kind::autolink;
+            link.begin = i;
+            link.end = addressStop + 1;
+            link.contentBegin = i + 1;
+            link.contentEnd = addressStop;
+            marks.push_back(link);
+            i = link.end;
+            continue;
+        }
+        if (!isDelimiter(c)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && t[end] == c)
+            ++end;
+        const Role role = roleOf(t, i, end);
+        if (role == Role::doubt)
+            return false;
+        // Only openers and closers that alternate, each closer like its opener, pair up
+        // without the finer rules of nesting.
+        qsizetype& open = labelClose >= 0 ? openInLabel : openOutside;
+        if (role == Role::opener) {
+            if (open >= 0)
+                return false;
+            open = qsizetype(marks.size());
+        } else if (role == Role::closer) {
+            if (open < 0 || marks[open].delimiter != c.unicode()
+                || marks[open].end - marks[open].begin != end - i)
+                return false;
+            open = -1;
+        }
+        if (role != Role::literal) {
+            Mark mark;
+            mark.kind = role == Role::opener ? Mark::Kind::opener : Mark::Kind::closer;
+            mark.begin = i;
+            mark.end = end;
+            mark.delimiter = c.unicode();
+            marks.push_back(mark);
+        }
+        i = end;
+    }
+    return openOutside < 0 && labelClose < 0;
+}
 
-std::optional<StyledText> readSimple(const QString& text)
+std::optional<StyledText> readLinked(const QString& text)
 {
     // Scratch space kept between calls, as every list item and table cell comes here.
     thread_local std::vector<TickRun> ticks;
@@ -265,68 +430,65 @@ std::optional<StyledText> readSimple(const QString& text)
             marks = {};
         }
     });
-    if (!findCodeSpans(text, ticks, next, spans))
-        return std::nullopt;
-    qsizetype from = 0;
-    for (const Mark& span : spans) {
-        if (!findDelimiters(text, from, span.begin, marks))
-            return std::nullopt;
-        marks.push_back(span);
-        from = span.end;
-    }
-    if (!findDelimiters(text, from, text.size(), marks))
-        return std::nullopt;
-
-    // Only openers and closers that alternate, each closer like its opener, pair up without
-    // the finer rules of nesting.
-    const Mark* open = nullptr;
-    for (const Mark& mark : marks) {
-        if (mark.kind == Mark::Kind::code)
-            continue;
-        if (mark.kind == Mark::Kind::opener) {
-            if (open)
-                return std::nullopt;
-            open = &mark;
-        } else {
-            if (!open || open->delimiter != mark.delimiter
-                || open->end - open->begin != mark.end - mark.begin)
-                return std::nullopt;
-            open = nullptr;
-        }
-    }
-    if (open)
+    if (!findCodeSpans(text, ticks, next, spans) || !findMarks(text, spans, marks))
         return std::nullopt;
     if (marks.empty())
         return StyledText::plain(text);
 
+    const QStringView all(text);
     // Each mark starts at most one run, and so does the text after it.
     SimpleBuilder out(text.size(), qsizetype(marks.size()) + 1);
+    int emphasis = 0;
+    int strong = 0;
+    int strikethrough = 0;
     qsizetype at = 0;
     for (const Mark& mark : marks) {
-        out.put(QStringView(text).sliced(at, mark.begin - at));
+        out.put(all.sliced(at, mark.begin - at));
+        const QStringView content = all.sliced(mark.contentBegin, mark.contentEnd - mark.contentBegin);
         switch (mark.kind) {
         case Mark::Kind::code:
             out.style.code = true;
-            out.put(QStringView(text).sliced(mark.contentBegin, mark.contentEnd - mark.contentBegin));
+            out.put(content);
             out.style.code = false;
+            break;
+        case Mark::Kind::autolink:
+            out.style.link = content.toString();
+            out.put(content);
+            out.style.link.reset();
+            break;
+        case Mark::Kind::linkOpen:
+            out.style.link = content.toString();
+            break;
+        case Mark::Kind::linkClose:
+            out.style.link.reset();
             break;
         case Mark::Kind::opener:
         case Mark::Kind::closer: {
-            const bool on = mark.kind == Mark::Kind::opener;
-            if (mark.delimiter == u'~')
-                out.style.strikethrough = on;
-            else if (mark.end - mark.begin == 2)
-                out.style.strong = on;
-            else
-                out.style.emphasis = on;
+            // A label's emphasis can sit inside the same emphasis around the link.
+            int& depth = mark.delimiter == u'~' ? strikethrough
+                : mark.end - mark.begin == 2    ? strong
+                                                : emphasis;
+            depth += mark.kind == Mark::Kind::opener ? 1 : -1;
+            out.style.strikethrough = strikethrough > 0;
+            out.style.strong = strong > 0;
+            out.style.emphasis = emphasis > 0;
             break;
         }
         }
         at = mark.end;
     }
-    out.put(QStringView(text).sliced(at));
+    out.put(all.sliced(at));
     return out.finish();
 }
+
+} // namespace
+
+std::optional<StyledText> readSimple(const QString& text)
+{
+    return readLinked(text.contains(u"://") ? autolinkOutsideCodeSpans(text) : text);
+}
+
+std::optional<StyledText> readSimpleLinked(const QString& linked) { return readLinked(linked); }
 
 QList<qsizetype> pieceEnds(QStringView text)
 {

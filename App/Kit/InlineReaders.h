@@ -12,10 +12,12 @@
 
 namespace zuvex::inlinereaders {
 
-//! The styling of a text whose only inline syntax is code spans on one line and emphasis,
-//! strong emphasis and strikethrough that pair up without doubt; absent for any other text,
-//! which md4c reads. Where present it is what md4c's reading gives.
+//! The styling of a text whose inline syntax is only code spans on one line, emphasis, strong
+//! emphasis and strikethrough that pair up without doubt, and plain links and addresses;
+//! absent for any other text, which md4c reads. Where present it is what md4c's reading gives.
 std::optional<StyledText> readSimple(const QString& text);
+//! The same for a text whose bare addresses are already linked.
+std::optional<StyledText> readSimpleLinked(const QString& linked);
 
 //! md4c's reading of the text (bare addresses linked first).
 StyledText readWithMd4c(const QString& text);

@@ -31,6 +31,17 @@ QStringView trimmed(QStringView line)
     return line.sliced(begin, end - begin);
 }
 
+// Lines are short: a plain loop beats the general search.
+qsizetype findUnit(QStringView text, char16_t unit, qsizetype from = 0)
+{
+    const QChar* const begin = text.data();
+    const QChar* const end = begin + text.size();
+    for (const QChar* c = begin + from; c < end; ++c)
+        if (c->unicode() == unit)
+            return c - begin;
+    return -1;
+}
+
 // Any white space, line breaks included, as a pattern's "\s" takes it.
 bool isSpace(QChar c) { return c.isSpace(); }
 
@@ -40,7 +51,7 @@ void splitLines(const QString& text, QList<QStringView>& lines)
     const QStringView all(text);
     qsizetype begin = 0;
     while (true) {
-        const qsizetype feed = all.indexOf(u'\n', begin);
+        const qsizetype feed = findUnit(all, u'\n', begin);
         const qsizetype end = feed < 0 ? all.size() : feed;
         QStringView line = all.sliced(begin, end - begin);
         if (feed >= 0 && line.endsWith(u'\r'))
@@ -355,14 +366,14 @@ private:
         }
         if (!m_quote.isEmpty())
             closeAll();
-        if (t.contains(u'|') && i + 1 < lines.size() && isSeparatorRow(trimmed(lines[i + 1]))) {
+        if (findUnit(t, u'|') >= 0 && i + 1 < lines.size() && isSeparatorRow(trimmed(lines[i + 1]))) {
             closeAll();
             const QStringList header = MarkdownBlock::splitRow(t);
             QList<QStringList> rows;
             qsizetype next = i + 2;
             for (; next < lines.size(); ++next) {
                 const QStringView row = trimmed(lines[next]);
-                if (!row.contains(u'|'))
+                if (findUnit(row, u'|') < 0)
                     break;
                 QStringList cells = MarkdownBlock::splitRow(row);
                 cells.resize(header.size());

@@ -395,6 +395,12 @@ void tst_markdown::autolinkOutsideCodeSpans_data()
                                                    << u"``[http://a](http://a)``"_s;
     QTest::newRow("unbalanced") << u"`a` `b http://c"_s << u"`a` `b http://c"_s;
     QTest::newRow("no address") << u"`a` b"_s << u"`a` b"_s;
+    QTest::newRow("only targets") << u"[a](http://b) <http://c> `http://d`"_s
+                                  << u"[a](http://b) <http://c> `http://d`"_s;
+    QTest::newRow("target, then a bare address") << u"(http://a) http://b"_s
+                                                 << u"(http://a) [http://b](http://b)"_s;
+    QTest::newRow("bare address right after a backtick") << u"`a`http://b"_s
+                                                         << u"`a`[http://b](http://b)"_s;
 }
 
 void tst_markdown::autolinkOutsideCodeSpans()
@@ -553,14 +559,19 @@ void tst_markdown::textWithoutInlineSyntaxReadsAsItself()
 void tst_markdown::simpleReadingIsMd4cReading()
 {
     // Texts where the simple reader answers must read exactly as md4c reads them. Spans of
-    // every delimiter wrap a few tokens, with every kind of neighbour inside and outside.
-    static const QStringList delimiters{u"*"_s, u"**"_s, u"***"_s, u"_"_s, u"__"_s, u"~"_s,
-                                        u"~~"_s, u"`"_s, u"``"_s};
+    // every kind wrap a few tokens, with every kind of neighbour inside and outside.
+    static const QList<std::pair<QString, QString>> wrappers{
+        {u"*"_s, u"*"_s}, {u"**"_s, u"**"_s}, {u"***"_s, u"***"_s}, {u"_"_s, u"_"_s},
+        {u"__"_s, u"__"_s}, {u"~"_s, u"~"_s}, {u"~~"_s, u"~~"_s}, {u"`"_s, u"`"_s},
+        {u"``"_s, u"``"_s}, {u"["_s, u"](http://x.y/a)"_s}, {u"["_s, u"](https://ж.рф/😀?a=b_c)"_s},
+        {u"["_s, u"](/p*q*)"_s}, {u"["_s, u"](x y)"_s}, {u"["_s, u"]"_s}, {u"<"_s, u">"_s},
+        {u"<http://"_s, u">"_s}, {u"<https://a.b/"_s, u"*>"_s}, {u"!["_s, u"](i)"_s}};
     static const QStringList tokens{
         u" "_s, u" "_s, u" "_s, u"  "_s, u"\t"_s, u"\n"_s, u"a"_s, u"b"_s, u"word"_s, u"слово"_s,
         u"9"_s, u"."_s, u","_s, u"!"_s, u"("_s, u")"_s, u"\""_s, u"'"_s, u"-"_s, u"#"_s, u">"_s,
-        u"|"_s, u"]"_s, u":"_s, u"/"_s, u"\u00A0"_s, u"\u2014"_s, u"«"_s, u"»"_s, u"😀"_s,
-        u"e\u0301"_s, u"$"_s, u"+"_s, u"="_s, u"1. "_s, u"- "_s, u"*"_s, u"_"_s, u"~"_s, u"`"_s};
+        u"|"_s, u"]"_s, u"["_s, u":"_s, u"/"_s, u"\u00A0"_s, u"\u2014"_s, u"«"_s, u"»"_s,
+        u"😀"_s, u"e\u0301"_s, u"$"_s, u"+"_s, u"="_s, u"1. "_s, u"- "_s, u"*"_s, u"_"_s, u"~"_s,
+        u"`"_s, u"http://a.b/c"_s, u"https://x.y/p_q."_s, u"<"_s, u"("_s, u"](x)"_s};
     QRandomGenerator random(5102);
     const auto some = [&](int most) {
         QString text;
@@ -568,14 +579,19 @@ void tst_markdown::simpleReadingIsMd4cReading()
             text += tokens[random.bounded(int(tokens.size()))];
         return text;
     };
+    const auto wrapper = [&] { return wrappers[random.bounded(int(wrappers.size()))]; };
     int styled = 0;
-    for (int round = 0; round < 40000; ++round) {
+    for (int round = 0; round < 100000; ++round) {
         QString text = some(2);
         for (int span = random.bounded(1, 4); span > 0; --span) {
-            const QString& open = delimiters[random.bounded(int(delimiters.size()))];
-            const QString& close =
-                random.bounded(8) == 0 ? delimiters[random.bounded(int(delimiters.size()))] : open;
-            text += open + some(3) + (random.bounded(2) ? u"x"_s : QString()) + close + some(2);
+            const auto [open, close] = wrapper();
+            QString inner = some(2);
+            if (random.bounded(3) == 0) {
+                const auto [innerOpen, innerClose] = wrapper();
+                inner += innerOpen + some(2) + u"z"_s + innerClose;
+            }
+            text += open + inner + (random.bounded(2) ? u"x"_s : QString())
+                + (random.bounded(8) == 0 ? wrapper().second : close) + some(2);
         }
         const std::optional<StyledText> fast = zuvex::inlinereaders::readSimple(text);
         if (!fast)
@@ -586,7 +602,7 @@ void tst_markdown::simpleReadingIsMd4cReading()
                                            + u" md4c "_s + describe(md4c)));
     }
     // The comparison means something only if the simple reader styles many texts.
-    QVERIFY2(styled > 3000, qPrintable(QString::number(styled)));
+    QVERIFY2(styled > 4000, qPrintable(QString::number(styled)));
 }
 
 void tst_markdown::shortTextsAreOnePiece_data()
