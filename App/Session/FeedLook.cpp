@@ -1,93 +1,53 @@
 #include "App/Session/FeedLook.h"
 
-#include <QFontDatabase>
+#include "App/Kit/Theme.h"
 
 namespace zuvex {
 
-namespace {
-
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
-
-// #RRGGBB with leading and trailing '#' and blanks trimmed; absent when it does not read.
-std::optional<QRgb> readHex(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u'#' || text[begin] == u' '))
-        ++begin;
-    while (end > begin && (text[end - 1] == u'#' || text[end - 1] == u' '))
-        --end;
-    if (end - begin != 6)
-        return std::nullopt;
-    bool ok = false;
-    QStringView digits = QStringView(text).sliced(begin, 6);
-    qsizetype valid = 0;
-    while (valid < digits.size() && (digits[valid].isDigit() || QStringLiteral("abcdefABCDEF").contains(digits[valid])))
-        ++valid;
-    const uint value = digits.first(valid).toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return QRgb(value);
-}
-
-} // namespace
-
 FeedLook FeedLook::of(const QPalette& palette, const QString& storedAccent)
 {
+    const Tokens t = Tokens::of(Theme::appearanceOf(palette), storedAccent);
     FeedLook look;
     look.storedAccent = storedAccent;
+    look.dark = t.appearance == Appearance::dark;
     look.base = palette.color(QPalette::Base);
-    look.dark = palette.color(QPalette::Window).lightnessF() < 0.5;
-    look.primary = palette.color(QPalette::Text);
-    look.secondary = faded(look.primary, 0.62);
-    look.tertiary = faded(look.primary, 0.42);
-    look.faint = faded(look.primary, 0.07);
-    look.surface = faded(look.primary, 0.11);
-    look.line = faded(look.primary, 0.13);
-    look.danger = faded(look.dark ? QColor(255, 69, 58) : QColor(255, 59, 48), 0.9);
-    look.ok = look.dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
-    look.orange = look.dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
-    look.link = look.dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
-    look.darkInk = QColor(11, 12, 14);
-    look.accent = look.bubbleFill();
-    look.accentInk = look.dark ? look.accent : QColor(0x5F, 0x7C, 0x0C);
+    look.primary = t.primary;
+    look.secondary = t.secondary;
+    look.tertiary = t.tertiary;
+    look.faint = t.faint;
+    look.surface = t.surface;
+    look.line = t.line;
+    look.lineStrong = t.lineStrong;
+    look.danger = t.danger;
+    look.ok = t.ok;
+    // The platform orange of a stopped sub-agent has no token of its own.
+    look.orange = look.dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7B, 0x00);
+    look.link = t.link;
+    look.darkInk = t.darkInk;
+    look.accent = t.accent;
+    look.accentInk = t.accentInk;
     look.highlight = palette.color(QPalette::Highlight);
     return look;
 }
 
 QFont FeedLook::font(double size, QFont::Weight weight) const
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(std::max(1.0, size * 72.0 / 96.0));
-    font.setWeight(weight);
-    return font;
+    return Theme::font(std::max(1.0, size), weight);
 }
 
 QFont FeedLook::monospace(double size, QFont::Weight weight) const
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(std::max(1.0, size * 72.0 / 96.0));
-    font.setWeight(weight);
-    return font;
+    return Theme::monospace(std::max(1.0, size), weight);
 }
 
 QColor FeedLook::bubbleFill() const
 {
-    const std::optional<QRgb> rgb = readHex(storedAccent);
-    return rgb ? QColor(*rgb) : QColor(0xC9, 0xF2, 0x4D);
+    return Color::fromHex(storedAccent);
 }
 
 QColor FeedLook::bubbleInk() const
 {
-    const std::optional<QRgb> rgb = readHex(storedAccent);
-    if (!rgb)
-        return darkInk;
-    const double brightness = (299.0 * qRed(*rgb) + 587.0 * qGreen(*rgb) + 114.0 * qBlue(*rgb)) / 1000.0;
-    return brightness > 150 ? darkInk : QColor(Qt::white);
+    return Color::isLight(storedAccent) ? darkInk : QColor(Qt::white);
 }
 
 } // namespace zuvex

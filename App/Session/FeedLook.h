@@ -23,6 +23,7 @@ struct FeedLook
     QColor faint;
     QColor surface;
     QColor line;
+    QColor lineStrong;
     QColor danger;
     QColor ok;
     QColor orange;
@@ -39,7 +40,7 @@ struct FeedLook
     static constexpr double captionSize = 10;
     static constexpr double caption2Size = 10;
 
-    //! The palette's text colour and the stored accent; dark when the window colour is dark.
+    //! The theme's tokens for the palette's appearance and the stored accent.
     static FeedLook of(const QPalette& palette, const QString& storedAccent);
 
     QFont font(double size, QFont::Weight weight = QFont::Normal) const;

@@ -205,7 +205,7 @@ public:
             const QRectF button = copyButton(i);
             QPainterPath path;
             path.addRoundedRect(button.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-            painter.fillPath(path, state.hoveredPart == i + 1 ? look().line : look().surface);
+            painter.fillPath(path, look().surface);
             painter.setPen(QPen(look().line, 1));
             painter.drawPath(path);
             drawLine(painter, caption, look().primary, button.topLeft() + QPointF(8, 4), copyTitle(state, i));
@@ -317,7 +317,7 @@ public:
         painter.fillPath(path, look().faint);
         painter.setPen(QPen(look().line, 1));
         painter.drawPath(path);
-        const QColor header = state.hoveredPart == 1 ? look().primary : look().secondary;
+        const QColor header = look().secondary;
         qreal x = 11;
         const QFont caption = look().font(FeedLook::captionSize);
         const QFont callout = look().font(FeedLook::calloutSize);
@@ -450,7 +450,7 @@ public:
             const Block& block = m_blocks[i];
             QPainterPath path;
             path.addRoundedRect(block.box, 8, 8);
-            painter.fillPath(path, state.hoveredPart == i + 1 ? look().surface : look().faint);
+            painter.fillPath(path, look().faint);
             drawLine(painter, tagFont(), look().tertiary, block.box.topLeft() + QPointF(10, 8 + 3), block.tag);
             paintDocument(painter, block.text->document(), textOrigin(i), state, i,
                           block.isError ? look().danger : look().secondary);
@@ -579,7 +579,7 @@ public:
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(state.nowMs, Qt::UTC);
         QPainterPath card;
         card.addRoundedRect(m_card.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(card, state.hoveredPart == 1 ? look().surface : look().faint);
+        painter.fillPath(card, look().faint);
         painter.setPen(QPen(AgentCard::accentBorder(m_run, now) ? faded(look().accent, 0.55) : look().line, 1));
         painter.drawPath(card);
 

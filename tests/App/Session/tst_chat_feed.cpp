@@ -1,4 +1,5 @@
 #include "App/Kit/FeedView.h"
+#include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
 #include "App/Session/ChatFeed.h"
 #include "App/Session/FeedRowPainters.h"
@@ -63,17 +64,7 @@ void shot(QWidget* widget, const QString& name)
 
 QPalette appearance(bool dark)
 {
-    QPalette p;
-    const QColor window = dark ? QColor(0x1E, 0x1F, 0x22) : QColor(0xF6, 0xF6, 0xF7);
-    const QColor base = dark ? QColor(0x17, 0x18, 0x1B) : QColor(Qt::white);
-    const QColor text = dark ? QColor(0xEC, 0xEC, 0xEE) : QColor(0x16, 0x17, 0x1A);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Highlight, dark ? QColor(0x3A, 0x5A, 0x8C) : QColor(0xB4, 0xD3, 0xFF));
-    p.setColor(QPalette::HighlightedText, text);
-    return p;
+    return Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
 }
 
 //! The scripted chat on the test console, its controller live over the socket, and its feed on
