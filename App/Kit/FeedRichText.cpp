@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <cmath>
@@ -94,11 +95,13 @@ void FeedRichText::setPlain(const QString& text, qreal lineSpacing)
     m_lineSpacing = lineSpacing;
     if (grows) {
         cursor.movePosition(QTextCursor::End);
+        m_changedFrom = cursor.position();
         cursor.insertText(clean.mid(m_plain.size()), format);
         m_plain = clean;
         return;
     }
     m_plain = clean;
+    m_changedFrom = 0;
     m_code.clear();
     m_document.clear();
     ++m_rebuilds;
@@ -125,7 +128,10 @@ void FeedRichText::setMarkdown(const QString& text, bool streaming)
         return;
     m_source = text;
     QTextCursor cursor(&m_document);
+    // One edit block: the layout runs once for the whole change, not once per inserted run.
+    cursor.beginEditBlock();
     const int removeFrom = m_tailFresh ? m_tailPosition : m_tailPosition - 1;
+    m_changedFrom = removeFrom;
     cursor.setPosition(removeFrom);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -138,6 +144,7 @@ void FeedRichText::setMarkdown(const QString& text, bool streaming)
         markTail(cursor, boundary);
     }
     appendBlocks(cursor, MarkdownBlock::parse(text.mid(m_stableEnd)), 0, m_style.color);
+    cursor.endEditBlock();
 }
 
 void FeedRichText::markTail(const QTextCursor& cursor, qsizetype sourceOffset)
@@ -150,18 +157,21 @@ void FeedRichText::markTail(const QTextCursor& cursor, qsizetype sourceOffset)
 void FeedRichText::rebuild(const QString& text, bool streaming)
 {
     ++m_rebuilds;
+    m_changedFrom = 0;
     m_markdown = true;
     m_source = text;
     m_code.clear();
     m_document.clear();
     m_fresh = true;
     QTextCursor cursor(&m_document);
+    cursor.beginEditBlock();
     m_stableEnd = 0;
     m_tailPosition = 0;
     m_tailFresh = true;
     if (!streaming) {
         appendBlocks(cursor, MarkdownBlock::parseCached(text), 0, m_style.color);
         markTail(cursor, text.size());
+        cursor.endEditBlock();
         return;
     }
     const qsizetype boundary = lastSettledBoundary(text, 0);
@@ -170,6 +180,7 @@ void FeedRichText::rebuild(const QString& text, bool streaming)
         markTail(cursor, boundary);
     }
     appendBlocks(cursor, MarkdownBlock::parse(text.mid(boundary)), 0, m_style.color);
+    cursor.endEditBlock();
 }
 
 void FeedRichText::startBlock(QTextCursor& cursor, const QTextBlockFormat& format)
@@ -414,6 +425,23 @@ qreal FeedRichText::layout(qreal width)
     if (m_document.isEmpty())
         return 0;
     return std::max<qreal>(0, std::ceil(height));
+}
+
+QList<FeedRichText::Line> FeedRichText::linesFrom(int position) const
+{
+    QList<Line> lines;
+    QAbstractTextDocumentLayout* layout = m_document.documentLayout();
+    for (QTextBlock block = m_document.findBlock(std::max(0, position)); block.isValid(); block = block.next()) {
+        const QTextLayout* text = block.layout();
+        if (!text)
+            continue;
+        const qreal top = layout->blockBoundingRect(block).top();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            lines.append({block.position() + line.textStart(), line.textLength(), top + line.y()});
+        }
+    }
+    return lines;
 }
 
 qreal FeedRichText::naturalWidth()

@@ -67,6 +67,20 @@ public:
     qreal layout(qreal width);
     //! The width the text needs on one line per hard break.
     qreal naturalWidth();
+    //! One laid-out line: where its text starts in the document, how long it is, its top.
+    struct Line
+    {
+        int start = 0;
+        int length = 0;
+        qreal top = 0;
+        bool operator==(const Line&) const = default;
+    };
+    //! The laid-out lines from the block holding `position` to the end.
+    QList<Line> linesFrom(int position) const;
+    //! Where the next in-place update starts rewriting.
+    int tailStart() const { return m_tailFresh ? m_tailPosition : m_tailPosition - 1; }
+    //! The first document position the last update rewrote (0 after a whole build).
+    int changedFrom() const { return m_changedFrom; }
     //! How many times the document was rebuilt whole (for tests and benchmarks).
     int rebuilds() const { return m_rebuilds; }
 
@@ -93,6 +107,7 @@ private:
     bool m_tailFresh = true;
     QList<CodeBlock> m_code;
     int m_rebuilds = 0;
+    int m_changedFrom = 0;
 };
 
 } // namespace zuvex

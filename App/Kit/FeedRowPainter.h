@@ -83,6 +83,10 @@ public:
     virtual std::optional<FeedRowAction> actionAt(QPointF /*point*/) const { return std::nullopt; }
     //! The id of the part under a point for hover feedback, or -1.
     virtual int partAt(QPointF /*point*/) const { return -1; }
+    //! Where, from the row's top, the last in-place refresh changed it; 0 for the whole row.
+    virtual qreal changedTop() const { return 0; }
+    //! The hover help of the part under a point; empty for none.
+    virtual QString toolTipAt(QPointF /*point*/) const { return {}; }
     //! What "Скопировать сообщение" copies; empty hides the item.
     virtual QString copyAllText() const { return {}; }
     //! The row keeps moving (a pulsing dot, a live clock) while it is on screen.

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -353,7 +354,8 @@ void FeedView::measureAll()
 
 void FeedView::trimCache()
 {
-    if (m_painters.size() <= m_cacheLimit)
+    // Trimmed in batches, so that the sort runs once per many new layouts.
+    if (m_painters.size() <= m_cacheLimit + std::max(1, m_cacheLimit / 8))
         return;
     const auto [first, last] = visibleRows();
     QSet<QString> keep;
@@ -371,8 +373,9 @@ void FeedView::trimCache()
         if (!keep.contains(it.key()))
             order.append({it->used, it.key()});
     std::sort(order.begin(), order.end());
+    const qsizetype target = m_cacheLimit - m_cacheLimit / 8;
     for (const auto& [used, id] : order) {
-        if (m_painters.size() <= m_cacheLimit)
+        if (m_painters.size() <= target)
             break;
         m_painters.remove(id);
     }
@@ -585,36 +588,49 @@ void FeedView::onRowsChanged(qsizetype first, qsizetype count)
     const auto anchor = anchorNow();
     const auto [visibleFirst, visibleLast] = visibleRows();
     bool moved = false;
+    // From where, in content coordinates, the rows changed; what lies above is repainted only
+    // when it moved.
+    qreal changedFrom = contentHeight();
+    qreal changedTo = 0;
     for (qsizetype row = first; row < first + count && row < m_metrics.size(); ++row) {
         const QString id = m_model->rowId(row);
         auto it = m_painters.find(id);
         const qreal height = m_metrics[row].height;
+        qreal changedTop = 0;
         if (it != m_painters.end()) {
-            if (m_model->refresh(*it->painter, row))
+            if (m_model->refresh(*it->painter, row)) {
                 it->width = -1; // laid out again below or when next painted
-            else
+                changedTop = it->painter->changedTop();
+            } else {
                 m_painters.erase(it);
+            }
         }
         m_metrics[row].exact = false;
         if (row >= visibleFirst && row <= visibleLast) {
             painter(row);
-            moved = moved || m_metrics[row].height != height;
         } else {
             m_metrics[row].height = m_model->estimate(row, rowWidth());
-            moved = moved || m_metrics[row].height != height;
             markDirty(row);
         }
-        if (!moved)
-            updateRows(row, row);
+        const bool grew = m_metrics[row].height != height;
+        moved = moved || grew;
+        changedFrom = std::min(changedFrom, rowTop(row) + changedTop);
+        changedTo = std::max(changedTo, grew ? contentHeight() : rowTop(row) + m_metrics[row].height);
     }
     if (moved) {
         ensurePrefix();
+        const qreal offset = scrollOffset();
         settle(before, anchor);
+        if (scrollOffset() != offset && !m_scroll.following())
+            viewport()->update(); // the anchor moved everything
         measureVisible();
-        viewport()->update();
-    } else {
-        scheduleIdleMeasuring();
     }
+    const qreal offset = scrollOffset();
+    viewport()->update(QRectF(0, changedFrom - offset - 2, viewport()->width(), changedTo - changedFrom + 4)
+                           .toAlignedRect()
+                           .intersected(viewport()->rect()));
+    if (!moved)
+        scheduleIdleMeasuring();
 }
 
 void FeedView::onRowsRemoved(qsizetype first, qsizetype count)
@@ -979,10 +995,6 @@ void FeedView::keyPressEvent(QKeyEvent* event)
         copy();
         return;
     }
-    if (event->key() == Qt::Key_End && event->modifiers() == Qt::ControlModifier) {
-        jumpToEnd();
-        return;
-    }
     QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -1047,6 +1059,20 @@ bool FeedView::viewportEvent(QEvent* event)
                 updateRows(row, row);
             }
         }
+    } else if (event->type() == QEvent::ToolTip && m_model) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const qsizetype row = rowAt(help->pos());
+        QString tip;
+        if (row >= 0) {
+            const QRectF rect = rowRect(row);
+            tip = painter(row)->toolTipAt(QPointF(help->pos().x() - rect.left(),
+                                                  help->pos().y() + scrollOffset() - rect.top()));
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), viewport());
+        return true;
     } else if (event->type() == QEvent::Leave && !m_hoverRow.isEmpty()) {
         m_hoverRow.clear();
         m_hoverPart = -1;

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
 
@@ -174,8 +175,21 @@ public:
 
     void update(const QString& text, bool streaming)
     {
+        // The lines before the first one that differs look the same and need no repaint.
+        const int from = m_text.tailStart();
+        const QList<FeedRichText::Line> before = m_text.linesFrom(from);
+        const bool wasStreaming = m_streaming;
         m_streaming = streaming;
         m_text.setMarkdown(text, streaming);
+        m_changedTop = 0;
+        if (m_text.changedFrom() != from || wasStreaming != streaming || m_text.document()->textWidth() <= 0)
+            return;
+        const QList<FeedRichText::Line> after = m_text.linesFrom(from);
+        qsizetype same = 0;
+        while (same < before.size() && same < after.size() && before[same] == after[same])
+            ++same;
+        if (same > 0)
+            m_changedTop = m_textTop + (same < after.size() ? after[same].top : before[same - 1].top);
     }
 
     qreal layout(qreal width) override
@@ -246,7 +260,7 @@ public:
                                          width, look());
     }
 
-    const FeedRichText& richText() const { return m_text; }
+    qreal changedTop() const override { return m_changedTop; }
 
 private:
     QFont titleFont() const { return look().font(FeedLook::calloutSize, QFont::DemiBold); }
@@ -273,6 +287,7 @@ private:
     FeedRichText m_text;
     qreal m_textTop = 0;
     qreal m_typingTop = 0;
+    qreal m_changedTop = 0;
 };
 
 // ---- thinking
@@ -648,6 +663,7 @@ public:
         return FeedRowAction{FeedRowAction::Kind::activate, 0, {}, u"open"_s, 1};
     }
     int partAt(QPointF point) const override { return m_card.contains(point) ? 1 : -1; }
+    QString toolTipAt(QPointF point) const override { return m_card.contains(point) ? AgentCard::helpText() : QString(); }
     bool animates(qint64 nowMs) const override
     {
         return m_run.isActive(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC));

@@ -179,7 +179,7 @@ private Q_SLOTS:
         // Laid-out rows are a bounded cache; those on screen stay.
         f.view()->setCacheLimit(4);
         QVERIFY(f.fill(4));
-        QVERIFY(f.view()->cachedPainterCount() <= std::max<qsizetype>(4, last - first + 1));
+        QVERIFY(f.view()->cachedPainterCount() <= std::max<qsizetype>(4 + 1, last - first + 1));
         QVERIFY(f.push(ev("text", {{u"text"_s, u"Новая строка в конце ленты"_s}})));
         QVERIFY(f.toEnd() <= 1);
     }
