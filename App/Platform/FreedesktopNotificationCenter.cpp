@@ -69,13 +69,15 @@ QCoro::Task<NotificationCenter::Authorization> FreedesktopNotificationCenter::au
 {
     if (!m_capabilities.isEmpty())
         co_return Authorization::authorized;
-    const bool reachable = co_await refreshCapabilities();
+    auto refreshCapabilitiesCall = refreshCapabilities();
+    const bool reachable = co_await refreshCapabilitiesCall;
     co_return reachable ? Authorization::authorized : Authorization::denied;
 }
 
 QCoro::Task<bool> FreedesktopNotificationCenter::requestAuthorization()
 {
-    co_return co_await refreshCapabilities();
+    auto refreshCapabilitiesCall = refreshCapabilities();
+    co_return co_await refreshCapabilitiesCall;
 }
 
 QString FreedesktopNotificationCenter::bodyText(const NotificationContent& content, bool serverRendersMarkup)
@@ -100,7 +102,8 @@ QCoro::Task<void> FreedesktopNotificationCenter::add(NotificationRequest request
     QPointer<FreedesktopNotificationCenter> self(this);
     const quint64 epoch = m_epoch;
     if (m_capabilities.isEmpty()) {
-        co_await refreshCapabilities();
+        auto refreshCapabilitiesCall = refreshCapabilities();
+        co_await refreshCapabilitiesCall;
         if (!self)
             co_return;
     }

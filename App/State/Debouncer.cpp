@@ -24,7 +24,8 @@ std::chrono::milliseconds toMilliseconds(double seconds)
 QCoro::Task<void> runAfter(Clock* clock, std::chrono::milliseconds delay, CancellationToken token,
                            std::function<void()> action)
 {
-    co_await sleepFor(clock, delay, token);
+    auto wait = sleepFor(clock, delay, token);
+    co_await wait;
     // A cancel that comes after the sleep ended but before this check still wins.
     if (!token.isCancelled())
         action();

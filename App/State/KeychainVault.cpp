@@ -2,10 +2,10 @@
 
 #include "App/Platform/Keychain.h"
 #include "App/Platform/Preferences.h"
+#include "ZuvexCore/Support/Logging.h"
 
 #include <QFile>
 #include <QStandardPaths>
-#include <QtDebug>
 
 using namespace Qt::StringLiterals;
 
@@ -15,11 +15,11 @@ const QString KeychainVault::serviceName = u"app.zuvex.desktop"_s;
 
 namespace {
 
-// Plain system log lines, not the feed log: they say what the keychain did, never what it holds.
+// Plain lines of the keychain's log, not the feed log: they say what the keychain did, never what it holds.
 void logFailure(const QString& message, const Keychain::Result& result)
 {
     const QString status = result.message.isEmpty() ? u"код "_s + QString::number(int(result.status)) : result.message;
-    qWarning().noquote() << u"ZUVEX AI: %1 (%2)"_s.arg(message, status);
+    qCWarning(keychainLog).noquote() << u"ZUVEX AI: %1 (%2)"_s.arg(message, status);
 }
 
 } // namespace
@@ -121,7 +121,7 @@ std::optional<RelayCredentials> KeychainVault::migrateLegacyItem()
     }
     if (save(*credentials)) {
         m_places.legacyKeychain->remove(m_service, m_account);
-        qInfo().noquote() << u"ZUVEX AI: вход перенесён в связку защиты данных"_s;
+        qCInfo(keychainLog).noquote() << u"ZUVEX AI: вход перенесён в связку защиты данных"_s;
     }
     return credentials;
 }

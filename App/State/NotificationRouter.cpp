@@ -56,7 +56,8 @@ QCoro::Task<void> handleDetached(QPointer<NotificationRouter> router, Notificati
     if (!router)
         co_return;
     const QString identifier = response.requestIdentifier;
-    co_await router->handleResponse(std::move(response));
+    auto handleResponseCall = router->handleResponse(std::move(response));
+    co_await handleResponseCall;
     if (router)
         Q_EMIT router->responseHandled(identifier);
 }
@@ -94,8 +95,9 @@ QCoro::Task<void> NotificationRouter::handleResponse(NotificationResponse respon
     const QString& action = response.actionIdentifier;
     const bool tap = action == NotificationCenter::defaultAction;
     if (sessionId && requestId && !tap && action != NotificationCenter::dismissAction) {
-        co_await performAction(action, *sessionId, *requestId, stringsOf(response.userInfo, u"options"_s),
-                               response.text);
+        auto performActionCall =
+            performAction(action, *sessionId, *requestId, stringsOf(response.userInfo, u"options"_s), response.text);
+        co_await performActionCall;
         co_return;
     }
     if (tap)
@@ -124,19 +126,23 @@ QCoro::Task<void> NotificationRouter::performAction(QString action, QString sess
     QString failure;
     try {
         if (action == Notifier::allowAction) {
-            co_await api.decide(sessionId, requestId, PermissionDecision::allow);
+            auto allowCall = api.decide(sessionId, requestId, PermissionDecision::allow);
+            co_await allowCall;
         } else if (action == Notifier::denyAction) {
-            co_await api.decide(sessionId, requestId, PermissionDecision::deny);
+            auto denyCall = api.decide(sessionId, requestId, PermissionDecision::deny);
+            co_await denyCall;
         } else if (action == Notifier::replyAction) {
             const QString answer = text.value_or(QString()).trimmed();
             if (answer.isEmpty())
                 co_return;
-            co_await api.answer(sessionId, requestId, answer);
+            auto answerCall = api.answer(sessionId, requestId, answer);
+            co_await answerCall;
         } else if (action.startsWith(Notifier::optionActionPrefix)) {
             const std::optional<qsizetype> n = optionIndex(QStringView(action).mid(Notifier::optionActionPrefix.size()));
             if (!n || *n >= options.size())
                 co_return;
-            co_await api.answer(sessionId, requestId, options[*n]);
+            auto optionCall = api.answer(sessionId, requestId, options[*n]);
+            co_await optionCall;
         } else {
             co_return;
         }
@@ -155,7 +161,8 @@ QCoro::Task<void> NotificationRouter::performAction(QString action, QString sess
     notice.content.body = u"Откройте разговор и ответьте там: "_s + failure;
     notice.content.userInfo = {{u"sessionId"_s, sessionId}};
     try {
-        co_await center->add(std::move(notice));
+        auto addCall = center->add(std::move(notice));
+        co_await addCall;
     } catch (...) {
         // Nowhere left to tell the user.
     }

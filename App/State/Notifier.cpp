@@ -2,9 +2,9 @@
 
 #include "App/Platform/FreedesktopNotificationCenter.h"
 #include "App/Platform/Preferences.h"
+#include "ZuvexCore/Support/Logging.h"
 
 #include <QStringList>
-#include <QtDebug>
 
 using namespace Qt::StringLiterals;
 
@@ -209,13 +209,15 @@ QCoro::Task<void> Notifier::deliver(QPointer<Notifier> self, NotificationRequest
         if (!self)
             co_return;
         const quint64 epoch = self->m_epoch;
-        const bool allowed = co_await self->requestAuthorizationIfNeeded();
+        auto requestAuthorizationIfNeededCall = self->requestAuthorizationIfNeeded();
+        const bool allowed = co_await requestAuthorizationIfNeededCall;
         // Withdrawn (signed out) while asking: it belongs to a sign-in that is over.
         if (!allowed || !self || self->m_epoch != epoch)
             co_return;
-        co_await self->m_center->add(std::move(request));
+        auto addCall = self->m_center->add(std::move(request));
+        co_await addCall;
     } catch (const std::exception& e) {
-        qDebug().noquote() << u"ZUVEX AI: уведомление не показано: "_s + QString::fromUtf8(e.what());
+        qCDebug(notificationLog).noquote() << u"ZUVEX AI: уведомление не показано: "_s + QString::fromUtf8(e.what());
     } catch (...) {
     }
 }
@@ -224,7 +226,8 @@ QCoro::Task<bool> Notifier::requestAuthorizationIfNeeded()
 {
     QPointer<Notifier> self(this);
     NotificationCenter* center = m_center;
-    const NotificationCenter::Authorization status = co_await center->authorization();
+    auto authorizationCall = center->authorization();
+    const NotificationCenter::Authorization status = co_await authorizationCall;
     if (!self)
         co_return false;
     if (status == NotificationCenter::Authorization::authorized)
@@ -233,7 +236,8 @@ QCoro::Task<bool> Notifier::requestAuthorizationIfNeeded()
         co_return false;
     m_asked = true;
     try {
-        co_return co_await center->requestAuthorization();
+        auto requestAuthorizationCall = center->requestAuthorization();
+        co_return co_await requestAuthorizationCall;
     } catch (...) {
         co_return false;
     }
@@ -242,7 +246,8 @@ QCoro::Task<bool> Notifier::requestAuthorizationIfNeeded()
 QCoro::Task<bool> Notifier::isDeniedBySystem()
 {
     NotificationCenter* center = m_center;
-    const NotificationCenter::Authorization status = co_await center->authorization();
+    auto authorizationCall = center->authorization();
+    const NotificationCenter::Authorization status = co_await authorizationCall;
     co_return status == NotificationCenter::Authorization::denied;
 }
 

@@ -31,9 +31,10 @@ bool hasText(const std::optional<QString>& text)
 QCoro::Task<void> sendTabs(std::shared_ptr<RelayAPI> client, QList<QString> ids)
 {
     try {
-        co_await TabsAPI::publishTabs(*client, Workspace::deviceKind, std::move(ids));
+        auto publishTabsCall = TabsAPI::publishTabs(*client, Workspace::deviceKind, std::move(ids));
+        co_await publishTabsCall;
     } catch (...) {
-        qCDebug(feedLog) << "workspace: publishing the tab set failed";
+        qCDebug(workspaceLog) << "workspace: publishing the tab set failed";
     }
 }
 
@@ -180,7 +181,8 @@ void Workspace::setAnnounced(QList<QString> value)
 
 QCoro::Task<bool> Workspace::openSession(QString id, std::optional<QString> title)
 {
-    const Opened opened = co_await open(std::move(id), std::move(title), std::nullopt, false);
+    auto openCall = open(std::move(id), std::move(title), std::nullopt, false);
+    const Opened opened = co_await openCall;
     co_return opened == Opened::opened;
 }
 
@@ -194,7 +196,8 @@ QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString
     }
     const LifeGuard::Watch alive = m_life.watch();
     const quint64 signIn = m_signIn;
-    const RelayStore::SessionLookup found = co_await m_store->findSession(id);
+    auto findSessionCall = m_store->findSession(id);
+    const RelayStore::SessionLookup found = co_await findSessionCall;
     if (!alive || signIn != m_signIn)
         co_return Opened::failed;
     if (found.outcome == RelayStore::SessionLookup::Outcome::gone) {
@@ -406,7 +409,7 @@ QCoro::Task<void> Workspace::restore()
             saved = json::decodeBytes<QList<Saved>>(*data);
             readable = true;
         } catch (const JsonDecodeError& error) {
-            qCWarning(feedLog) << "workspace: the saved tab list does not read:" << error.what();
+            qCWarning(workspaceLog) << "workspace: the saved tab list does not read:" << error.what();
         }
     }
     if (readable) {
@@ -414,7 +417,8 @@ QCoro::Task<void> Workspace::restore()
         setRestoring(true);
         QList<Unreached> unreached;
         for (qsizetype i = 0; i < saved.size(); ++i) {
-            const Opened opened = co_await open(saved[i].id, saved[i].title, std::nullopt, false);
+            auto openCall = open(saved[i].id, saved[i].title, std::nullopt, false);
+            const Opened opened = co_await openCall;
             if (!alive)
                 co_return;
             if (signIn != m_signIn) {
@@ -486,7 +490,8 @@ QCoro::Task<void> Workspace::reopenUnreached()
             tabsBefore += indexOf(s.id) >= 0;
         }
         // Opened quietly: the user may be working in another tab meanwhile.
-        co_await open(entry.saved.id, entry.saved.title, tabsBefore, true);
+        auto openCall = open(entry.saved.id, entry.saved.title, tabsBefore, true);
+        co_await openCall;
         if (!alive)
             co_return;
         if (signIn != m_signIn)
@@ -657,7 +662,8 @@ QCoro::Task<void> Workspace::openChat(ChatSummary chat, RelayProject project)
     std::optional<RelaySession> session;
     std::exception_ptr failure;
     try {
-        session = co_await ProjectChatsAPI::openChat(*client, project.id, chat.id);
+        auto openChatCall = ProjectChatsAPI::openChat(*client, project.id, chat.id);
+        session = co_await openChatCall;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -684,7 +690,8 @@ QCoro::Task<void> Workspace::openTask(ProjectTask task, RelayProject project)
             break;
         }
     }
-    co_await openChat(std::move(chat), std::move(project));
+    auto openChatCall = openChat(std::move(chat), std::move(project));
+    co_await openChatCall;
 }
 
 void Workspace::reorderChats(const QString& projectId, const QString& folderId, const QList<QString>& ids)
@@ -763,7 +770,8 @@ QCoro::Task<void> Workspace::loadOtherSets()
     const LifeGuard::Watch alive = m_life.watch();
     QMap<QString, TabsAPI::DeviceTabs> sets;
     try {
-        sets = co_await TabsAPI::deviceTabs(*client);
+        auto deviceTabsCall = TabsAPI::deviceTabs(*client);
+        sets = co_await deviceTabsCall;
     } catch (...) {
         co_return;
     }
@@ -795,7 +803,8 @@ QCoro::Task<int> Workspace::takeTabs(QString kind)
     const quint64 signIn = m_signIn;
     QMap<QString, TabsAPI::DeviceTabs> sets;
     try {
-        sets = co_await TabsAPI::deviceTabs(*client);
+        auto deviceTabsCall = TabsAPI::deviceTabs(*client);
+        sets = co_await deviceTabsCall;
     } catch (...) {
         co_return 0;
     }
@@ -810,7 +819,8 @@ QCoro::Task<int> Workspace::takeTabs(QString kind)
     for (const QString& id : ids) {
         if (indexOf(id) >= 0)
             continue;
-        const Opened opened = co_await open(id, std::nullopt, std::nullopt, false);
+        auto openCall = open(id, std::nullopt, std::nullopt, false);
+        const Opened opened = co_await openCall;
         if (!alive)
             co_return count;
         if (signIn != m_signIn)

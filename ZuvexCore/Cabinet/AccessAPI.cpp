@@ -19,35 +19,41 @@ BOOST_DESCRIBE_STRUCT(DevicesResponse, (), (devices))
 
 QCoro::Task<QList<PairedDevice>> AccessAPI::devices(RelayAPI& api)
 {
-    co_return (co_await api.fetch<DevicesResponse>(u"/api/devices"_s)).devices;
+    auto fetchCall = api.fetch<DevicesResponse>(u"/api/devices"_s);
+    co_return (co_await fetchCall).devices;
 }
 
 QCoro::Task<void> AccessAPI::forgetDevice(RelayAPI& api, QString id)
 {
-    co_await api.command(u"/api/devices/"_s + RelayAPI::pathId(id), "DELETE");
+    auto commandCall = api.command(u"/api/devices/"_s + RelayAPI::pathId(id), "DELETE");
+    co_await commandCall;
 }
 
 QCoro::Task<void> AccessAPI::changePassword(RelayAPI& api, QString current, QString next)
 {
     QByteArray body =
         RelayAPI::jsonBody({{u"current"_s, JSONValue(std::move(current))}, {u"next"_s, JSONValue(std::move(next))}});
-    co_await api.command(u"/api/password"_s, "POST", std::move(body));
+    auto commandCall = api.command(u"/api/password"_s, "POST", std::move(body));
+    co_await commandCall;
 }
 
 QCoro::Task<GithubLink> AccessAPI::github(RelayAPI& api)
 {
-    co_return co_await api.fetch<GithubLink>(u"/api/github"_s);
+    auto fetchCall = api.fetch<GithubLink>(u"/api/github"_s);
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<void> AccessAPI::saveGithubToken(RelayAPI& api, QString token)
 {
     QByteArray body = RelayAPI::jsonBody({{u"token"_s, JSONValue(std::move(token))}});
-    co_await api.command(u"/api/github"_s, "POST", std::move(body));
+    auto commandCall = api.command(u"/api/github"_s, "POST", std::move(body));
+    co_await commandCall;
 }
 
 QCoro::Task<void> AccessAPI::forgetGithub(RelayAPI& api)
 {
-    co_await api.command(u"/api/github"_s, "DELETE");
+    auto commandCall = api.command(u"/api/github"_s, "DELETE");
+    co_await commandCall;
 }
 
 } // namespace zuvex

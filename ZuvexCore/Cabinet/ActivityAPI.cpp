@@ -9,17 +9,20 @@ namespace zuvex {
 
 QCoro::Task<NowSnapshot> ActivityAPI::now(RelayAPI& api)
 {
-    co_return co_await api.fetch<NowSnapshot>(u"/api/now"_s);
+    auto fetchCall = api.fetch<NowSnapshot>(u"/api/now"_s);
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<JSONValue> ActivityAPI::activity(RelayAPI& api)
 {
-    co_return co_await api.fetch<JSONValue>(u"/api/old/activity"_s);
+    auto fetchCall = api.fetch<JSONValue>(u"/api/old/activity"_s);
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<JSONValue> ActivityAPI::analytics(RelayAPI& api)
 {
-    co_return co_await api.fetch<JSONValue>(u"/api/old/analytics"_s);
+    auto fetchCall = api.fetch<JSONValue>(u"/api/old/analytics"_s);
+    co_return co_await fetchCall;
 }
 
 } // namespace zuvex

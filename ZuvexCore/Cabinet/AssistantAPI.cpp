@@ -42,36 +42,42 @@ QByteArray listBody(QLatin1StringView key, const QList<T>& list)
 
 QCoro::Task<QString> AssistantAPI::assistantText(RelayAPI& api, QString part)
 {
-    const auto answer = co_await api.fetch<AssistantText>(u"/api/old/assistant/"_s + part);
+    auto fetchCall = api.fetch<AssistantText>(u"/api/old/assistant/"_s + part);
+    const auto answer = co_await fetchCall;
     co_return answer.text.value_or(QString());
 }
 
 QCoro::Task<void> AssistantAPI::saveAssistantText(RelayAPI& api, QString part, QString text)
 {
     QByteArray body = RelayAPI::jsonBody({{u"text"_s, JSONValue(std::move(text))}});
-    co_await api.command(u"/api/old/assistant/"_s + part, "POST", std::move(body));
+    auto commandCall = api.command(u"/api/old/assistant/"_s + part, "POST", std::move(body));
+    co_await commandCall;
 }
 
 QCoro::Task<QList<BoardCard>> AssistantAPI::board(RelayAPI& api)
 {
-    co_return (co_await api.fetch<BoardResponse>(u"/api/old/assistant/board"_s)).cards;
+    auto fetchCall = api.fetch<BoardResponse>(u"/api/old/assistant/board"_s);
+    co_return (co_await fetchCall).cards;
 }
 
 QCoro::Task<void> AssistantAPI::saveBoard(RelayAPI& api, QList<BoardCard> cards)
 {
     QByteArray body = listBody("cards"_L1, cards);
-    co_await api.command(u"/api/old/assistant/board"_s, "POST", std::move(body));
+    auto commandCall = api.command(u"/api/old/assistant/board"_s, "POST", std::move(body));
+    co_await commandCall;
 }
 
 QCoro::Task<QList<KnownPerson>> AssistantAPI::known(RelayAPI& api)
 {
-    co_return (co_await api.fetch<KnownResponse>(u"/api/old/assistant/known"_s)).known;
+    auto fetchCall = api.fetch<KnownResponse>(u"/api/old/assistant/known"_s);
+    co_return (co_await fetchCall).known;
 }
 
 QCoro::Task<void> AssistantAPI::saveKnown(RelayAPI& api, QList<KnownPerson> people)
 {
     QByteArray body = listBody("known"_L1, people);
-    co_await api.command(u"/api/old/assistant/known"_s, "POST", std::move(body));
+    auto commandCall = api.command(u"/api/old/assistant/known"_s, "POST", std::move(body));
+    co_await commandCall;
 }
 
 } // namespace zuvex

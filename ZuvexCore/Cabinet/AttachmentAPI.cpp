@@ -21,8 +21,9 @@ QCoro::Task<AttachmentAPI::AttachedFile> AttachmentAPI::attachFile(RelayAPI& api
                                                                    QByteArray data, RelayAPI::Progress progress)
 {
     QList<QueryItem> query{{u"name"_s, std::move(name)}};
-    const QByteArray body = co_await api.upload(RelayAPI::sessionPath(sessionId, u"/files"_s), std::move(query),
-                                                std::move(data), std::move(progress));
+    auto uploadCall = api.upload(RelayAPI::sessionPath(sessionId, u"/files"_s), std::move(query), std::move(data),
+                                 std::move(progress));
+    const QByteArray body = co_await uploadCall;
     // The upload checked the status; an answer that does not decode gets the Russian text of every call.
     co_return RelayAPI::decodeBody<AttachmentAPI::AttachedFile>(body);
 }
@@ -31,8 +32,8 @@ QCoro::Task<QString> AttachmentAPI::attachImage(RelayAPI& api, QString sessionId
 {
     QByteArray body = RelayAPI::jsonBody(
         {{u"name"_s, JSONValue(std::move(name))}, {u"data"_s, JSONValue(QString::fromLatin1(data.toBase64()))}});
-    const auto answer =
-        co_await api.fetch<Attached>(RelayAPI::sessionPath(sessionId, u"/attach"_s), "POST", {}, std::move(body));
+    auto fetchCall = api.fetch<Attached>(RelayAPI::sessionPath(sessionId, u"/attach"_s), "POST", {}, std::move(body));
+    const auto answer = co_await fetchCall;
     co_return answer.file;
 }
 

@@ -21,7 +21,8 @@ BOOST_DESCRIBE_STRUCT(PlansResponse, (), (plans, current))
 QCoro::Task<std::optional<BillingStatus>> BillingAPI::billing(RelayAPI& api)
 {
     try {
-        co_return co_await api.fetch<BillingStatus>(u"/api/billing"_s);
+        auto fetchCall = api.fetch<BillingStatus>(u"/api/billing"_s);
+        co_return co_await fetchCall;
     } catch (const RelayError& e) {
         // A console without billing answers 404, with or without a known code.
         const bool missing =
@@ -34,19 +35,22 @@ QCoro::Task<std::optional<BillingStatus>> BillingAPI::billing(RelayAPI& api)
 
 QCoro::Task<BillingAPI::BillingPlans> BillingAPI::billingPlans(RelayAPI& api)
 {
-    auto answer = co_await api.fetch<PlansResponse>(u"/api/billing/plans"_s);
+    auto fetchCall = api.fetch<PlansResponse>(u"/api/billing/plans"_s);
+    auto answer = co_await fetchCall;
     co_return BillingAPI::BillingPlans{std::move(answer.plans), std::move(answer.current)};
 }
 
 QCoro::Task<void> BillingAPI::chooseBillingPlan(RelayAPI& api, QString planId)
 {
     const QByteArray body = RelayAPI::jsonBody({{u"plan"_s, JSONValue(planId)}});
-    co_await api.command(u"/api/billing/plan"_s, "POST"_ba, body);
+    auto commandCall = api.command(u"/api/billing/plan"_s, "POST"_ba, body);
+    co_await commandCall;
 }
 
 QCoro::Task<void> BillingAPI::declarePayment(RelayAPI& api)
 {
-    co_await api.command(u"/api/billing/paid"_s, "POST"_ba);
+    auto commandCall = api.command(u"/api/billing/paid"_s, "POST"_ba);
+    co_await commandCall;
 }
 
 } // namespace zuvex

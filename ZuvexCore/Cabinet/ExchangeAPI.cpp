@@ -23,24 +23,28 @@ QCoro::Task<QList<InboxEntry>> ExchangeAPI::inbox(RelayAPI& api, QString path)
     QList<QueryItem> query;
     if (!path.isEmpty())
         query.append({u"path"_s, path});
-    co_return (co_await api.fetch<InboxResponse>(u"/api/inbox"_s, "GET"_ba, query)).entries;
+    auto fetchCall = api.fetch<InboxResponse>(u"/api/inbox"_s, "GET"_ba, query);
+    co_return (co_await fetchCall).entries;
 }
 
 QCoro::Task<QByteArray> ExchangeAPI::inboxFile(RelayAPI& api, QString path)
 {
-    co_return co_await cabinet::fileBytes(api, u"/api/inbox/file"_s, path);
+    auto fileBytesCall = cabinet::fileBytes(api, u"/api/inbox/file"_s, path);
+    co_return co_await fileBytesCall;
 }
 
 QCoro::Task<void> ExchangeAPI::makeInboxFolder(RelayAPI& api, QString path, QString name)
 {
     const QByteArray body = RelayAPI::jsonBody({{u"path"_s, JSONValue(path)}, {u"name"_s, JSONValue(name)}});
-    co_await api.command(u"/api/inbox/folder"_s, "POST"_ba, body);
+    auto commandCall = api.command(u"/api/inbox/folder"_s, "POST"_ba, body);
+    co_await commandCall;
 }
 
 QCoro::Task<void> ExchangeAPI::removeFromInbox(RelayAPI& api, QString path)
 {
     const QList<QueryItem> query{{u"path"_s, path}};
-    co_await api.command(u"/api/inbox"_s, "DELETE"_ba, std::nullopt, query);
+    auto commandCall = api.command(u"/api/inbox"_s, "DELETE"_ba, std::nullopt, query);
+    co_await commandCall;
 }
 
 QCoro::Task<void> ExchangeAPI::uploadToInbox(RelayAPI& api, QString path, QString name, QByteArray data)
@@ -48,7 +52,8 @@ QCoro::Task<void> ExchangeAPI::uploadToInbox(RelayAPI& api, QString path, QStrin
     QList<QueryItem> query{{u"name"_s, name}};
     if (!path.isEmpty())
         query.append({u"path"_s, path});
-    co_await api.upload(u"/api/inbox/file"_s, query, data, {});
+    auto uploadCall = api.upload(u"/api/inbox/file"_s, query, data, {});
+    co_await uploadCall;
 }
 
 } // namespace zuvex

@@ -32,23 +32,27 @@ BOOST_DESCRIBE_STRUCT(PagesResponse, (), (pages))
 
 QCoro::Task<QList<StudioSeries>> GalleryAPI::studio(RelayAPI& api)
 {
-    co_return (co_await api.fetch<StudioResponse>(u"/api/studio"_s)).series;
+    auto fetchCall = api.fetch<StudioResponse>(u"/api/studio"_s);
+    co_return (co_await fetchCall).series;
 }
 
 QCoro::Task<QByteArray> GalleryAPI::studioImage(RelayAPI& api, QString path)
 {
-    co_return co_await cabinet::fileBytes(api, u"/api/studio/file"_s, path);
+    auto fileBytesCall = cabinet::fileBytes(api, u"/api/studio/file"_s, path);
+    co_return co_await fileBytesCall;
 }
 
 QCoro::Task<QList<ProjectPage>> GalleryAPI::pages(RelayAPI& api)
 {
-    co_return (co_await api.fetch<PagesResponse>(u"/api/old/pages"_s)).pages;
+    auto fetchCall = api.fetch<PagesResponse>(u"/api/old/pages"_s);
+    co_return (co_await fetchCall).pages;
 }
 
 QCoro::Task<QList<SearchHit>> GalleryAPI::search(RelayAPI& api, QString query)
 {
     QList<QueryItem> items{{u"q"_s, std::move(query)}};
-    co_return (co_await api.fetch<SearchResponse>(u"/api/old/search"_s, "GET", std::move(items))).results;
+    auto fetchCall = api.fetch<SearchResponse>(u"/api/old/search"_s, "GET", std::move(items));
+    co_return (co_await fetchCall).results;
 }
 
 } // namespace zuvex

@@ -36,26 +36,31 @@ QCoro::Task<QList<RelayProject>> ProjectAdminAPI::createProject(RelayAPI& api, Q
     QByteArray body = RelayAPI::jsonBody(members);
     // The project exists once the console says 2xx, whatever it answers beside: reading the
     // answer as JSON would report a created project as a failure and invite creating it twice.
-    co_await api.command(u"/api/projects"_s, "POST", std::move(body));
-    co_return co_await api.projects();
+    auto commandCall = api.command(u"/api/projects"_s, "POST", std::move(body));
+    co_await commandCall;
+    auto projectsCall = api.projects();
+    co_return co_await projectsCall;
 }
 
 QCoro::Task<QList<RelayProject>> ProjectAdminAPI::setProjectArchived(RelayAPI& api, QString id, bool archived)
 {
     QByteArray body = RelayAPI::jsonBody({{u"archived"_s, JSONValue(archived)}});
-    co_return co_await projectList(api, RelayAPI::projectPath(id, u"/archive"_s), "PATCH", std::move(body));
+    auto projectListCall = projectList(api, RelayAPI::projectPath(id, u"/archive"_s), "PATCH", std::move(body));
+    co_return co_await projectListCall;
 }
 
 QCoro::Task<QList<RelayProject>> ProjectAdminAPI::setProjectOrder(RelayAPI& api, QList<QString> ids)
 {
     QByteArray body = RelayAPI::jsonBody({{u"order"_s, cabinet::textArray(ids)}});
-    co_return co_await projectList(api, u"/api/projects/order"_s, "PUT", std::move(body));
+    auto projectListCall = projectList(api, u"/api/projects/order"_s, "PUT", std::move(body));
+    co_return co_await projectListCall;
 }
 
 QCoro::Task<QList<RelayProject>> ProjectAdminAPI::renameProject(RelayAPI& api, QString id, QString to)
 {
     QByteArray body = RelayAPI::jsonBody({{u"name"_s, JSONValue(std::move(to))}});
-    co_return co_await projectList(api, RelayAPI::projectPath(id, u"/rename"_s), "PATCH", std::move(body));
+    auto projectListCall = projectList(api, RelayAPI::projectPath(id, u"/rename"_s), "PATCH", std::move(body));
+    co_return co_await projectListCall;
 }
 
 } // namespace zuvex

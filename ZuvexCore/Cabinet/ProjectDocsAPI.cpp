@@ -32,14 +32,15 @@ BOOST_DESCRIBE_STRUCT(MemoryResponse, (), (text))
 
 QCoro::Task<QList<ProjectDoc>> ProjectDocsAPI::docs(RelayAPI& api, QString projectId)
 {
-    co_return (co_await api.fetch<DocsResponse>(RelayAPI::projectPath(projectId, u"/docs"_s))).docs;
+    auto fetchCall = api.fetch<DocsResponse>(RelayAPI::projectPath(projectId, u"/docs"_s));
+    co_return (co_await fetchCall).docs;
 }
 
 QCoro::Task<QString> ProjectDocsAPI::doc(RelayAPI& api, QString projectId, QString rel)
 {
     QList<QueryItem> query{{u"path"_s, std::move(rel)}};
-    const auto answer =
-        co_await api.fetch<DocResponse>(RelayAPI::projectPath(projectId, u"/doc"_s), "GET", std::move(query));
+    auto fetchCall = api.fetch<DocResponse>(RelayAPI::projectPath(projectId, u"/doc"_s), "GET", std::move(query));
+    const auto answer = co_await fetchCall;
     co_return answer.text.value_or(QString());
 }
 
@@ -47,24 +48,28 @@ QCoro::Task<void> ProjectDocsAPI::saveDoc(RelayAPI& api, QString projectId, QStr
 {
     QByteArray body =
         RelayAPI::jsonBody({{u"path"_s, JSONValue(std::move(rel))}, {u"text"_s, JSONValue(std::move(text))}});
-    co_await api.command(RelayAPI::projectPath(projectId, u"/doc"_s), "PUT", std::move(body));
+    auto commandCall = api.command(RelayAPI::projectPath(projectId, u"/doc"_s), "PUT", std::move(body));
+    co_await commandCall;
 }
 
 QCoro::Task<QString> ProjectDocsAPI::memory(RelayAPI& api, QString projectId)
 {
-    const auto answer = co_await api.fetch<MemoryResponse>(RelayAPI::projectPath(projectId, u"/memory"_s));
+    auto fetchCall = api.fetch<MemoryResponse>(RelayAPI::projectPath(projectId, u"/memory"_s));
+    const auto answer = co_await fetchCall;
     co_return answer.text.value_or(QString());
 }
 
 QCoro::Task<void> ProjectDocsAPI::saveMemory(RelayAPI& api, QString projectId, QString text)
 {
     QByteArray body = RelayAPI::jsonBody({{u"text"_s, JSONValue(std::move(text))}});
-    co_await api.command(RelayAPI::projectPath(projectId, u"/memory"_s), "PUT", std::move(body));
+    auto commandCall = api.command(RelayAPI::projectPath(projectId, u"/memory"_s), "PUT", std::move(body));
+    co_await commandCall;
 }
 
 QCoro::Task<RelaySession> ProjectDocsAPI::reviewMemory(RelayAPI& api, QString projectId)
 {
-    co_return co_await api.fetch<RelaySession>(RelayAPI::projectPath(projectId, u"/memory/review"_s), "POST");
+    auto fetchCall = api.fetch<RelaySession>(RelayAPI::projectPath(projectId, u"/memory/review"_s), "POST");
+    co_return co_await fetchCall;
 }
 
 } // namespace zuvex

@@ -25,7 +25,8 @@ BOOST_DESCRIBE_STRUCT(ReportsResponse, (), (reports))
 
 QCoro::Task<QList<Schedule>> ScheduleAPI::schedules(RelayAPI& api)
 {
-    co_return (co_await api.fetch<SchedulesResponse>(u"/api/old/schedules"_s)).schedules;
+    auto fetchCall = api.fetch<SchedulesResponse>(u"/api/old/schedules"_s);
+    co_return (co_await fetchCall).schedules;
 }
 
 QCoro::Task<void> ScheduleAPI::addSchedule(RelayAPI& api, QString project, QString prompt, bool daily,
@@ -40,30 +41,35 @@ QCoro::Task<void> ScheduleAPI::addSchedule(RelayAPI& api, QString project, QStri
         body.insert(u"time"_s, JSONValue(time.value_or(u"09:00"_s)));
     else
         body.insert(u"minutes"_s, JSONValue(double(minutes.value_or(60))));
-    co_await api.command(u"/api/old/schedules"_s, "POST", RelayAPI::jsonBody(std::as_const(body)));
+    auto commandCall = api.command(u"/api/old/schedules"_s, "POST", RelayAPI::jsonBody(std::as_const(body)));
+    co_await commandCall;
 }
 
 QCoro::Task<void> ScheduleAPI::setSchedule(RelayAPI& api, QString id, bool enabled)
 {
     QByteArray body = RelayAPI::jsonBody({{u"id"_s, JSONValue(std::move(id))}, {u"enabled"_s, JSONValue(enabled)}});
-    co_await api.command(u"/api/old/schedules/update"_s, "POST", std::move(body));
+    auto commandCall = api.command(u"/api/old/schedules/update"_s, "POST", std::move(body));
+    co_await commandCall;
 }
 
 QCoro::Task<void> ScheduleAPI::removeSchedule(RelayAPI& api, QString id)
 {
     QByteArray body = RelayAPI::jsonBody({{u"id"_s, JSONValue(std::move(id))}, {u"delete"_s, JSONValue(true)}});
-    co_await api.command(u"/api/old/schedules/update"_s, "POST", std::move(body));
+    auto commandCall = api.command(u"/api/old/schedules/update"_s, "POST", std::move(body));
+    co_await commandCall;
 }
 
 QCoro::Task<QList<RunReport>> ScheduleAPI::reports(RelayAPI& api, qint64 limit)
 {
     QList<QueryItem> query{{u"limit"_s, QString::number(limit)}};
-    co_return (co_await api.fetch<ReportsResponse>(u"/api/reports"_s, "GET", std::move(query))).reports;
+    auto fetchCall = api.fetch<ReportsResponse>(u"/api/reports"_s, "GET", std::move(query));
+    co_return (co_await fetchCall).reports;
 }
 
 QCoro::Task<RunReport> ScheduleAPI::report(RelayAPI& api, QString id)
 {
-    co_return co_await api.fetch<RunReport>(u"/api/reports/"_s + RelayAPI::pathId(id));
+    auto fetchCall = api.fetch<RunReport>(u"/api/reports/"_s + RelayAPI::pathId(id));
+    co_return co_await fetchCall;
 }
 
 } // namespace zuvex

@@ -23,12 +23,14 @@ QCoro::Task<SpendReport> SpendAPI::spend(RelayAPI& api, bool fresh)
     QList<QueryItem> query;
     if (fresh)
         query.append({u"fresh"_s, u"1"_s});
-    co_return co_await api.fetch<SpendReport>(u"/api/spend"_s, "GET"_ba, query);
+    auto fetchCall = api.fetch<SpendReport>(u"/api/spend"_s, "GET"_ba, query);
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<SpendAPI::ModelKeys> SpendAPI::modelKeys(RelayAPI& api)
 {
-    const auto keys = co_await api.fetch<KeysResponse>(u"/api/old/keys"_s);
+    auto fetchCall = api.fetch<KeysResponse>(u"/api/old/keys"_s);
+    const auto keys = co_await fetchCall;
     co_return SpendAPI::ModelKeys{keys.gemini.value_or(false), keys.openai.value_or(false)};
 }
 
@@ -43,7 +45,8 @@ QCoro::Task<void> SpendAPI::saveModelKeys(RelayAPI& api, std::optional<QString> 
     if (members.isEmpty())
         co_return;
     const QByteArray body = RelayAPI::jsonBody(members);
-    co_await api.command(u"/api/old/keys"_s, "POST"_ba, body);
+    auto commandCall = api.command(u"/api/old/keys"_s, "POST"_ba, body);
+    co_await commandCall;
 }
 
 } // namespace zuvex

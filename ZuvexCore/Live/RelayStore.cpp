@@ -73,14 +73,17 @@ std::optional<ChatGPTUsage> RelayStore::chatgptUsage() const
 
 QCoro::Task<void> RelayStore::pair(QString address, QString code, QString deviceName)
 {
-    co_await connect(std::move(address), Entry::pairing, std::move(code), std::move(deviceName), std::nullopt, false);
+    auto connectCall =
+        connect(std::move(address), Entry::pairing, std::move(code), std::move(deviceName), std::nullopt, false);
+    co_await connectCall;
 }
 
 QCoro::Task<void> RelayStore::login(QString address, QString password, QString deviceName,
                                     std::optional<QString> otp, bool trustDevice)
 {
-    co_await connect(std::move(address), Entry::signIn, std::move(password), std::move(deviceName), std::move(otp),
-                     trustDevice);
+    auto connectCall = connect(std::move(address), Entry::signIn, std::move(password), std::move(deviceName),
+                               std::move(otp), trustDevice);
+    co_await connectCall;
 }
 
 QCoro::Task<void> RelayStore::connect(QString address, Entry entry, QString secret, QString deviceName,
@@ -98,11 +101,12 @@ QCoro::Task<void> RelayStore::connect(QString address, Entry entry, QString secr
     std::exception_ptr failure;
     try {
         // Only whether it answers counts: a console that says it is not ok may still pair.
-        co_await temporary->health();
-        if (entry == Entry::pairing)
-            result = co_await temporary->pair(std::move(secret), std::move(deviceName));
-        else
-            result = co_await temporary->login(std::move(secret), std::move(deviceName), std::move(otp), trustDevice);
+        auto healthCall = temporary->health();
+        co_await healthCall;
+        auto entryCall = entry == Entry::pairing
+                             ? temporary->pair(std::move(secret), std::move(deviceName))
+                             : temporary->login(std::move(secret), std::move(deviceName), std::move(otp), trustDevice);
+        result = co_await entryCall;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -118,7 +122,8 @@ QCoro::Task<void> RelayStore::connect(QString address, Entry entry, QString secr
     m_vault->save(credentials);
     adopt(credentials);
     // Pairing stands even when this refresh fails; the refresh reports its own failure.
-    co_await refresh();
+    auto refreshCall = refresh();
+    co_await refreshCall;
 }
 
 void RelayStore::adopt(const RelayCredentials& credentials)
@@ -138,7 +143,8 @@ QCoro::Task<void> RelayStore::refresh()
     QList<RelayProject> projects;
     std::exception_ptr failure;
     try {
-        projects = co_await client->projects();
+        auto projectsCall = client->projects();
+        projects = co_await projectsCall;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -155,7 +161,8 @@ QCoro::Task<void> RelayStore::refresh()
     // A missing catalogue or identity keeps what was known; a missing plan is no plan.
     std::optional<ModelCatalogue> catalogue;
     try {
-        catalogue = co_await client->catalogue();
+        auto catalogueCall = client->catalogue();
+        catalogue = co_await catalogueCall;
     } catch (...) {
     }
     if (!stillOn(alive, client))
@@ -165,7 +172,8 @@ QCoro::Task<void> RelayStore::refresh()
 
     std::optional<BillingStatus> billing;
     try {
-        billing = co_await BillingAPI::billing(*client);
+        auto billingCall = BillingAPI::billing(*client);
+        billing = co_await billingCall;
     } catch (...) {
         billing.reset();
     }
@@ -175,7 +183,8 @@ QCoro::Task<void> RelayStore::refresh()
 
     std::optional<bool> clientCabinet;
     try {
-        clientCabinet = co_await client->isClientCabinet();
+        auto isClientCabinetCall = client->isClientCabinet();
+        clientCabinet = co_await isClientCabinetCall;
     } catch (...) {
     }
     if (!stillOn(alive, client))
@@ -183,7 +192,8 @@ QCoro::Task<void> RelayStore::refresh()
     if (clientCabinet)
         setIsClientCabinet(*clientCabinet);
 
-    co_await fetchUsage(client, false, std::nullopt);
+    auto fetchUsageCall = fetchUsage(client, false, std::nullopt);
+    co_await fetchUsageCall;
 }
 
 void RelayStore::handle(std::exception_ptr error)
@@ -237,7 +247,8 @@ QCoro::Task<void> RelayStore::refreshUsage(bool fresh)
     const Client client = m_api;
     if (!client)
         co_return;
-    co_await fetchUsage(client, fresh, std::nullopt);
+    auto fetchUsageCall = fetchUsage(client, fresh, std::nullopt);
+    co_await fetchUsageCall;
 }
 
 QCoro::Task<void> RelayStore::fetchUsage(Client client, bool fresh, std::optional<CancellationToken> token)
@@ -285,9 +296,12 @@ void RelayStore::stopUsagePolling()
 QCoro::Task<void> RelayStore::poll(QPointer<RelayStore> store, Clock* clock, CancellationToken token)
 {
     while (!token.isCancelled() && store) {
-        if (Client client = store->m_api)
-            co_await store->fetchUsage(std::move(client), false, token);
-        co_await sleepFor(clock, usagePeriod, token);
+        if (Client client = store->m_api) {
+            auto fetchCall = store->fetchUsage(std::move(client), false, token);
+            co_await fetchCall;
+        }
+        auto sleep = sleepFor(clock, usagePeriod, token);
+        co_await sleep;
     }
 }
 

@@ -21,7 +21,8 @@ QCoro::Task<void> RelayStore::loadSessions(QString projectId)
     QList<RelaySession> list;
     std::exception_ptr failure;
     try {
-        list = co_await client->sessions(projectId);
+        auto sessionsCall = client->sessions(projectId);
+        list = co_await sessionsCall;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -45,7 +46,8 @@ QCoro::Task<std::optional<RelaySession>> RelayStore::createSession(QString proje
     std::optional<RelaySession> created;
     std::exception_ptr failure;
     try {
-        created = co_await client->createSession(projectId, std::move(title));
+        auto createSessionCall = client->createSession(projectId, std::move(title));
+        created = co_await createSessionCall;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -70,7 +72,8 @@ QCoro::Task<RelayStore::SessionLookup> RelayStore::findSession(QString id)
     const LifeGuard::Watch alive = m_life.watch();
     SessionLookup found;
     try {
-        found.session = co_await client->session(std::move(id));
+        auto sessionCall = client->session(std::move(id));
+        found.session = co_await sessionCall;
         found.outcome = Outcome::found;
     } catch (const RelayError& error) {
         if (error.kind() == RelayError::Case::notFound)
@@ -84,7 +87,8 @@ QCoro::Task<RelayStore::SessionLookup> RelayStore::findSession(QString id)
 
 QCoro::Task<std::optional<RelaySession>> RelayStore::loadSession(QString id)
 {
-    SessionLookup found = co_await findSession(std::move(id));
+    auto findSessionCall = findSession(std::move(id));
+    SessionLookup found = co_await findSessionCall;
     co_return std::move(found.session);
 }
 
@@ -99,7 +103,8 @@ QCoro::Task<void> RelayStore::createProject(QString name)
     const LifeGuard::Watch alive = m_life.watch();
     std::exception_ptr failure;
     try {
-        co_await ProjectAdminAPI::createProject(*client, slug, std::nullopt);
+        auto createProjectCall = ProjectAdminAPI::createProject(*client, slug, std::nullopt);
+        co_await createProjectCall;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -110,11 +115,13 @@ QCoro::Task<void> RelayStore::createProject(QString name)
         co_return;
     }
     if (slug == name) {
-        co_await refresh();
+        auto refreshCall = refresh();
+        co_await refreshCall;
         co_return;
     }
     // The folder is named by the slug; the name the user typed becomes its display name.
-    co_await applyProjects(client, ProjectAdminAPI::renameProject(*client, slug, std::move(name)));
+    auto applyProjectsCall = applyProjects(client, ProjectAdminAPI::renameProject(*client, slug, std::move(name)));
+    co_await applyProjectsCall;
 }
 
 QCoro::Task<void> RelayStore::renameProject(RelayProject project, QString name)
@@ -122,7 +129,9 @@ QCoro::Task<void> RelayStore::renameProject(RelayProject project, QString name)
     const Client client = m_api;
     if (!client)
         co_return;
-    co_await applyProjects(client, ProjectAdminAPI::renameProject(*client, project.id, std::move(name)));
+    auto applyProjectsCall =
+        applyProjects(client, ProjectAdminAPI::renameProject(*client, project.id, std::move(name)));
+    co_await applyProjectsCall;
 }
 
 QCoro::Task<void> RelayStore::saveProjectOrder(QList<QString> ids)
@@ -139,7 +148,8 @@ QCoro::Task<void> RelayStore::saveProjectOrder(QList<QString> ids)
         return position.value(a.id, unlisted) < position.value(b.id, unlisted);
     });
     setProjects(std::move(sorted));
-    co_await applyProjects(client, ProjectAdminAPI::setProjectOrder(*client, std::move(ids)));
+    auto applyProjectsCall = applyProjects(client, ProjectAdminAPI::setProjectOrder(*client, std::move(ids)));
+    co_await applyProjectsCall;
 }
 
 QCoro::Task<void> RelayStore::archiveProject(RelayProject project, bool archived)
@@ -147,7 +157,8 @@ QCoro::Task<void> RelayStore::archiveProject(RelayProject project, bool archived
     const Client client = m_api;
     if (!client)
         co_return;
-    co_await applyProjects(client, ProjectAdminAPI::setProjectArchived(*client, project.id, archived));
+    auto applyProjectsCall = applyProjects(client, ProjectAdminAPI::setProjectArchived(*client, project.id, archived));
+    co_await applyProjectsCall;
 }
 
 QCoro::Task<void> RelayStore::applyProjects(Client client, QCoro::Task<QList<RelayProject>> call)

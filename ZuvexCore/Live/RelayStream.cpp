@@ -402,7 +402,8 @@ QCoro::Task<void> RelayStream::receiveLoop(std::shared_ptr<Socket> socket)
         if (!message) {
             if (!m_stopped && socket == m_socket) {
                 Failure failure = *socket->failure();
-                co_await reconnect(std::move(failure), task);
+                auto reconnectCall = reconnect(std::move(failure), task);
+                co_await reconnectCall;
             }
             co_return;
         }
@@ -421,7 +422,8 @@ QCoro::Task<void> RelayStream::receiveLoop(std::shared_ptr<Socket> socket)
         // Named: g++ 12 mishandles a temporary argument of an awaited call.
         QString text = message->binary ? QString::fromUtf8(message->bytes) : std::move(message->text);
         message.reset();
-        co_await handleFrame(std::move(text), task);
+        auto handleFrameCall = handleFrame(std::move(text), task);
+        co_await handleFrameCall;
         if (!watch)
             co_return;
     }
@@ -439,7 +441,8 @@ QCoro::Task<void> RelayStream::handleFrame(QString text, CancellationToken task)
     }
 
     if (frame.kind == "event"_L1) {
-        co_await handleEvent(std::move(frame), task);
+        auto handleEventCall = handleEvent(std::move(frame), task);
+        co_await handleEventCall;
     } else if (frame.kind == "ephemeral"_L1) {
         handleEphemeral(frame);
     } else if (frame.kind == "state"_L1) {
@@ -472,7 +475,8 @@ QCoro::Task<void> RelayStream::handleEvent(Frame frame, CancellationToken task)
         bool ok = true;
         while (ok && m_cursor < seq - 1) {
             const qint64 before = m_cursor;
-            ok = co_await catchUp(m_cursor);
+            auto catchUpCall = catchUp(m_cursor);
+            ok = co_await catchUpCall;
             if (!watch)
                 co_return;
             if (m_cursor == before)
@@ -482,7 +486,8 @@ QCoro::Task<void> RelayStream::handleEvent(Frame frame, CancellationToken task)
             qCCritical(feedLog).noquote() << logPrefix() + u"дочитать пропуск не вышло, переподключаюсь с "_s
                     + QString::number(m_cursor);
             Failure lost = connectionLost();
-            co_await reconnect(std::move(lost), task);
+            auto reconnectCall = reconnect(std::move(lost), task);
+            co_await reconnectCall;
             co_return;
         }
         if (m_cursor >= seq)
@@ -566,7 +571,8 @@ QCoro::Task<void> RelayStream::reconnect(Failure failure, CancellationToken task
     if (m_attempt >= 2)
         startPolling();
     const std::chrono::milliseconds wait = backoff(m_attempt);
-    co_await sleepFor(m_clock, wait, task);
+    auto sleep = sleepFor(m_clock, wait, task);
+    co_await sleep;
     if (!watch)
         co_return;
     if (!m_stopped)
@@ -579,7 +585,8 @@ QCoro::Task<bool> RelayStream::catchUp(qint64 from)
     RelayAPI api(m_endpoint, m_token, m_session);
     RelayAPI::EventPage page;
     try {
-        page = co_await api.events(m_sessionId, from);
+        auto eventsCall = api.events(m_sessionId, from);
+        page = co_await eventsCall;
     } catch (const std::exception&) {
         co_return false;
     }
@@ -596,7 +603,8 @@ QCoro::Task<void> RelayStream::pollOnce()
     std::optional<RelayAPI::EventPage> page;
     bool unauthorized = false;
     try {
-        page = co_await api.events(m_sessionId, m_cursor);
+        auto eventsCall = api.events(m_sessionId, m_cursor);
+        page = co_await eventsCall;
     } catch (const RelayError& e) {
         unauthorized = e.kind() == RelayError::Case::unauthorized;
     } catch (const std::exception&) {
@@ -615,7 +623,8 @@ QCoro::Task<void> RelayStream::pollOnce()
 QCoro::Task<void> RelayStream::watchdog(CancellationToken token)
 {
     const LifeGuard::Watch watch = m_life.watch();
-    co_await sleepFor(m_clock, watchdogDelay, token);
+    auto sleep = sleepFor(m_clock, watchdogDelay, token);
+    co_await sleep;
     if (watch)
         pollIfSilent();
 }
@@ -640,10 +649,12 @@ QCoro::Task<void> RelayStream::pollLoop(CancellationToken token)
     while (true) {
         if (token.isCancelled() || !watch || m_stopped || !isPolling())
             co_return;
-        co_await pollOnce();
+        auto pollOnceCall = pollOnce();
+        co_await pollOnceCall;
         if (!watch)
             co_return;
-        co_await sleepFor(m_clock, pollInterval, token);
+        auto sleep = sleepFor(m_clock, pollInterval, token);
+        co_await sleep;
     }
 }
 
@@ -659,13 +670,15 @@ QCoro::Task<void> RelayStream::heartbeat(CancellationToken token)
 {
     const LifeGuard::Watch watch = m_life.watch();
     while (!token.isCancelled()) {
-        co_await sleepFor(m_clock, heartbeatInterval, token);
+        auto sleep = sleepFor(m_clock, heartbeatInterval, token);
+        co_await sleep;
         // A cancelled wait means a reconnection or a stop took over.
         if (!watch || m_stopped || token.isCancelled())
             co_return;
         if (m_socket && m_clock->now() - m_lastFrameAt > silenceLimit) {
             Failure lost = connectionLost();
-            co_await reconnect(std::move(lost), token);
+            auto reconnectCall = reconnect(std::move(lost), token);
+            co_await reconnectCall;
             if (!watch)
                 co_return;
         }
@@ -682,9 +695,12 @@ void RelayStream::scheduleFramesCheck()
 QCoro::Task<void> RelayStream::framesCheck(qint64 count)
 {
     const LifeGuard::Watch watch = m_life.watch();
-    co_await sleepFor(m_clock, framesCheckDelay, m_lifeToken);
-    if (watch)
-        co_await checkFramesArrived(count);
+    auto sleep = sleepFor(m_clock, framesCheckDelay, m_lifeToken);
+    co_await sleep;
+    if (watch) {
+        auto checkCall = checkFramesArrived(count);
+        co_await checkCall;
+    }
 }
 
 QCoro::Task<void> RelayStream::checkFramesArrived(qint64 since)
@@ -693,7 +709,8 @@ QCoro::Task<void> RelayStream::checkFramesArrived(qint64 since)
         co_return;
     startPolling();
     Failure lost = connectionLost();
-    co_await reconnect(std::move(lost), m_lifeToken);
+    auto reconnectCall = reconnect(std::move(lost), m_lifeToken);
+    co_await reconnectCall;
 }
 
 QCoro::Task<void> RelayStream::reconnectNow()
@@ -702,7 +719,8 @@ QCoro::Task<void> RelayStream::reconnectNow()
         co_return;
     m_attempt = 0;
     Failure lost = connectionLost();
-    co_await reconnect(std::move(lost), m_lifeToken);
+    auto reconnectCall = reconnect(std::move(lost), m_lifeToken);
+    co_await reconnectCall;
 }
 
 // ---- commands
@@ -711,7 +729,8 @@ QCoro::Task<void> RelayStream::sendPrompt(QString text)
 {
     const LifeGuard::Watch watch = m_life.watch();
     RelayAPI api(m_endpoint, m_token, m_session);
-    co_await api.prompt(m_sessionId, text);
+    auto promptCall = api.prompt(m_sessionId, text);
+    co_await promptCall;
     if (watch)
         scheduleFramesCheck();
 }
@@ -719,14 +738,16 @@ QCoro::Task<void> RelayStream::sendPrompt(QString text)
 QCoro::Task<void> RelayStream::decidePermission(QString requestId, PermissionDecision decision)
 {
     RelayAPI api(m_endpoint, m_token, m_session);
-    co_await api.decide(m_sessionId, requestId, decision);
+    auto decideCall = api.decide(m_sessionId, requestId, decision);
+    co_await decideCall;
 }
 
 QCoro::Task<void> RelayStream::answerQuestion(QString requestId, QString answer)
 {
     const LifeGuard::Watch watch = m_life.watch();
     RelayAPI api(m_endpoint, m_token, m_session);
-    co_await api.answer(m_sessionId, requestId, answer);
+    auto answerCall = api.answer(m_sessionId, requestId, answer);
+    co_await answerCall;
     if (watch)
         scheduleFramesCheck();
 }
@@ -734,7 +755,8 @@ QCoro::Task<void> RelayStream::answerQuestion(QString requestId, QString answer)
 QCoro::Task<void> RelayStream::interrupt()
 {
     RelayAPI api(m_endpoint, m_token, m_session);
-    co_await api.interrupt(m_sessionId);
+    auto interruptCall = api.interrupt(m_sessionId);
+    co_await interruptCall;
 }
 
 } // namespace zuvex

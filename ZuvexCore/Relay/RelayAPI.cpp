@@ -166,7 +166,8 @@ QCoro::Task<RelayAPI::Reply> RelayAPI::request(QString path, QByteArray method, 
                                                std::optional<QByteArray> body)
 {
     Outgoing out = prepare(path, query, std::move(method), true, std::move(body));
-    co_return co_await exchange(m_session, std::move(out));
+    auto sent = exchange(m_session, std::move(out));
+    co_return co_await sent;
 }
 
 QCoro::Task<QByteArray> RelayAPI::upload(QString path, QList<QueryItem> query, QByteArray data, Progress progress)
@@ -175,7 +176,8 @@ QCoro::Task<QByteArray> RelayAPI::upload(QString path, QList<QueryItem> query, Q
     out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream"_ba);
     out.body = std::move(data);
     out.progress = std::move(progress);
-    const Reply reply = co_await exchange(m_session, std::move(out));
+    auto sent = exchange(m_session, std::move(out));
+    const Reply reply = co_await sent;
     checkStatus(reply);
     co_return reply.body;
 }
@@ -194,14 +196,16 @@ std::optional<QByteArray> textBodyBytes(const std::optional<RelayAPI::TextBody>&
 QCoro::Task<void> RelayAPI::sendJSON(QString path, QByteArray method, std::optional<TextBody> body, bool authorized)
 {
     Outgoing out = prepare(path, {}, std::move(method), authorized, textBodyBytes(body));
-    const Reply reply = co_await exchange(m_session, std::move(out));
+    auto sent = exchange(m_session, std::move(out));
+    const Reply reply = co_await sent;
     checkStatus(reply);
 }
 
 QCoro::Task<void> RelayAPI::command(QString path, QByteArray method, std::optional<QByteArray> body,
                                     QList<QueryItem> query)
 {
-    const Reply reply = co_await request(std::move(path), std::move(method), std::move(query), std::move(body));
+    auto requestCall = request(std::move(path), std::move(method), std::move(query), std::move(body));
+    const Reply reply = co_await requestCall;
     checkStatus(reply);
 }
 
@@ -209,7 +213,8 @@ template<class T>
 QCoro::Task<T> RelayAPI::exchangeUnauthenticated(QString path, QByteArray method, std::optional<TextBody> body)
 {
     Outgoing out = prepare(path, {}, std::move(method), false, textBodyBytes(body));
-    const Reply reply = co_await exchange(m_session, std::move(out));
+    auto sent = exchange(m_session, std::move(out));
+    const Reply reply = co_await sent;
     co_return decodeAnswer<T>(reply);
 }
 
@@ -217,7 +222,8 @@ QCoro::Task<RelayAPI::PairResult> RelayAPI::pair(QString code, QString deviceNam
 {
     const LifeGuard::Watch alive = m_life.watch();
     const TextBody body{{u"code"_s, code.toUpper()}, {u"deviceName"_s, deviceName}};
-    PairResult result = co_await exchangeUnauthenticated<PairResult>(u"/api/pair"_s, "POST"_ba, body);
+    auto exchange = exchangeUnauthenticated<PairResult>(u"/api/pair"_s, "POST"_ba, body);
+    PairResult result = co_await exchange;
     if (alive)
         m_deviceToken = result.token;
     co_return result;
@@ -233,7 +239,8 @@ QCoro::Task<RelayAPI::PairResult> RelayAPI::login(QString password, QString devi
         // Text, not a JSON flag: the console reads it so.
         body.insert(u"trustDevice"_s, trustDevice ? u"true"_s : u"false"_s);
     }
-    PairResult result = co_await exchangeUnauthenticated<PairResult>(u"/api/login"_s, "POST"_ba, body);
+    auto exchange = exchangeUnauthenticated<PairResult>(u"/api/login"_s, "POST"_ba, body);
+    PairResult result = co_await exchange;
     if (alive)
         m_deviceToken = result.token;
     co_return result;
@@ -241,13 +248,15 @@ QCoro::Task<RelayAPI::PairResult> RelayAPI::login(QString password, QString devi
 
 QCoro::Task<bool> RelayAPI::isClientCabinet()
 {
-    const Identity identity = co_await exchangeUnauthenticated<Identity>(u"/api/identity"_s, "GET"_ba, std::nullopt);
+    auto exchange = exchangeUnauthenticated<Identity>(u"/api/identity"_s, "GET"_ba, std::nullopt);
+    const Identity identity = co_await exchange;
     co_return identity.client.value_or(false);
 }
 
 QCoro::Task<RelayAPI::Health> RelayAPI::health()
 {
-    co_return co_await exchangeUnauthenticated<Health>(u"/health"_s, "GET"_ba, std::nullopt);
+    auto exchange = exchangeUnauthenticated<Health>(u"/health"_s, "GET"_ba, std::nullopt);
+    co_return co_await exchange;
 }
 
 QCoro::Task<std::optional<QString>> RelayAPI::consoleOwner(QString address, UrlSession* session)
@@ -260,7 +269,8 @@ QCoro::Task<std::optional<QString>> RelayAPI::consoleOwner(QString address, UrlS
     try {
         Outgoing out = probe.prepare(u"/api/identity"_s, {}, "GET"_ba, false);
         out.quiet = true;
-        const Reply reply = co_await exchange(session, std::move(out));
+        auto sent = exchange(session, std::move(out));
+        const Reply reply = co_await sent;
         identity = decodeAnswer<std::optional<Identity>>(reply);
     } catch (const RelayError&) {
         co_return std::nullopt;

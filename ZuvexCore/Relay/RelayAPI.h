@@ -117,7 +117,8 @@ public:
     QCoro::Task<T> fetch(QString path, QByteArray method = "GET", QList<QueryItem> query = {},
                          std::optional<QByteArray> body = std::nullopt)
     {
-        const Reply reply = co_await request(std::move(path), std::move(method), std::move(query), std::move(body));
+        auto requestCall = request(std::move(path), std::move(method), std::move(query), std::move(body));
+        const Reply reply = co_await requestCall;
         co_return decodeAnswer<T>(reply);
     }
 

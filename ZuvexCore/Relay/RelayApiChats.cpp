@@ -24,19 +24,22 @@ BOOST_DESCRIBE_STRUCT(SessionsResponse, (), (sessions))
 
 QCoro::Task<QList<RelayProject>> RelayAPI::projects()
 {
-    const ProjectsResponse reply = co_await fetch<ProjectsResponse>(u"/api/projects"_s);
+    auto fetchCall = fetch<ProjectsResponse>(u"/api/projects"_s);
+    const ProjectsResponse reply = co_await fetchCall;
     co_return reply.projects;
 }
 
 QCoro::Task<QList<RelaySession>> RelayAPI::sessions(QString projectId)
 {
-    const SessionsResponse reply = co_await fetch<SessionsResponse>(projectPath(projectId, u"/sessions"_s));
+    auto fetchCall = fetch<SessionsResponse>(projectPath(projectId, u"/sessions"_s));
+    const SessionsResponse reply = co_await fetchCall;
     co_return reply.sessions;
 }
 
 QCoro::Task<RelaySession> RelayAPI::session(QString id)
 {
-    co_return co_await fetch<RelaySession>(sessionPath(id));
+    auto fetchCall = fetch<RelaySession>(sessionPath(id));
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<RelaySession> RelayAPI::createSession(QString projectId, std::optional<QString> title)
@@ -45,7 +48,8 @@ QCoro::Task<RelaySession> RelayAPI::createSession(QString projectId, std::option
     if (title)
         members.insert(u"title"_s, JSONValue(*title));
     QByteArray body = jsonBody(members);
-    co_return co_await fetch<RelaySession>(projectPath(projectId, u"/sessions"_s), "POST"_ba, {}, std::move(body));
+    auto fetchCall = fetch<RelaySession>(projectPath(projectId, u"/sessions"_s), "POST"_ba, {}, std::move(body));
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<RelayAPI::EventPage> RelayAPI::events(QString sessionId, qint64 since)
@@ -53,12 +57,14 @@ QCoro::Task<RelayAPI::EventPage> RelayAPI::events(QString sessionId, qint64 sinc
     // Built before the co_await: g++ 12 loses an initializer list's array across it.
     QList<QueryItem> query;
     query.append(QueryItem{u"since"_s, QString::number(since)});
-    co_return co_await fetch<EventPage>(sessionPath(sessionId, u"/events"_s), "GET"_ba, std::move(query));
+    auto fetchCall = fetch<EventPage>(sessionPath(sessionId, u"/events"_s), "GET"_ba, std::move(query));
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<ModelCatalogue> RelayAPI::catalogue()
 {
-    co_return co_await fetch<ModelCatalogue>(u"/api/models"_s);
+    auto fetchCall = fetch<ModelCatalogue>(u"/api/models"_s);
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<UsageSnapshot> RelayAPI::usage(bool fresh)
@@ -66,13 +72,15 @@ QCoro::Task<UsageSnapshot> RelayAPI::usage(bool fresh)
     QList<QueryItem> query;
     if (fresh)
         query.append(QueryItem{u"fresh"_s, u"1"_s});
-    co_return co_await fetch<UsageSnapshot>(u"/api/usage"_s, "GET"_ba, std::move(query));
+    auto fetchCall = fetch<UsageSnapshot>(u"/api/usage"_s, "GET"_ba, std::move(query));
+    co_return co_await fetchCall;
 }
 
 QCoro::Task<void> RelayAPI::registerForPush(QString apnsToken)
 {
     const TextBody body{{u"apnsToken"_s, apnsToken}};
-    co_await sendJSON(u"/api/devices/apns"_s, "POST"_ba, body);
+    auto sendJSONCall = sendJSON(u"/api/devices/apns"_s, "POST"_ba, body);
+    co_await sendJSONCall;
 }
 
 } // namespace zuvex

@@ -3,6 +3,9 @@
 namespace zuvex {
 
 Q_LOGGING_CATEGORY(feedLog, "zuvex.feed")
+Q_LOGGING_CATEGORY(keychainLog, "zuvex.keychain")
+Q_LOGGING_CATEGORY(notificationLog, "zuvex.notifications")
+Q_LOGGING_CATEGORY(workspaceLog, "zuvex.workspace")
 
 void feedLog(const QString& line)
 {

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -20,6 +21,8 @@
 namespace zuvex::console {
 
 namespace {
+
+Q_LOGGING_CATEGORY(consoleLog, "zuvex.console")
 
 const QString kSessionSocketPattern = QStringLiteral("/ws/session/{id}");
 
@@ -100,7 +103,7 @@ RecordedRequest fromWire(const QHttpServerRequest& request, QTcpSocket* socket)
         recorded.httpVersion = head->version;
         recorded.headers = head->headers;
     } else {
-        qWarning("zuvex console: the wire bytes of a request were not seen; recording Qt's normalised URL");
+        qCWarning(consoleLog, "the wire bytes of a request were not seen; recording Qt's normalised URL");
         recorded.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
                                          int(request.method())))
                               .toUpper();

@@ -60,7 +60,8 @@ private:
         QString error;
         [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done, QString& error) -> QCoro::Task<void> {
             try {
-                co_await c->add(std::move(r));
+                auto addCall = c->add(std::move(r));
+                co_await addCall;
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
             }
@@ -107,7 +108,8 @@ private Q_SLOTS:
     {
         std::optional<NotificationCenter::Authorization> status;
         [](FreedesktopNotificationCenter* c, std::optional<NotificationCenter::Authorization>& out) -> QCoro::Task<void> {
-            out = co_await c->authorization();
+            auto authorizationCall = c->authorization();
+            out = co_await authorizationCall;
         }(center.get(), status);
         QTRY_VERIFY(status.has_value());
         QCOMPARE(*status, NotificationCenter::Authorization::authorized);
@@ -142,7 +144,8 @@ private Q_SLOTS:
         request.content.userInfo = {{u"sessionId"_s, u"s1"_s}, {u"requestId"_s, u"q1"_s}};
         bool done = false;
         [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
-            co_await c->add(std::move(r));
+            auto addCall = c->add(std::move(r));
+            co_await addCall;
             done = true;
         }(center.get(), request, done);
         QTRY_VERIFY(done);
@@ -165,7 +168,8 @@ private Q_SLOTS:
         init();
         QTRY_VERIFY(center->capabilities().contains(u"actions"_s));
         [](FreedesktopNotificationCenter* c, NotificationRequest r) -> QCoro::Task<void> {
-            co_await c->add(std::move(r));
+            auto addCall = c->add(std::move(r));
+            co_await addCall;
         }(center.get(), request);
         QTRY_COMPARE(displayed(), 1);
         pick(u"Ответить"_s);
@@ -184,7 +188,8 @@ private Q_SLOTS:
         request.content.categoryIdentifier = u"ZUVEX_PERMISSION"_s;
         request.content.userInfo = {{u"sessionId"_s, u"s1"_s}, {u"requestId"_s, u"r5"_s}};
         [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
-            co_await c->add(std::move(r));
+            auto addCall = c->add(std::move(r));
+            co_await addCall;
             done = true;
         }(center.get(), request, done);
         QVERIFY(!done); // waiting for the service's answer

@@ -809,7 +809,8 @@ private Q_SLOTS:
         m_console.addFault(HttpFault::route("GET", u"/api/projects/{id}/chats"_s).delay(400));
         bool done = false;
         auto loading = [&]() -> QCoro::Task<void> {
-            co_await ws().load(project);
+            auto wsCall = ws().load(project);
+            co_await wsCall;
             done = true;
         };
         QCoro::Task<void> running = loading();

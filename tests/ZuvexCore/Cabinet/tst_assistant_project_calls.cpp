@@ -39,19 +39,22 @@ using Call = std::function<QCoro::Task<QJsonValue>(RelayAPI&)>;
 template<class T>
 QCoro::Task<QJsonValue> asJson(QCoro::Task<T> task)
 {
-    T value = co_await std::move(task);
+    auto moveCall = std::move(task);
+    T value = co_await moveCall;
     co_return json::encode(value);
 }
 
 QCoro::Task<QJsonValue> asJson(QCoro::Task<void> task)
 {
-    co_await std::move(task);
+    auto moveCall = std::move(task);
+    co_await moveCall;
     co_return QJsonValue(u"(done)"_s);
 }
 
 QCoro::Task<QJsonValue> asJson(QCoro::Task<QString> task)
 {
-    QString text = co_await std::move(task);
+    auto moveCall = std::move(task);
+    QString text = co_await moveCall;
     co_return QJsonValue(text);
 }
 

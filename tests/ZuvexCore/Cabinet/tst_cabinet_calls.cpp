@@ -116,104 +116,106 @@ void tst_cabinet_calls::requestShape_data()
     const Response billing =
         Response::json(QJsonObject{{u"blocked"_s, false}, {u"trustPending"_s, false}, {u"onTrial"_s, false}});
 
-    QTest::newRow("inbox root") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::inbox(a, QString()); })
+    QTest::newRow("inbox root") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = ExchangeAPI::inbox(a, QString()); co_await call; })
                                 << "GET"_ba << u"/api/inbox"_s << "/api/inbox"_ba << noBody() << list;
-    QTest::newRow("inbox folder") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::inbox(a, u"a b/c&d"_s); })
+    QTest::newRow("inbox folder") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = ExchangeAPI::inbox(a, u"a b/c&d"_s); co_await call; })
                                   << "GET"_ba << u"/api/inbox"_s << "/api/inbox?path=a%20b/c%26d"_ba << noBody()
                                   << list;
     QTest::newRow("inbox file")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::inboxFile(a, u"x+y=z.txt"_s); }) << "GET"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = ExchangeAPI::inboxFile(a, u"x+y=z.txt"_s); co_await call; }) << "GET"_ba
         << u"/api/inbox/file"_s << "/api/inbox/file?path=x%2By%3Dz.txt"_ba << noBody() << nothing;
     QTest::newRow("inbox file, empty path")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::inboxFile(a, QString()); }) << "GET"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = ExchangeAPI::inboxFile(a, QString()); co_await call; }) << "GET"_ba
         << u"/api/inbox/file"_s << "/api/inbox/file?path="_ba << noBody() << nothing;
     QTest::newRow("make folder")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::makeInboxFolder(a, u"docs"_s, u"Новая"_s); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = ExchangeAPI::makeInboxFolder(a, u"docs"_s, u"Новая"_s); co_await call; })
         << "POST"_ba << u"/api/inbox/folder"_s << "/api/inbox/folder"_ba
         << QJsonValue(QJsonObject{{u"path"_s, u"docs"_s}, {u"name"_s, u"Новая"_s}}) << nothing;
     QTest::newRow("remove")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ExchangeAPI::removeFromInbox(a, u"my dir & more"_s); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = ExchangeAPI::removeFromInbox(a, u"my dir & more"_s); co_await call; })
         << "DELETE"_ba << u"/api/inbox"_s << "/api/inbox?path=my%20dir%20%26%20more"_ba << noBody() << nothing;
-    QTest::newRow("studio") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await GalleryAPI::studio(a); }) << "GET"_ba
+    QTest::newRow("studio") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = GalleryAPI::studio(a); co_await call; }) << "GET"_ba
                             << u"/api/studio"_s << "/api/studio"_ba << noBody() << list;
     QTest::newRow("studio image")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await GalleryAPI::studioImage(a, u"s1/01.png"_s); }) << "GET"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = GalleryAPI::studioImage(a, u"s1/01.png"_s); co_await call; }) << "GET"_ba
         << u"/api/studio/file"_s << "/api/studio/file?path=s1/01.png"_ba << noBody() << nothing;
 
     const Response now = Response::json(
         QJsonObject{{u"waiting"_s, QJsonArray{}}, {u"running"_s, QJsonArray{}}, {u"recent"_s, QJsonArray{}}});
-    QTest::newRow("now") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await ActivityAPI::now(a); }) << "GET"_ba
+    QTest::newRow("now") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = ActivityAPI::now(a); co_await call; }) << "GET"_ba
                          << u"/api/now"_s << "/api/now"_ba << noBody() << now;
 
     const Response spend = Response::json(QJsonObject{{u"spend"_s, QJsonArray{}}});
-    QTest::newRow("spend") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::spend(a, false); }) << "GET"_ba
+    QTest::newRow("spend") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = SpendAPI::spend(a, false); co_await call; }) << "GET"_ba
                            << u"/api/spend"_s << "/api/spend"_ba << noBody() << spend;
-    QTest::newRow("spend fresh") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::spend(a, true); })
+    QTest::newRow("spend fresh") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = SpendAPI::spend(a, true); co_await call; })
                                  << "GET"_ba << u"/api/spend"_s << "/api/spend?fresh=1"_ba << noBody() << spend;
-    QTest::newRow("model keys") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::modelKeys(a); })
+    QTest::newRow("model keys") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = SpendAPI::modelKeys(a); co_await call; })
                                 << "GET"_ba << u"/api/old/keys"_s << "/api/old/keys"_ba << noBody()
                                 << Response::json(QJsonObject{});
     QTest::newRow("save both keys")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::saveModelKeys(a, u" g "_s, u"sk-1"_s); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = SpendAPI::saveModelKeys(a, u" g "_s, u"sk-1"_s); co_await call; })
         << "POST"_ba << u"/api/old/keys"_s << "/api/old/keys"_ba
         << QJsonValue(QJsonObject{{u"gemini"_s, u" g "_s}, {u"openai"_s, u"sk-1"_s}}) << nothing;
     QTest::newRow("save openai only")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await SpendAPI::saveModelKeys(a, QString(), u"sk-1"_s); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = SpendAPI::saveModelKeys(a, QString(), u"sk-1"_s); co_await call; })
         << "POST"_ba << u"/api/old/keys"_s << "/api/old/keys"_ba << QJsonValue(QJsonObject{{u"openai"_s, u"sk-1"_s}})
         << nothing;
-    QTest::newRow("device tabs") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TabsAPI::deviceTabs(a); })
+    QTest::newRow("device tabs") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = TabsAPI::deviceTabs(a); co_await call; })
                                  << "GET"_ba << u"/api/workspace/tabs"_s << "/api/workspace/tabs"_ba << noBody()
                                  << Response::json(QJsonObject{});
     QTest::newRow("publish tabs")
         << Call([](RelayAPI& a) -> QCoro::Task<void> {
                const QList<QString> ids{u"c2"_s, u"c1"_s, u"c2"_s};
-               co_await TabsAPI::publishTabs(a, u"mac"_s, ids);
+               auto publishTabsCall = TabsAPI::publishTabs(a, u"mac"_s, ids);
+               co_await publishTabsCall;
            })
         << "PUT"_ba << u"/api/workspace/tabs"_s << "/api/workspace/tabs"_ba
         << QJsonValue(QJsonObject{{u"device"_s, u"mac"_s}, {u"ids"_s, QJsonArray{u"c2"_s, u"c1"_s, u"c2"_s}}})
         << nothing;
     QTest::newRow("publish no tabs")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TabsAPI::publishTabs(a, u"mac"_s, QList<QString>()); }) << "PUT"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = TabsAPI::publishTabs(a, u"mac"_s, QList<QString>()); co_await call; }) << "PUT"_ba
         << u"/api/workspace/tabs"_s << "/api/workspace/tabs"_ba
         << QJsonValue(QJsonObject{{u"device"_s, u"mac"_s}, {u"ids"_s, QJsonArray{}}}) << nothing;
 
-    QTest::newRow("billing") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await BillingAPI::billing(a); }) << "GET"_ba
+    QTest::newRow("billing") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = BillingAPI::billing(a); co_await call; }) << "GET"_ba
                              << u"/api/billing"_s << "/api/billing"_ba << noBody() << billing;
-    QTest::newRow("billing plans") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await BillingAPI::billingPlans(a); })
+    QTest::newRow("billing plans") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = BillingAPI::billingPlans(a); co_await call; })
                                    << "GET"_ba << u"/api/billing/plans"_s << "/api/billing/plans"_ba << noBody()
                                    << Response::json(QJsonObject{{u"plans"_s, QJsonArray{}}});
     QTest::newRow("choose plan")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await BillingAPI::chooseBillingPlan(a, u"pro"_s); }) << "POST"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = BillingAPI::chooseBillingPlan(a, u"pro"_s); co_await call; }) << "POST"_ba
         << u"/api/billing/plan"_s << "/api/billing/plan"_ba << QJsonValue(QJsonObject{{u"plan"_s, u"pro"_s}})
         << nothing;
-    QTest::newRow("declare payment") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await BillingAPI::declarePayment(a); })
+    QTest::newRow("declare payment") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = BillingAPI::declarePayment(a); co_await call; })
                                      << "POST"_ba << u"/api/billing/paid"_s << "/api/billing/paid"_ba << noBody()
                                      << nothing;
 
-    QTest::newRow("two-factor") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::twoFactor(a); })
+    QTest::newRow("two-factor") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = TwoFactorAPI::twoFactor(a); co_await call; })
                                 << "GET"_ba << u"/api/security/2fa"_s << "/api/security/2fa"_ba << noBody()
                                 << Response::json(QJsonObject{});
     QTest::newRow("start telegram")
         << Call([](RelayAPI& a) -> QCoro::Task<void> {
-               co_await TwoFactorAPI::startTwoFactor(a, TwoFactorStatus::Method::telegram);
+               auto startTwoFactorCall = TwoFactorAPI::startTwoFactor(a, TwoFactorStatus::Method::telegram);
+               co_await startTwoFactorCall;
            })
         << "POST"_ba << u"/api/security/2fa/setup"_s << "/api/security/2fa/setup"_ba
         << QJsonValue(QJsonObject{{u"method"_s, u"telegram"_s}}) << Response::json(QJsonObject{});
     QTest::newRow("start totp")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::startTwoFactor(a, TwoFactorStatus::Method::totp); })
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = TwoFactorAPI::startTwoFactor(a, TwoFactorStatus::Method::totp); co_await call; })
         << "POST"_ba << u"/api/security/2fa/setup"_s << "/api/security/2fa/setup"_ba
         << QJsonValue(QJsonObject{{u"method"_s, u"totp"_s}}) << Response::json(QJsonObject{});
-    QTest::newRow("confirm") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::confirmTwoFactor(a, u"123456"_s); })
+    QTest::newRow("confirm") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = TwoFactorAPI::confirmTwoFactor(a, u"123456"_s); co_await call; })
                              << "POST"_ba << u"/api/security/2fa/confirm"_s << "/api/security/2fa/confirm"_ba
                              << QJsonValue(QJsonObject{{u"code"_s, u"123456"_s}}) << Response::json(QJsonObject{});
     QTest::newRow("new backup codes")
-        << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::regenerateBackupCodes(a, u" 0042 "_s); }) << "POST"_ba
+        << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = TwoFactorAPI::regenerateBackupCodes(a, u" 0042 "_s); co_await call; }) << "POST"_ba
         << u"/api/security/2fa/backup-codes"_s << "/api/security/2fa/backup-codes"_ba
         << QJsonValue(QJsonObject{{u"code"_s, u" 0042 "_s}}) << Response::json(QJsonObject{});
-    QTest::newRow("send code") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::sendTwoFactorCode(a); })
+    QTest::newRow("send code") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = TwoFactorAPI::sendTwoFactorCode(a); co_await call; })
                                << "POST"_ba << u"/api/security/2fa/code"_s << "/api/security/2fa/code"_ba << noBody()
                                << nothing;
-    QTest::newRow("disable") << Call([](RelayAPI& a) -> QCoro::Task<void> { co_await TwoFactorAPI::disableTwoFactor(a, u"654321"_s); })
+    QTest::newRow("disable") << Call([](RelayAPI& a) -> QCoro::Task<void> { auto call = TwoFactorAPI::disableTwoFactor(a, u"654321"_s); co_await call; })
                              << "DELETE"_ba << u"/api/security/2fa"_s << "/api/security/2fa"_ba
                              << QJsonValue(QJsonObject{{u"code"_s, u"654321"_s}}) << nothing;
 }

@@ -62,7 +62,8 @@ QJsonObject textEvent(qint64 seq)
 //! Awaits a command and notes that it ended.
 QCoro::Task<void> runCommand(QCoro::Task<void> command, bool* done)
 {
-    co_await std::move(command);
+    auto moveCall = std::move(command);
+    co_await moveCall;
     *done = true;
 }
 

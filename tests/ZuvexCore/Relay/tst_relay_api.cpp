@@ -352,7 +352,7 @@ private Q_SLOTS:
         auto api = client();
         // Upload progress counts as data, so the idle limit is shown on a plain request.
         QCoro::Task<QByteArray> task = limit == idleSeconds
-            ? [](RelayAPI* api) -> QCoro::Task<QByteArray> { co_return (co_await api->request(u"/api/up"_s, "GET")).body; }(api.get())
+            ? [](RelayAPI* api) -> QCoro::Task<QByteArray> { auto call = api->request(u"/api/up"_s, "GET"); co_return (co_await call).body; }(api.get())
             : api->upload(u"/api/up"_s, {}, QByteArray(1000, 'u'));
         QVERIFY(m_console.waitForRequest([](const RecordedRequest& r) { return r.rawPath == "/relay/api/up"; }));
         m_clock->advance(std::chrono::seconds(limit - 1));

@@ -28,7 +28,8 @@ namespace {
 template<class T>
 QCoro::Task<void> awaitDropping(std::function<QCoro::Task<T>(RelayAPI&)> call, RelayAPI& api)
 {
-    co_await call(api);
+    auto callCall = call(api);
+    co_await callCall;
 }
 
 // The frame of awaitDropping owns the call: a capturing coroutine lambda would not.

@@ -18,7 +18,8 @@ struct Sleeper
 
     QCoro::Task<void> run(Clock* clock, std::chrono::milliseconds delay, CancellationToken token)
     {
-        result = co_await sleepFor(clock, delay, std::move(token));
+        auto sleep = sleepFor(clock, delay, std::move(token));
+        result = co_await sleep;
     }
 };
 
