@@ -257,11 +257,15 @@ bool Outbox::save()
         QFile::remove(m_filePath);
         return !QFile::exists(m_filePath);
     }
+    auto failed = [this] {
+        feedLog(u"outbox: the queue could not be written to "_s + m_filePath, QtWarningMsg);
+        return false;
+    };
     const QFileInfo info(m_filePath);
     QDir folder = info.absoluteDir();
     if (!folder.exists()) {
         if (!folder.mkpath(u"."_s))
-            return false;
+            return failed();
         QFile::setPermissions(folder.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     QJsonArray array;
@@ -270,13 +274,11 @@ bool Outbox::save()
 
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        feedLog(u"outbox: the queue could not be written to "_s + m_filePath, QtWarningMsg);
-        return false;
-    }
+    if (!file.commit())
+        return failed();
     return true;
 }
 
