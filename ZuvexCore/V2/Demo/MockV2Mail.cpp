@@ -26,7 +26,7 @@ MailMessageList MockV2::mailMessagePage(const QString& accountId, const QString&
     const qint64 start = std::min(std::max<qint64>(offset, 0), n);
     const qint64 size = std::max<qint64>(limit, 1);
     const qint64 end = size > n - start ? n : start + size; // no overflow for the largest limit
-    return list.with(list.messages.mid(qsizetype(start), qsizetype(end - start)), n,
+    return list.updated(list.messages.mid(qsizetype(start), qsizetype(end - start)), n,
                      end < n ? std::optional<qint64>(end) : std::nullopt);
 }
 

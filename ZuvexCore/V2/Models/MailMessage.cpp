@@ -2,8 +2,8 @@
 
 namespace zuvex::V2 {
 
-MailMessage MailMessage::with(std::optional<bool> unread, std::optional<bool> important,
-                              std::optional<QString> folderId) const
+MailMessage MailMessage::updated(std::optional<bool> unread, std::optional<bool> important,
+                                 std::optional<QString> folderId) const
 {
     MailMessage copy = *this;
     if (unread)

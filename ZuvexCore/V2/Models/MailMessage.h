@@ -35,8 +35,8 @@ struct MailMessage
     std::optional<QList<MailAttachmentFile>> files = {};
 
     //! A copy in which each given argument replaces its field and each absent one keeps it.
-    MailMessage with(std::optional<bool> unread = {}, std::optional<bool> important = {},
-                     std::optional<QString> folderId = {}) const;
+    MailMessage updated(std::optional<bool> unread = {}, std::optional<bool> important = {},
+                        std::optional<QString> folderId = {}) const;
 };
 BOOST_DESCRIBE_STRUCT(MailMessage, (),
                       (id, accountId, from, subject, threadCount, receivedAt, snippet, attachments, projectId,

@@ -2,8 +2,8 @@
 
 namespace zuvex::V2 {
 
-MailMessageList MailMessageList::with(QList<MailMessage> messages, std::optional<qint64> total,
-                                      std::optional<qint64> nextOffset) const
+MailMessageList MailMessageList::updated(QList<MailMessage> messages, std::optional<qint64> total,
+                                         std::optional<qint64> nextOffset) const
 {
     MailMessageList copy = *this;
     copy.messages = std::move(messages);

@@ -21,8 +21,8 @@ struct MailMessageList
 
     //! A copy with exactly these messages, total and next offset (absent ones stay absent);
     //! the mailbox, folder and `otherCount` are kept.
-    MailMessageList with(QList<MailMessage> messages, std::optional<qint64> total,
-                         std::optional<qint64> nextOffset) const;
+    MailMessageList updated(QList<MailMessage> messages, std::optional<qint64> total,
+                            std::optional<qint64> nextOffset) const;
 };
 BOOST_DESCRIBE_STRUCT(MailMessageList, (), (accountId, folderId, messages, otherCount, total, nextOffset))
 

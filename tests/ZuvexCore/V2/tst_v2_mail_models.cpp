@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, folderId);
         for (const QByteArray& text : {message, listed}) {
             const auto original = json::decodeBytes<MailMessage>(text);
-            const MailMessage changed = original.with(unread, important, folderId);
+            const MailMessage changed = original.updated(unread, important, folderId);
             QCOMPARE(changed.unread, unread ? unread : original.unread);
             QCOMPARE(changed.important, important.value_or(original.important));
             QCOMPARE(changed.folderId, folderId ? folderId : original.folderId);
@@ -207,7 +207,7 @@ private Q_SLOTS:
     void listWithChanges()
     {
         const auto list = json::decodeBytes<MailMessageList>(messageList());
-        const MailMessageList page = list.with({list.messages[1]}, std::nullopt, 7);
+        const MailMessageList page = list.updated({list.messages[1]}, std::nullopt, 7);
         QCOMPARE(page.messages, QList<MailMessage>{list.messages[1]});
         QCOMPARE(page.total, std::nullopt);
         QCOMPARE(page.nextOffset, 7);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(page.folderId, list.folderId);
         QCOMPARE(page.otherCount, list.otherCount);
         const MailMessageList last = json::decodeBytes<MailMessageList>(withValue(messageList(), u"otherCount"_s, 4))
-                                         .with({}, 120, std::nullopt);
+                                         .updated({}, 120, std::nullopt);
         QCOMPARE(json::encode(last), parseJson(R"({"accountId": "all", "folderId": "INBOX", "messages": [],
                                                    "otherCount": 4, "total": 120})"));
     }
