@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
@@ -82,7 +83,11 @@ class TestV2Outbox : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_console.start() != 0); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true); // the shared outbox must not read the user's file
+        QVERIFY(m_console.start() != 0);
+    }
 
     void init()
     {
@@ -98,6 +103,14 @@ private Q_SLOTS:
             ++m_answered;
             return Response::json(QJsonObject{{u"ok"_s, true}}, status);
         });
+    }
+
+    void sharedOutboxLivesInTheUsersDataFolder()
+    {
+        QCOMPARE(Outbox::defaultFilePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/ZUVEXI/outbox-v2.json"_s);
+        QCOMPARE(&Outbox::shared(), &Outbox::shared());
+        QCOMPARE(Outbox::shared().filePath(), Outbox::defaultFilePath());
     }
 
     void appendingBeyondTheBoundDropsTheOldest()
