@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -133,6 +135,45 @@ void BM_Md4cEmptyCallbacks(benchmark::State& state)
 }
 BENCHMARK(BM_Md4cEmptyCallbacks)->Unit(benchmark::kMillisecond);
 
+// The same two in turns within one benchmark, each timed by its own thread CPU clock: a change
+// of the machine's load or clock speed between two separate benchmarks then cannot tilt the
+// ratio, which this run prints besides the one of the separate benchmarks.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+struct InTurns
+{
+    double ours = 0;
+    double reference = 0;
+};
+
+InTurns& inTurns()
+{
+    static InTurns totals;
+    return totals;
+}
+
+void BM_ParseAndStyleInTurnsWithMd4c(benchmark::State& state)
+{
+    const QString& text = agentMarkdown();
+    const QByteArray utf8 = text.toUtf8();
+    InTurns& totals = inTurns();
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        benchmark::DoNotOptimize(parseAndStyle(text));
+        const double middle = threadSeconds();
+        benchmark::DoNotOptimize(md4cEmpty(utf8));
+        const double end = threadSeconds();
+        totals.ours += middle - start;
+        totals.reference += end - middle;
+    }
+}
+BENCHMARK(BM_ParseAndStyleInTurnsWithMd4c)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Where the time goes: the block pass alone, and md4c (empty callbacks) over the same inline
 // texts one by one, which is the floor for styling them separately.
 void BM_BlocksOnly(benchmark::State& state)
@@ -250,5 +291,11 @@ int main(int argc, char** argv)
     for (const Hostile& input : hostileInputs())
         ratios.push_back({"time per byte, 1 MB / 10 KB, " + input.name, "hostile/" + input.name + "/1MB",
                           "hostile/" + input.name + "/10KBx100", 2.0});
-    return zuvex::bench::runWithRatios(argc, argv, ratios);
+    const int result = zuvex::bench::runWithRatios(argc, argv, ratios);
+    if (const InTurns& totals = inTurns(); totals.reference > 0) {
+        const double value = totals.ours / totals.reference;
+        std::printf("ratio parse and style / md4c with empty callbacks, in turns: %.2f (target <= 2.00) %s\n",
+                    value, value <= 2.0 ? "ok" : "OVER TARGET");
+    }
+    return result;
 }

@@ -12,6 +12,7 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -52,23 +53,40 @@ struct Survey
     size_t bytes = 4;
 };
 
+// The ASCII characters the survey looks at; every other one is ordinary text of one byte.
+constexpr std::array<bool, 128> surveyedAscii = [] {
+    std::array<bool, 128> surveyed{};
+    for (char16_t c : u"*_`[<\\&~\r\n:")
+        surveyed[c] = true;
+    surveyed[0] = true;
+    return surveyed;
+}();
+
 // Without any of these characters (and with no "://" of a bare address) md4c hands the text back
 // unchanged, so most list items and table cells need no reading at all. Text that is not
 // well-formed UTF-16 cannot be read as Markdown without changing it.
 Survey survey(QStringView text)
 {
     Reading reading = Reading::itself;
-    size_t bytes = 4;
     const qsizetype n = text.size();
+    // Every unit takes a byte at least.
+    size_t bytes = 4 + size_t(n);
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (c >= 0x80) {
+            if (QChar::isSurrogate(c)) {
+                if (!QChar::isHighSurrogate(c) || i + 1 >= n || !text[i + 1].isLowSurrogate())
+                    return Survey{Reading::unreadable, 0};
+                ++i;  // the pair takes four bytes, counted as one, two and one
+                bytes += 2;
+            } else {
+                bytes += c < 0x800 ? 1 : 2;
+            }
+            continue;
+        }
+        if (!surveyedAscii[c])
+            continue;
         switch (c) {
-        case u'*': case u'_': case u'`': case u'[': case u'<': case u'\\': case u'&': case u'~':
-        case u'\0':
-            if (reading == Reading::itself)
-                reading = Reading::markdown;
-            break;
         case u'\r':
         case u'\n':
             bytes += 4;
@@ -80,12 +98,8 @@ Survey survey(QStringView text)
                 reading = Reading::markdownWithColon;
             break;
         default:
-            if (QChar::isSurrogate(c)) {
-                if (!QChar::isHighSurrogate(c) || i + 1 >= n || !text[i + 1].isLowSurrogate())
-                    return Survey{Reading::unreadable, 0};
-                ++i;  // the pair takes four bytes, counted as three and one
-                ++bytes;
-            }
+            if (reading == Reading::itself)
+                reading = Reading::markdown;
             break;
         }
     }

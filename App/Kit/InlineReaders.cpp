@@ -104,6 +104,7 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
                    std::vector<Mark>& spans)
 {
     const qsizetype n = t.size();
+    qsizetype longest = 0;
     for (qsizetype i = 0; i < n;) {
         const char16_t c = t[i].unicode();
         if (c < 0x80 ? quietAscii[c] : !QChar::isSurrogate(c)) {
@@ -121,6 +122,7 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
             ++end;
         if (end - i > longestTicks)
             return false;
+        longest = std::max(longest, end - i);
         ticks.push_back({i, end - i});
         i = end;
     }
@@ -129,7 +131,7 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
     // The next string of the same length after each one.
     next.resize(ticks.size());
     std::array<qsizetype, longestTicks + 1> last;
-    last.fill(-1);
+    std::fill_n(last.begin(), longest + 1, -1);
     for (qsizetype k = qsizetype(ticks.size()) - 1; k >= 0; --k) {
         next[k] = last[ticks[k].length];
         last[ticks[k].length] = k;
@@ -212,30 +214,25 @@ bool isAddressCharacter(QChar c)
     return c.isSurrogate() || c.isLetterOrNumber();
 }
 
+// The end of the address that starts at from; -1 where md4c could pair a delimiter inside it
+// with one outside, since it collects emphasis marks there before it sees the link: only
+// delimiters that can neither open nor close are taken.
 qsizetype addressEnd(QStringView t, qsizetype from)
 {
-    while (from < t.size() && isAddressCharacter(t[from]))
-        ++from;
-    return from;
-}
-
-// md4c collects emphasis marks inside an address before it sees the link and can pair them
-// with marks outside; only addresses whose delimiters could neither open nor close are taken.
-bool isQuietAddress(QStringView t, qsizetype begin, qsizetype end)
-{
-    for (qsizetype i = begin; i < end;) {
+    qsizetype i = from;
+    while (i < t.size() && isAddressCharacter(t[i])) {
         if (!isDelimiter(t[i])) {
             ++i;
             continue;
         }
         qsizetype runEnd = i;
-        while (runEnd < end && t[runEnd] == t[i])
+        while (runEnd < t.size() && t[runEnd] == t[i])
             ++runEnd;
         if (roleOf(t, i, runEnd) != Role::literal)
-            return false;
+            return -1;
         i = runEnd;
     }
-    return true;
+    return i;
 }
 
 class SimpleBuilder
@@ -341,8 +338,7 @@ bool findMarks(QStringView t, const std::vector<Mark>& spans, std::vector<Mark>&
                 return false;
             const qsizetype target = j + 2;
             const qsizetype targetEnd = addressEnd(t, target);
-            if (targetEnd == target || targetEnd >= n || t[targetEnd] != u')'
-                || !isQuietAddress(t, target, targetEnd))
+            if (targetEnd <= target || targetEnd >= n || t[targetEnd] != u')')
                 return false;
             Mark open;
             open.kind = Mark::Kind::linkOpen;
@@ -363,8 +359,7 @@ bool findMarks(QStringView t, const std::vector<Mark>& spans, std::vector<Mark>&
                 return false;
             const qsizetype address = i + 1 + scheme;
             const qsizetype addressStop = addressEnd(t, address);
-            if (addressStop == address || addressStop >= n || t[addressStop] != u'>'
-                || !isQuietAddress(t, address, addressStop))
+            if (addressStop <= address || addressStop >= n || t[addressStop] != u'>')
                 return false;
             Mark link;
             link.kind = Mark::Kind::autolink;

@@ -2,9 +2,15 @@
 
 #include <QScopeGuard>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -31,39 +37,62 @@ QStringView trimmed(QStringView line)
     return line.sliced(begin, end - begin);
 }
 
-// Lines are short: a plain loop beats the general search.
-qsizetype findUnit(QStringView text, char16_t unit, qsizetype from = 0)
-{
-    const QChar* const begin = text.data();
-    const QChar* const end = begin + text.size();
-    for (const QChar* c = begin + from; c < end; ++c)
-        if (c->unicode() == unit)
-            return c - begin;
-    return -1;
-}
-
 // Any white space, line breaks included, as a pattern's "\s" takes it.
 bool isSpace(QChar c) { return c.isSpace(); }
 
-void splitLines(const QString& text, QList<QStringView>& lines)
+// The text's lines, and for each whether it holds a '|' (only such a line can be a table row):
+// one pass over the text, eight units at a time where the processor allows.
+struct Lines
 {
-    lines.clear();
-    const QStringView all(text);
+    std::vector<QStringView> text;
+    std::vector<char> hasPipe;
+};
+
+void splitLines(const QString& source, Lines& lines)
+{
+    lines.text.clear();
+    lines.hasPipe.clear();
+    const char16_t* const data = reinterpret_cast<const char16_t*>(source.constData());
+    const qsizetype n = source.size();
     qsizetype begin = 0;
-    while (true) {
-        const qsizetype feed = findUnit(all, u'\n', begin);
-        const qsizetype end = feed < 0 ? all.size() : feed;
-        QStringView line = all.sliced(begin, end - begin);
-        if (feed >= 0 && line.endsWith(u'\r'))
+    bool pipe = false;
+    const auto unit = [&](qsizetype i) {
+        if (data[i] == u'|') {
+            pipe = true;
+            return;
+        }
+        QStringView line(data + begin, i - begin);
+        if (line.endsWith(u'\r'))
             line.chop(1);
-        lines.append(line);
-        if (feed < 0)
-            break;
-        begin = feed + 1;
+        lines.text.push_back(line);
+        lines.hasPipe.push_back(pipe);
+        pipe = false;
+        begin = i + 1;
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i feeds = _mm_set1_epi16(short(u'\n'));
+    const __m128i pipes = _mm_set1_epi16(short(u'|'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        unsigned found = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi16(units, feeds), _mm_cmpeq_epi16(units, pipes))));
+        while (found != 0) {
+            const int byte = __builtin_ctz(found);
+            unit(i + byte / 2);
+            found &= ~(3u << byte);
+        }
     }
+#endif
+    for (; i < n; ++i)
+        if (data[i] == u'\n' || data[i] == u'|')
+            unit(i);
+    lines.text.emplace_back(data + begin, n - begin);
+    lines.hasPipe.push_back(pipe);
 }
 
-QString joinLines(const QList<QStringView>& lines, qsizetype from, qsizetype to)
+template <typename Lines>
+QString joinLines(const Lines& lines, qsizetype from, qsizetype to)
 {
     if (to - from == 1)
         return lines[from].toString();
@@ -267,10 +296,11 @@ class BlockPass
 public:
     QList<MarkdownBlock> blocks;
 
-    void run(const QList<QStringView>& lines, qsizetype i)
+    void run(const Lines& all, qsizetype i)
     {
-        while (i < lines.size())
-            i = examine(lines, i);
+        m_hasPipe = &all.hasPipe;
+        while (i < std::ssize(all.text))
+            i = examine(all.text, i);
         closeAll();
     }
 
@@ -280,6 +310,7 @@ private:
     QList<MarkdownBlock::ListItem> m_numbered;
     qint64 m_start = 1;
     QList<QStringView> m_quote;
+    const std::vector<char>* m_hasPipe = nullptr;
 
     void closeParagraph()
     {
@@ -316,7 +347,7 @@ private:
     }
 
     // Handles the line at i (and whatever it takes with it); returns the next line to look at.
-    qsizetype examine(const QList<QStringView>& lines, qsizetype i)
+    qsizetype examine(const std::vector<QStringView>& lines, qsizetype i)
     {
         const QStringView line = lines[i];
         const QStringView t = trimmed(line);
@@ -326,12 +357,12 @@ private:
             const QChar fence = t[0];
             const QStringView language = trimmed(t.sliced(3));
             qsizetype end = i + 1;
-            while (end < lines.size() && !isFence(trimmed(lines[end]), fence))
+            while (end < std::ssize(lines) && !isFence(trimmed(lines[end]), fence))
                 ++end;
             blocks.append(MarkdownBlock::code(
                 joinLines(lines, i + 1, end),
                 language.isEmpty() ? std::nullopt : std::optional<QString>(language.toString())));
-            return end < lines.size() ? end + 1 : end;
+            return end < std::ssize(lines) ? end + 1 : end;
         }
         if (t.isEmpty()) {
             closeAll();
@@ -366,15 +397,15 @@ private:
         }
         if (!m_quote.isEmpty())
             closeAll();
-        if (findUnit(t, u'|') >= 0 && i + 1 < lines.size() && isSeparatorRow(trimmed(lines[i + 1]))) {
+        if ((*m_hasPipe)[i] && i + 1 < std::ssize(lines) && isSeparatorRow(trimmed(lines[i + 1]))) {
             closeAll();
             const QStringList header = MarkdownBlock::splitRow(t);
             QList<QStringList> rows;
             qsizetype next = i + 2;
-            for (; next < lines.size(); ++next) {
-                const QStringView row = trimmed(lines[next]);
-                if (findUnit(row, u'|') < 0)
+            for (; next < std::ssize(lines); ++next) {
+                if (!(*m_hasPipe)[next])
                     break;
+                const QStringView row = trimmed(lines[next]);
                 QStringList cells = MarkdownBlock::splitRow(row);
                 cells.resize(header.size());
                 rows.append(std::move(cells));
@@ -485,17 +516,18 @@ MarkdownBlock MarkdownBlock::rule()
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown)
 {
     // The line list is scratch space kept between calls; a huge text gives its space back.
-    thread_local QList<QStringView> lines;
-    splitLines(markdown, lines);
+    thread_local Lines all;
+    splitLines(markdown, all);
     const auto release = qScopeGuard([] {
-        if (lines.capacity() > 65536)
-            lines = QList<QStringView>();
+        if (all.text.capacity() > 65536)
+            all = Lines();
     });
+    const std::vector<QStringView>& lines = all.text;
     BlockPass pass;
     pass.blocks.reserve(lines.size() / 8 + 1);
     qsizetype first = 0;
     if (lines.size() >= 2 && trimmed(lines[0]) == u"---") {
-        for (qsizetype k = 1; k < lines.size(); ++k) {
+        for (qsizetype k = 1; k < std::ssize(lines); ++k) {
             if (trimmed(lines[k]) == u"---") {
                 pass.blocks.append(code(joinLines(lines, 1, k), u"yaml"_s));
                 first = k + 1;
@@ -503,7 +535,7 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown)
             }
         }
     }
-    pass.run(lines, first);
+    pass.run(all, first);
     return pass.blocks;
 }
 
