@@ -22,15 +22,22 @@ InlineText::InlineText(QString text, QFont font, QWidget* parent)
     build();
 }
 
+void InlineText::setMuted(bool muted)
+{
+    m_muted = muted;
+    build();
+}
+
 void InlineText::build()
 {
     const Tokens tokens = Theme::tokens(this);
+    const QColor ink = m_muted ? tokens.secondary : tokens.primary;
     QTextDocument document;
     document.setDocumentMargin(0);
     document.setDefaultFont(m_font);
     QTextCursor cursor(&document);
-    const RichText::Style style{m_font.pointSizeF() / 0.75, false, tokens.primary, tokens};
-    for (const auto& [piece, format] : RichText::inlineRuns(m_text, m_font, tokens.primary, {}, style))
+    const RichText::Style style{m_font.pointSizeF() / 0.75, false, ink, tokens};
+    for (const auto& [piece, format] : RichText::inlineRuns(m_text, m_font, ink, {}, style))
         cursor.insertText(piece, format);
     showDocument(document);
 }

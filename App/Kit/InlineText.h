@@ -16,6 +16,8 @@ public:
     InlineText(QString text, QFont font, QWidget* parent = nullptr);
 
     bool selectable() const { return m_selectable; }
+    //! Draw in the secondary text colour.
+    void setMuted(bool muted);
     const QString& source() const { return m_text; }
 
 protected:
@@ -28,6 +30,7 @@ private:
     QString m_text;
     QFont m_font;
     bool m_selectable;
+    bool m_muted = false;
 };
 
 } // namespace zuvex

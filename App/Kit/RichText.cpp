@@ -140,7 +140,8 @@ QList<RichText::Paragraph> listItems(const QList<MarkdownBlock::ListItem>& items
         const bool last = i == items.size() - 1;
         p.format = blockFormat(last ? S : (style.document ? 6 : 4), 0, 0, F, H);
         if (1.7 * style.size > 0)
-            p.format.setTabPositions({QTextOption::Tab(H, QTextOption::LeftTab)});
+            // Qt counts tab positions from where the first line starts, F.
+            p.format.setTabPositions({QTextOption::Tab(H - F, QTextOption::LeftTab)});
         result.append(std::move(p));
     }
     return result;

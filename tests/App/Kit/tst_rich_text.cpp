@@ -142,21 +142,36 @@ private Q_SLOTS:
         QCOMPARE(b[3].blockFormat().bottomMargin(), 8.0);
     }
 
+    void itemTextStartsAtTheHeadIndent_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("blockIndex");
+        QTest::addColumn<double>("first");  // where the marker stands
+        const QString item = u"пункт с довольно длинным текстом, который переносится на вторую строку и дальше"_s;
+        QTest::newRow("depth 0") << u"- "_s + item << 0 << 0.0;
+        QTest::newRow("depth 1") << u"- a\n  - "_s + item << 1 << 18.0;
+        QTest::newRow("depth 2 in a quote") << u"> - a\n>   - b\n>     - "_s + item << 2 << 14.0 + 36.0;
+        QTest::newRow("numbered") << u"1. "_s + item << 0 << 0.0;
+    }
+
     void itemTextStartsAtTheHeadIndent()
     {
-        const auto doc = build(u"- пункт с довольно длинным текстом, который переносится на вторую строку и дальше\n"_s);
-        doc->setTextWidth(200);
+        QFETCH(QString, markdown);
+        QFETCH(int, blockIndex);
+        QFETCH(double, first);
+        const auto doc = build(markdown);
+        doc->setTextWidth(260);
         doc->documentLayout()->documentSize();
-        const QTextBlock block = doc->begin();
+        const QTextBlock block = blocks(*doc).value(blockIndex);
         QTextLayout* layout = block.layout();
         QVERIFY(layout->lineCount() > 1);
         const int textStart = offsetOf(block, u"пункт"_s);
         const qreal firstX = layout->lineAt(0).cursorToX(textStart) + layout->position().x();
         const qreal secondX = layout->lineAt(1).x() + layout->position().x();
-        const qreal H = 1.7 * 13;
+        const qreal H = first + 1.7 * 13;
         QVERIFY2(std::abs(firstX - H) < 1.0, qPrintable(QString::number(firstX)));
         QVERIFY2(std::abs(secondX - H) < 1.0, qPrintable(QString::number(secondX)));
-        QVERIFY(std::abs(layout->lineAt(0).x() + layout->position().x()) < 1.0);
+        QVERIFY(std::abs(layout->lineAt(0).x() + layout->position().x() - first) < 1.0);
     }
 
     void inlineRuns()

@@ -1,0 +1,186 @@
+#include "App/Kit/HelpMark.h"
+#include "App/Kit/Hint.h"
+#include "App/Kit/InlineText.h"
+#include "App/Kit/SectionPieces.h"
+#include "App/Kit/Symbols.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace zuvex;
+
+class HelpSectionsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void hintRawValues_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<int>("hint");  // -1: none
+        QTest::newRow("quietHours") << u"quietHours"_s << int(Hint::quietHours);
+        QTest::newRow("first") << u"usage"_s << int(Hint::usage);
+        QTest::newRow("last") << u"connection"_s << int(Hint::connection);
+        QTest::newRow("other capitals") << u"QuietHours"_s << -1;
+        QTest::newRow("empty") << QString() << -1;
+    }
+
+    void hintRawValues()
+    {
+        QFETCH(QString, raw);
+        const auto hint = hintFromRawValue(raw);
+        QTEST(hint ? int(*hint) : -1, "hint");
+    }
+
+    void everyTopicRoundTrips()
+    {
+        for (int i = 0; i < hintCount; ++i) {
+            const Hint h = Hint(i);
+            QCOMPARE(hintFromRawValue(hintRawValue(h)), std::optional<Hint>(h));
+            QVERIFY(!hintTitle(h).isEmpty());
+            QVERIFY(!hintText(h).isEmpty());
+        }
+        QCOMPARE(hintTitle(Hint::memory), u"Память проекта"_s);
+        // Mac-only words are adapted.
+        QVERIFY(!hintText(Hint::tabs).contains(u"⌘"_s));
+        QVERIFY(!hintText(Hint::explorer).contains(u"маке"_s));
+    }
+
+    // A scenario of pointer moves and clicks, with the time between them.
+    void opening_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<bool>>("shown");  // after each step
+        QTest::newRow("rest 0.2 s and leave: never opens")
+            << QStringList{u"enter"_s, u"wait 200"_s, u"leave"_s, u"wait 500"_s} << QList<bool>{false, false, false, false};
+        QTest::newRow("rest 0.3 s: opens; leaving closes 0.18 s later")
+            << QStringList{u"enter"_s, u"wait 300"_s, u"leave"_s, u"wait 170"_s, u"wait 20"_s}
+            << QList<bool>{false, true, true, true, false};
+        QTest::newRow("onto the card in time keeps it open")
+            << QStringList{u"enter"_s, u"wait 300"_s, u"leave"_s, u"wait 100"_s, u"card"_s, u"wait 500"_s}
+            << QList<bool>{false, true, true, true, true, true};
+        QTest::newRow("click while opening is pending")
+            << QStringList{u"enter"_s, u"wait 100"_s, u"click"_s, u"wait 500"_s} << QList<bool>{false, false, true, true};
+        QTest::newRow("click while open closes; hover change needed to reopen")
+            << QStringList{u"enter"_s, u"wait 300"_s, u"click"_s, u"wait 500"_s, u"leave"_s, u"enter"_s, u"wait 300"_s}
+            << QList<bool>{false, true, false, false, false, false, true};
+        QTest::newRow("dismissed from outside")
+            << QStringList{u"click"_s, u"dismiss"_s, u"wait 500"_s} << QList<bool>{true, false, false};
+    }
+
+    void opening()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<bool>, shown);
+        FakeClock clock;
+        int changes = 0;
+        HelpMarkState state(&clock, [&](bool) { ++changes; });
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QString& step = steps[i];
+            if (step == u"enter")
+                state.setOverMark(true);
+            else if (step == u"leave")
+                state.setOverMark(false);
+            else if (step == u"card")
+                state.setOverCard(true);
+            else if (step == u"click")
+                state.toggle();
+            else if (step == u"dismiss")
+                state.dismiss();
+            else
+                clock.advance(std::chrono::milliseconds(step.sliced(5).toInt()));
+            QVERIFY2(state.shown() == shown[i], qPrintable(u"after step %1 (%2)"_s.arg(i).arg(step)));
+        }
+        QVERIFY(clock.pending() <= 1);
+    }
+
+    void markOpensItsCard()
+    {
+        FakeClock clock;
+        HelpMark mark(hintTitle(Hint::memory), hintText(Hint::memory), nullptr, &clock);
+        mark.show();
+        QCOMPARE(mark.accessibleName(), u"Подсказка: Память проекта"_s);
+        QTest::mouseClick(&mark, Qt::LeftButton, {}, QPoint(12, 12));
+        QVERIFY(mark.shown());
+        HelpCard* card = mark.card();
+        QVERIFY(card && card->isVisible());
+        QCOMPARE(card->width(), 300);
+        // The memory topic's file name shows as code, the model topic's bold spans bold.
+        auto* text = card->findChild<InlineText*>(u"text"_s);
+        QVERIFY(text->toPlainText().contains(u"CLAUDE.md"_s));
+        bool code = false;
+        for (auto it = text->document()->begin().begin(); !it.atEnd(); ++it)
+            if (it.fragment().text() == u"CLAUDE.md")
+                code = QFontInfo(it.fragment().charFormat().font()).fixedPitch();
+        QVERIFY(code);
+        QTest::keyClick(&mark, Qt::Key_Escape);
+        QVERIFY(!mark.shown());
+        QVERIFY(!card->isVisible());
+    }
+
+    void rowLook_data()
+    {
+        QTest::addColumn<bool>("action");
+        QTest::addColumn<double>("hover");
+        QTest::addColumn<double>("fill");
+        QTest::addColumn<bool>("strong");
+        QTest::newRow("no action, hovered") << false << 1.0 << 1.0 << false;
+        QTest::newRow("action at rest") << true << 0.0 << 1.0 << false;
+        QTest::newRow("action hovered") << true << 1.0 << 1.6 << true;
+    }
+
+    void rowLook()
+    {
+        QFETCH(bool, action);
+        QFETCH(double, hover);
+        const auto look = RowItem::look(action, hover);
+        QTEST(look.fillFactor, "fill");
+        QTEST(look.strongBorder, "strong");
+    }
+
+    void rows()
+    {
+        int clicks = 0;
+        RowItem active(symbolGlyph(u"folder"), u"Папка"_s, u""_s, u""_s, [&] { ++clicks; }, symbolGlyph(u"chevron.right"));
+        active.resize(400, 50);
+        active.show();
+        // Empty subtitle and meta leave nothing behind.
+        QVERIFY(!active.findChild<QWidget*>(u"subtitle"_s));
+        QVERIFY(!active.findChild<QWidget*>(u"meta"_s));
+        QVERIFY(active.findChild<QWidget*>(u"actionSymbol"_s));
+        QTest::mouseClick(&active, Qt::LeftButton, {}, QPoint(200, 25));
+        QCOMPARE(clicks, 1);
+
+        RowItem still(std::nullopt, u"Просто строка"_s, u"подзаголовок"_s, u"5"_s, {}, symbolGlyph(u"chevron.right"));
+        still.show();
+        QVERIFY(!still.findChild<QWidget*>(u"actionSymbol"_s));
+        QVERIFY(still.findChild<QWidget*>(u"subtitle"_s));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&still, &enter);
+        QCOMPARE(still.hoverProgress(), 0.0);
+
+        // A title of three lines is cut to two.
+        RowItem longer(std::nullopt, u"одно слово за другим "_s.repeated(12), std::nullopt, std::nullopt, {}, {});
+        auto* title = longer.findChild<KitLabel*>(u"title"_s);
+        const QStringList lines = title->shownLines(220);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    }
+
+    void sectionColumn()
+    {
+        SectionBody body;
+        body.addWidget(new SectionLead(u"Пояснение к разделу, довольно длинное, чтобы переноситься."_s));
+        body.resize(1400, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QCOMPARE(body.column()->x(), 28);
+        QCOMPARE(body.column()->width(), 860);
+    }
+};
+
+QTEST_MAIN(HelpSectionsTest)
+#include "tst_help_sections.moc"
