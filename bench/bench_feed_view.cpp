@@ -287,10 +287,7 @@ void BM_DeltaReference(benchmark::State& state)
     for (int i = 0; i < 39; ++i)
         paragraph += deltaText(i);
     const FeedLook look = FeedLook::of(QApplication::palette(), u"#C9F24D"_s);
-    zuvex::FeedTextStyle style;
-    style.font = look.font(14.5);
-    style.mono = look.monospace(14.5);
-    style.color = look.primary;
+    const zuvex::RichText::Style style{14.5, false, look.primary, look.tokens};
     QImage image(900, 200, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         zuvex::FeedRichText text(style);

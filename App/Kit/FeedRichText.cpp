@@ -1,6 +1,6 @@
 #include "App/Kit/FeedRichText.h"
 
-#include "App/Kit/Inline.h"
+#include "App/Kit/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -24,12 +24,6 @@ QString keptInParagraph(QString text)
 {
     text.replace(u'\n', kLineSeparator);
     return text;
-}
-
-// Sizes are device-independent pixels; Qt's points are 1/72 inch at 96 dots per inch.
-qreal points(qreal pixels)
-{
-    return std::max<qreal>(1, pixels * 72.0 / 96.0);
 }
 
 bool isFenceLine(QStringView line)
@@ -67,14 +61,12 @@ qsizetype lastSettledBoundary(const QString& text, qsizetype from)
 
 } // namespace
 
-FeedRichText::FeedRichText(FeedTextStyle style) : m_style(std::move(style))
+FeedRichText::FeedRichText(RichText::Style style, std::optional<QFont> plainFont)
+    : m_style(std::move(style)), m_plainFont(plainFont.value_or(Theme::font(m_style.size)))
 {
     m_document.setUndoRedoEnabled(false);
     m_document.setDocumentMargin(0);
-    QFont font = m_style.font;
-    font.setPointSizeF(points(m_style.size));
-    m_style.font = font;
-    m_document.setDefaultFont(font);
+    m_document.setDefaultFont(Theme::font(m_style.size));
 }
 
 FeedRichText::~FeedRichText() = default;
@@ -85,7 +77,7 @@ void FeedRichText::setPlain(const QString& text, qreal lineSpacing)
     clean.replace(u"\r\n"_s, u"\n"_s);
     QTextCursor cursor(&m_document);
     QTextCharFormat format;
-    format.setFont(m_style.font);
+    format.setFont(m_plainFont);
     format.setForeground(m_style.color);
     // A text that only grew (streamed thinking) gets its new part appended.
     const bool grows = !m_markdown && !m_source.isNull() && clean.size() > m_plain.size() && clean.startsWith(m_plain)
@@ -140,10 +132,10 @@ void FeedRichText::setMarkdown(const QString& text, bool streaming)
         m_code.removeLast();
     const qsizetype boundary = lastSettledBoundary(text, m_stableEnd);
     if (boundary > m_stableEnd) {
-        appendBlocks(cursor, MarkdownBlock::parse(text.mid(m_stableEnd, boundary - m_stableEnd)), 0, m_style.color);
+        appendBlocks(cursor, MarkdownBlock::parse(text.mid(m_stableEnd, boundary - m_stableEnd)));
         markTail(cursor, boundary);
     }
-    appendBlocks(cursor, MarkdownBlock::parse(text.mid(m_stableEnd)), 0, m_style.color);
+    appendBlocks(cursor, MarkdownBlock::parse(text.mid(m_stableEnd)));
     cursor.endEditBlock();
 }
 
@@ -169,17 +161,17 @@ void FeedRichText::rebuild(const QString& text, bool streaming)
     m_tailPosition = 0;
     m_tailFresh = true;
     if (!streaming) {
-        appendBlocks(cursor, MarkdownBlock::parseCached(text), 0, m_style.color);
+        appendBlocks(cursor, MarkdownBlock::parseCached(text));
         markTail(cursor, text.size());
         cursor.endEditBlock();
         return;
     }
     const qsizetype boundary = lastSettledBoundary(text, 0);
     if (boundary > 0) {
-        appendBlocks(cursor, MarkdownBlock::parse(text.left(boundary)), 0, m_style.color);
+        appendBlocks(cursor, MarkdownBlock::parse(text.left(boundary)));
         markTail(cursor, boundary);
     }
-    appendBlocks(cursor, MarkdownBlock::parse(text.mid(boundary)), 0, m_style.color);
+    appendBlocks(cursor, MarkdownBlock::parse(text.mid(boundary)));
     cursor.endEditBlock();
 }
 
@@ -193,156 +185,44 @@ void FeedRichText::startBlock(QTextCursor& cursor, const QTextBlockFormat& forma
     }
 }
 
-void FeedRichText::appendInline(QTextCursor& cursor, const QString& text, const QTextCharFormat& base,
-                                const QColor& color)
+void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>& blocks)
 {
-    const StyledText styled = Inline::styled(text);
-    for (const StyledText::Run& run : styled.runs) {
-        QTextCharFormat format = base;
-        format.setForeground(color);
-        if (run.strong)
-            format.setFontWeight(QFont::Bold);
-        if (run.emphasis)
-            format.setFontItalic(true);
-        if (run.code) {
-            QFont mono = m_style.mono;
-            mono.setPointSizeF(std::max<qreal>(1, base.font().pointSizeF() - points(0.5)));
-            format.setFont(mono);
-            format.setBackground(m_style.codeBackground);
-        }
-        if (run.strikethrough)
-            format.setFontStrikeOut(true);
-        if (run.link) {
-            format.setAnchor(true);
-            format.setAnchorHref(*run.link);
-            format.setForeground(m_style.link);
-            format.setFontUnderline(true);
-        }
-        cursor.insertText(keptInParagraph(styled.text.mid(run.start, run.length)), format);
-    }
-}
-
-void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>& blocks, qreal indent,
-                                const QColor& color)
-{
-    const qreal spacing = m_style.document ? 12 : 8;
-    const qreal size = m_style.size;
-    QTextCharFormat base;
-    base.setFont(m_style.font);
+    const qreal spacing = RichText::blockSpacing(m_style.document);
+    const Tokens& tokens = m_style.tokens;
     for (const MarkdownBlock& block : blocks) {
-        QTextBlockFormat format;
-        format.setBottomMargin(spacing);
-        format.setLeftMargin(indent);
         switch (block.kind) {
-        case MarkdownBlock::Kind::paragraph:
-            if (m_style.document)
-                format.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
-            startBlock(cursor, format);
-            appendInline(cursor, block.text, base, color);
-            break;
-        case MarkdownBlock::Kind::heading: {
-            QTextCharFormat heading = base;
-            QColor headingColor = color;
-            if (m_style.document) {
-                static constexpr qreal sizes[] = {26, 20, 16.5, 14};
-                static constexpr qreal before[] = {6, 10, 6, 4};
-                const int level = std::clamp(block.level, 1, 4) - 1;
-                QFont font = m_style.font;
-                font.setPointSizeF(points(sizes[level]));
-                font.setWeight(level == 0 ? QFont::Bold : QFont::DemiBold);
-                heading.setFont(font);
-                format.setTopMargin(before[level]);
-                if (level == 3)
-                    headingColor = m_style.secondary;
-            } else {
-                heading.setFontWeight(block.level <= 2 ? QFont::Bold : QFont::DemiBold);
-                format.setTopMargin(4);
-            }
-            startBlock(cursor, format);
-            appendInline(cursor, block.text, heading, headingColor);
-            break;
-        }
-        case MarkdownBlock::Kind::bullets:
-        case MarkdownBlock::Kind::numbered: {
-            const bool numbered = block.kind == MarkdownBlock::Kind::numbered;
-            for (qsizetype i = 0; i < block.items.size(); ++i) {
-                const MarkdownBlock::ListItem& item = block.items[i];
-                const qreal first = 18 * item.depth + indent;
-                const qreal head = first + 1.7 * size;
-                QTextBlockFormat itemFormat;
-                itemFormat.setLeftMargin(head);
-                itemFormat.setTextIndent(first - head);
-                itemFormat.setBottomMargin(i == block.items.size() - 1 ? spacing : (m_style.document ? 6 : 4));
-                if (head - first > 0)
-                    itemFormat.setTabPositions({QTextOption::Tab(head - first, QTextOption::LeftTab)});
-                startBlock(cursor, itemFormat);
-                QString marker;
-                QColor markerColor = m_style.tertiary;
-                if (numbered) {
-                    marker = QString::number(block.start + i) + u'.';
-                } else if (!item.checked) {
-                    marker = item.depth == 0 ? u"•"_s : u"◦"_s;
-                } else if (!*item.checked) {
-                    marker = u"☐"_s;
-                    markerColor = m_style.secondary;
-                } else {
-                    marker = u"☑"_s;
-                    markerColor = m_style.accentInk;
-                }
-                QTextCharFormat markerFormat = base;
-                markerFormat.setForeground(markerColor);
-                cursor.insertText(marker + u'\t', markerFormat);
-                const bool ticked = item.checked.value_or(false);
-                QTextCharFormat textFormat = base;
-                if (ticked)
-                    textFormat.setFontStrikeOut(true);
-                appendInline(cursor, item.text, textFormat, ticked ? m_style.secondary : color);
-            }
-            break;
-        }
-        case MarkdownBlock::Kind::quote:
-            appendBlocks(cursor, MarkdownBlock::parseCached(block.text), indent + 14, m_style.secondary);
-            break;
         case MarkdownBlock::Kind::code: {
             QTextFrameFormat frame;
-            frame.setBackground(m_style.faint);
+            frame.setBackground(tokens.faint);
             frame.setBorder(1);
-            frame.setBorderBrush(m_style.line);
+            frame.setBorderBrush(tokens.line);
             frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             frame.setPadding(10);
-            frame.setLeftMargin(indent);
             frame.setBottomMargin(spacing);
-            // Room for the copy button at the top right.
-            frame.setRightMargin(0);
-            if (m_fresh && cursor.position() == 0 && m_document.isEmpty()) {
-                // A frame cannot be the first thing of the root frame without an empty block
-                // before it; an empty zero-height block is fine.
+            if (m_fresh && m_document.isEmpty()) {
+                // A frame cannot open the root frame; an empty block of no height comes first.
                 QTextBlockFormat empty;
                 empty.setLineHeight(0, QTextBlockFormat::FixedHeight);
                 cursor.setBlockFormat(empty);
             }
             const int position = cursor.position();
             QTextFrame* inserted = cursor.insertFrame(frame);
+            // Room for the copy button beside the first line.
             QTextBlockFormat inner;
             inner.setRightMargin(80);
             cursor.setBlockFormat(inner);
             if (block.language) {
-                QTextCharFormat label = base;
-                QFont font = m_style.font;
-                font.setPointSizeF(points(10));
-                font.setWeight(QFont::Medium);
-                label.setFont(font);
-                label.setForeground(m_style.tertiary);
+                QTextCharFormat label;
+                label.setFont(Theme::font(Theme::caption2Size, QFont::Medium));
+                label.setForeground(tokens.tertiary);
                 cursor.insertText(*block.language, label);
                 QTextBlockFormat codeFormat = inner;
                 codeFormat.setTopMargin(6);
                 cursor.insertBlock(codeFormat);
             }
             QTextCharFormat code;
-            QFont mono = m_style.mono;
-            mono.setPointSizeF(points(12.5));
-            code.setFont(mono);
-            code.setForeground(color);
+            code.setFont(Theme::monospace(12.5));
+            code.setForeground(m_style.color);
             QString codeText = block.text;
             if (codeText.endsWith(u'\n'))
                 codeText.chop(1);
@@ -358,12 +238,11 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
             QTextTableFormat table;
             table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
             table.setBorder(1);
-            table.setBorderBrush(m_style.line);
+            table.setBorderBrush(tokens.line);
             table.setBorderCollapse(true);
             table.setCellSpacing(0);
             table.setCellPadding(0);
             table.setBottomMargin(spacing);
-            table.setLeftMargin(indent);
             table.setHeaderRowCount(1);
             if (m_fresh && m_document.isEmpty()) {
                 QTextBlockFormat empty;
@@ -372,9 +251,8 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
             }
             const int columns = int(block.header.size());
             QTextTable* inserted = cursor.insertTable(int(block.rows.size()) + 1, columns, table);
-            QFont calloutFont = m_style.font;
-            calloutFont.setPointSizeF(points(12));
             for (int r = 0; r <= block.rows.size(); ++r) {
+                const QFont font = Theme::font(Theme::calloutSize, r == 0 ? QFont::DemiBold : QFont::Normal);
                 for (int c = 0; c < columns; ++c) {
                     QTextTableCell cell = inserted->cellAt(r, c);
                     QTextTableCellFormat cellFormat;
@@ -383,16 +261,12 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
                     cellFormat.setTopPadding(7);
                     cellFormat.setBottomPadding(7);
                     if (r == 0)
-                        cellFormat.setBackground(m_style.faint);
+                        cellFormat.setBackground(tokens.faint);
                     cell.setFormat(cellFormat);
                     QTextCursor cellCursor = cell.firstCursorPosition();
-                    QTextCharFormat cellText = base;
-                    QFont font = calloutFont;
-                    if (r == 0)
-                        font.setWeight(QFont::DemiBold);
-                    cellText.setFont(font);
                     const QString& entry = r == 0 ? block.header[c] : block.rows[r - 1].value(c);
-                    appendInline(cellCursor, entry, cellText, color);
+                    for (const auto& [text, format] : RichText::inlineRuns(entry, font, m_style.color, {}, m_style))
+                        cellCursor.insertText(text, format);
                 }
             }
             cursor.setPosition(inserted->lastPosition() + 1);
@@ -405,11 +279,17 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
                              QTextLength(QTextLength::PercentageLength, 100));
             rule.setTopMargin(2);
             rule.setBottomMargin(2);
-            rule.setLeftMargin(indent);
-            rule.setForeground(m_style.line);
+            rule.setForeground(tokens.line);
             startBlock(cursor, rule);
             break;
         }
+        default:
+            for (const RichText::Paragraph& paragraph : RichText::paragraphs(block, m_style, 0)) {
+                startBlock(cursor, paragraph.format);
+                for (const auto& [text, format] : paragraph.pieces)
+                    cursor.insertText(text, format);
+            }
+            break;
         }
     }
 }
@@ -418,12 +298,13 @@ qreal FeedRichText::layout(qreal width)
 {
     if (!qFuzzyCompare(m_document.textWidth(), width))
         m_document.setTextWidth(width);
+    if (m_document.isEmpty())
+        return 0;
     qreal height = m_document.documentLayout()->documentSize().height();
+    // The last block's spacing after is not part of the text: measured heights end at its last line.
     const QTextBlock last = m_document.lastBlock();
     if (last.isValid())
         height -= last.blockFormat().bottomMargin();
-    if (m_document.isEmpty())
-        return 0;
     return std::max<qreal>(0, std::ceil(height));
 }
 

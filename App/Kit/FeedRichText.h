@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Kit/MarkdownBlock.h"
+#include "App/Kit/RichText.h"
 
 #include <QColor>
 #include <QFont>
@@ -10,32 +11,16 @@
 #include <QTextFormat>
 
 #include <memory>
+#include <optional>
 
 class QTextCursor;
 class QTextFrame;
 
 namespace zuvex {
 
-//! The fonts and colours one rich text of the feed is built with.
-struct FeedTextStyle
-{
-    QFont font;
-    QFont mono;
-    qreal size = 14.5;
-    bool document = false;
-    QColor color;
-    QColor secondary;
-    QColor tertiary;
-    QColor link;
-    QColor accentInk;
-    QColor faint;
-    QColor line;
-    //! The inline code background (the primary colour at 0.09).
-    QColor codeBackground;
-};
-
 //! The laid-out text of one feed message: Markdown blocks or plain text written into a
-//! QTextDocument with QTextCursor (never read as HTML). A growing Markdown text (a streamed
+//! QTextDocument with QTextCursor by the rich-text builder (never read as HTML); code blocks and
+//! tables at the top level get a framed box and a grid of their own. A growing Markdown text (a streamed
 //! answer) is applied in place: the blocks before its last blank line outside code stay, and
 //! only the open trailing part is parsed again and rewritten.
 class FeedRichText final
@@ -49,7 +34,8 @@ public:
         QString text;
     };
 
-    explicit FeedRichText(FeedTextStyle style);
+    //! Plain text is set in `plainFont` when one is given, else in the interface font.
+    explicit FeedRichText(RichText::Style style, std::optional<QFont> plainFont = std::nullopt);
     ~FeedRichText();
 
     //! Plain text, shown unchanged; `lineSpacing` adds space between lines.
@@ -90,11 +76,11 @@ public:
 private:
     void rebuild(const QString& text, bool streaming);
     void markTail(const QTextCursor& cursor, qsizetype sourceOffset);
-    void appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>& blocks, qreal indent, const QColor& color);
-    void appendInline(QTextCursor& cursor, const QString& text, const QTextCharFormat& base, const QColor& color);
+    void appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>& blocks);
     void startBlock(QTextCursor& cursor, const QTextBlockFormat& format);
 
-    FeedTextStyle m_style;
+    RichText::Style m_style;
+    QFont m_plainFont;
     QTextDocument m_document;
     QString m_source;
     QString m_plain;

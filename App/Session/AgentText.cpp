@@ -127,27 +127,4 @@ QString AgentCard::helpText()
     return u"Открыть ленту агента"_s;
 }
 
-qsizetype AgentsButton::activeCount(const QList<SubagentRun>& agents, const QDateTime& now)
-{
-    qsizetype active = 0;
-    for (const SubagentRun& run : agents)
-        active += run.isActive(now) ? 1 : 0;
-    return active;
-}
-
-QString AgentsButton::text(const QList<SubagentRun>& agents, const QDateTime& now)
-{
-    if (agents.isEmpty())
-        return QString();
-    const qsizetype active = activeCount(agents, now);
-    if (active == 0)
-        return u"Агенты: "_s + QString::number(agents.size()) + u" за разговор"_s;
-    return u"Агенты · "_s + QString::number(active);
-}
-
-QString AgentsButton::helpText()
-{
-    return u"Карта агентов: кто работает, сколько и что сделал"_s;
-}
-
 } // namespace zuvex

@@ -41,13 +41,4 @@ struct AgentCard
     static QString helpText();
 };
 
-//! The composer's button that counts the chat's sub-agents.
-struct AgentsButton
-{
-    static qsizetype activeCount(const QList<SubagentRun>& agents, const QDateTime& now);
-    //! Empty when the chat has no sub-agent (the button is not drawn).
-    static QString text(const QList<SubagentRun>& agents, const QDateTime& now);
-    static QString helpText();
-};
-
 } // namespace zuvex

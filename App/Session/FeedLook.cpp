@@ -9,6 +9,7 @@ FeedLook FeedLook::of(const QPalette& palette, const QString& storedAccent)
     const Tokens t = Tokens::of(Theme::appearanceOf(palette), storedAccent);
     FeedLook look;
     look.storedAccent = storedAccent;
+    look.tokens = t;
     look.dark = t.appearance == Appearance::dark;
     look.base = palette.color(QPalette::Base);
     look.primary = t.primary;

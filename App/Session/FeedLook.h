@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Kit/Theme.h"
 #include "App/Session/FeedRowText.h"
 
 #include <QColor>
@@ -16,6 +17,7 @@ struct FeedLook
     bool dark = true;
     QString storedAccent = QStringLiteral("#C9F24D");
 
+    Tokens tokens;
     QColor base;
     QColor primary;
     QColor secondary;

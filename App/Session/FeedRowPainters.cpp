@@ -1,5 +1,7 @@
 #include "App/Session/FeedRowPainters.h"
 
+#include "App/Kit/PulseDot.h"
+#include "App/Kit/Symbols.h"
 #include "App/Session/AgentText.h"
 #include "App/Session/FeedRowText.h"
 
@@ -26,21 +28,9 @@ QColor faded(QColor color, double opacity)
     return color;
 }
 
-FeedTextStyle textStyle(const FeedLook& look, qreal size, const QColor& color, bool mono = false)
+RichText::Style textStyle(const FeedLook& look, qreal size, const QColor& color)
 {
-    FeedTextStyle style;
-    style.font = mono ? look.monospace(size) : look.font(size);
-    style.mono = look.monospace(size);
-    style.size = size;
-    style.color = color;
-    style.secondary = look.secondary;
-    style.tertiary = look.tertiary;
-    style.link = look.link;
-    style.accentInk = look.accentInk;
-    style.faint = look.faint;
-    style.line = look.line;
-    style.codeBackground = faded(look.primary, 0.09);
-    return style;
+    return RichText::Style{size, false, color, look.tokens};
 }
 
 void paintDocument(QPainter& painter, const QTextDocument* document, QPointF origin, const FeedPaintState& state,
@@ -334,11 +324,12 @@ public:
         painter.drawPath(path);
         const QColor header = look().secondary;
         qreal x = 11;
-        const QFont caption = look().font(FeedLook::captionSize);
         const QFont callout = look().font(FeedLook::calloutSize);
-        const qreal captionTop = 7 + (m_headerHeight - QFontMetricsF(caption).height()) / 2;
-        drawLine(painter, caption, header, QPointF(x, captionTop), u"✦"_s);
-        x += QFontMetricsF(caption).horizontalAdvance(u"✦"_s) + 8;
+        const QFont symbol = symbolFont(FeedLook::captionSize + 2);
+        const QString sparkle = symbolGlyph(u"sparkle");
+        const qreal symbolTop = 7 + (m_headerHeight - QFontMetricsF(symbol).height()) / 2;
+        drawLine(painter, symbol, header, QPointF(x, symbolTop), sparkle);
+        x += QFontMetricsF(symbol).horizontalAdvance(sparkle) + 8;
         const QString title = ThinkingRow::title(m_row.isStreaming);
         drawLine(painter, callout, look().primary, QPointF(x, 7), title);
         x += QFontMetricsF(callout).horizontalAdvance(title) + 8;
@@ -511,8 +502,8 @@ private:
         block.open = open;
         block.bit = bit;
         block.counter = IOBlock::counterText(text, open);
-        block.text = std::make_unique<FeedRichText>(
-            textStyle(look(), 12, isError ? look().danger : look().secondary, true));
+        block.text = std::make_unique<FeedRichText>(textStyle(look(), 12, isError ? look().danger : look().secondary),
+                                                    look().monospace(12));
         QTextOption option = block.text->document()->defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         block.text->document()->setDefaultTextOption(option);
@@ -602,29 +593,17 @@ public:
         const QRectF dot(12, 9 + 5, 8, 8);
         const bool silent = AgentCard::silentDot(m_run, now);
         const QColor color = toneColor(look(), silent ? AgentTone::silent : agentStatusColor(m_run.status));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(dot);
-        if (AgentCard::pulses(m_run, now)) {
-            // The ring's phase depends on the clock alone, so that every dot pulses in step.
-            const double t = double(state.nowMs) / 1000.0 - 978307200.0;
-            const double u = std::fmod(t, 1.9) / 1.9;
-            const double p = 1 - std::pow(1 - u, 3);
-            const double scale = 0.8 + 1.6 * p;
-            QColor ring = color;
-            ring.setAlphaF(float(ring.alphaF() * 0.9 * (1 - p)));
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(ring, 1));
-            const QPointF c = dot.center();
-            painter.drawEllipse(c, 4 * scale, 4 * scale);
-        }
+        PulseDot::paint(painter, dot.center(), color, AgentCard::pulses(m_run, now),
+                        double(state.nowMs) / 1000.0 - 978307200.0);
 
         const qreal left = 12 + 8 + 10;
         const QFont caption = look().font(FeedLook::captionSize);
         const QFontMetricsF captionMetrics(caption);
-        const qreal chevronWidth = captionMetrics.horizontalAdvance(u"›"_s);
+        const QFont symbol = symbolFont(FeedLook::captionSize + 2);
+        const QString chevron = symbolGlyph(u"chevron.right");
+        const qreal chevronWidth = QFontMetricsF(symbol).horizontalAdvance(chevron);
         const qreal right = m_card.width() - 12 - chevronWidth - 10;
-        drawLine(painter, caption, look().tertiary, QPointF(m_card.width() - 12 - chevronWidth, 9 + 4), u"›"_s);
+        drawLine(painter, symbol, look().tertiary, QPointF(m_card.width() - 12 - chevronWidth, 9 + 4), chevron);
 
         const QString status = agentStatusWord(m_run, now);
         const qreal statusWidth = captionMetrics.horizontalAdvance(status);

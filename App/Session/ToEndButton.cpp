@@ -1,5 +1,7 @@
 #include "App/Session/ToEndButton.h"
 
+#include "App/Kit/Symbols.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -64,12 +66,9 @@ void ToEndButton::paintEvent(QPaintEvent*)
     p.setBrush(faded(palette().color(QPalette::Base), 0.92));
     p.setPen(QPen(faded(primary, m_hover ? 0.24 : 0.13), 1));
     p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
-    QFont font = this->font();
-    font.setPointSizeF(13 * 72.0 / 96.0);
-    font.setWeight(QFont::DemiBold);
-    p.setFont(font);
+    p.setFont(symbolFont(15));
     p.setPen(m_hover ? primary : faded(primary, 0.62));
-    p.drawText(circle, Qt::AlignCenter, u"↓"_s);
+    p.drawText(circle, Qt::AlignCenter, symbolGlyph(u"arrow.down"));
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));

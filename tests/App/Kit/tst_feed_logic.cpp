@@ -22,12 +22,10 @@ QStringList blocksOf(const QTextDocument& document)
     return out;
 }
 
-FeedTextStyle style()
+RichText::Style style()
 {
-    FeedTextStyle s;
-    s.size = 14.5;
-    s.color = Qt::black;
-    return s;
+    const Tokens tokens = Tokens::of(Appearance::light, u"#C9F24D"_s);
+    return RichText::Style{14.5, false, tokens.primary, tokens};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "App/Kit/FeedView.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
+#include "App/Session/AgentsButton.h"
 #include "App/Session/ChatFeed.h"
 #include "App/Session/FeedRowPainters.h"
 #include "App/Session/SessionFeedModel.h"
@@ -38,9 +39,9 @@ namespace {
 const QString kChat = ScriptedChat::sessionId;
 const double kNow = ScriptedChat::startTs + 60000;
 
-QJsonObject ev(const char* type, QJsonObject payload)
+QJsonObject ev(const char* type, QJsonObject payload, double ts = kNow)
 {
-    return QJsonObject{{u"type"_s, QString::fromLatin1(type)}, {u"payload"_s, payload}, {u"ts"_s, kNow}};
+    return QJsonObject{{u"type"_s, QString::fromLatin1(type)}, {u"payload"_s, payload}, {u"ts"_s, ts}};
 }
 
 RelaySession scriptedSession()
@@ -336,6 +337,36 @@ private Q_SLOTS:
         QVERIFY(f.fill(4));
         QCOMPARE(f.view()->rowState(u"toolu-3"_s), RowState::outputOpen);
         QVERIFY(f.view()->painterFor(row)->text(1)->toPlainText().count(u'\n') > 4);
+    }
+
+    void agentCardOpensItsFeedAndTheButtonCountsAgents()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QWidget composer;
+        AgentsButton button(f.controller->feed(), &composer);
+        composer.show();
+        QVERIFY(!button.isVisible());
+        QVERIFY(f.push(ev("tool_use", {{u"name"_s, u"Agent"_s}, {u"toolUseId"_s, u"toolu-a"_s},
+                                       {u"input"_s, QJsonObject{{u"description"_s, u"Проверить другие формы"_s},
+                                                                {u"subagent_type"_s, u"explorer"_s}}}},
+                                 double(QDateTime::currentMSecsSinceEpoch()))));
+        QVERIFY(button.isVisible());
+        QCOMPARE(button.accessibleName(), u"Агенты · 1"_s);
+        QCOMPARE(button.toolTip(), u"Карта агентов: кто работает, сколько и что сделал"_s);
+        const qsizetype row = f.rowOf(u"toolu-a"_s);
+        QCOMPARE(row, f.feed->model()->count() - 1);
+        const FeedRowPainter* card = f.view()->painterFor(row);
+        QCOMPARE(card->toolTipAt(QPointF(30, 10)), u"Открыть ленту агента"_s);
+        QSignalSpy opened(f.feed.get(), &ChatFeed::openAgent);
+        const QRectF rect = f.view()->rowRect(row);
+        QTest::mouseClick(f.view()->viewport(), Qt::LeftButton, {},
+                          QPoint(int(rect.left()) + 40, int(rect.top() - f.view()->scrollOffset()) + 10));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(0).toString(), u"toolu-a"_s);
+        QVERIFY(f.push(ev("tool_result", {{u"toolUseId"_s, u"toolu-a"_s}, {u"content"_s, u"Других мест нет."_s},
+                                          {u"agent"_s, QJsonObject{{u"status"_s, u"completed"_s}}}})));
+        QCOMPARE(button.accessibleName(), u"Агенты: 1 за разговор"_s);
     }
 
     void resizeMeasuresTheVisibleRowsAgain()

@@ -1,4 +1,5 @@
 #include "App/Session/AgentText.h"
+#include "App/Session/AgentsButton.h"
 #include "App/Session/FeedRowText.h"
 
 #include <QJsonDocument>
