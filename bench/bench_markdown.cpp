@@ -294,7 +294,8 @@ int main(int argc, char** argv)
     const int result = zuvex::bench::runWithRatios(argc, argv, ratios);
     if (const InTurns& totals = inTurns(); totals.reference > 0) {
         const double value = totals.ours / totals.reference;
-        std::printf("ratio parse and style / md4c with empty callbacks, in turns: %.2f (target <= 2.00) %s\n",
+        std::printf("ratio parse and style / md4c with empty callbacks, in turns: %.2f "
+                    "(target <= 2.00) %s\n",
                     value, value <= 2.0 ? "ok" : "OVER TARGET");
     }
     return result;

@@ -148,7 +148,8 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
         span.end = ticks[j].begin + ticks[j].length;
         span.contentBegin = ticks[k].begin + ticks[k].length;
         span.contentEnd = ticks[j].begin;
-        const QStringView content = t.sliced(span.contentBegin, span.contentEnd - span.contentBegin);
+        const QStringView content =
+            t.sliced(span.contentBegin, span.contentEnd - span.contentBegin);
         if (content.contains(u'\n'))
             return false;
         // One space comes off each end when both ends have one and not all is space.
@@ -354,7 +355,9 @@ bool findMarks(QStringView t, const std::vector<Mark>& spans, std::vector<Mark>&
         }
         if (c == u'<') {
             const QStringView rest = t.sliced(i + 1);
-            const qsizetype scheme = rest.startsWith(u"http://") ? 7 : rest.startsWith(u"https://") ? 8 : 0;
+            const qsizetype scheme = rest.startsWith(u"http://") ? 7
+                : rest.startsWith(u"https://")                   ? 8
+                                                                 : 0;
             if (scheme == 0 || labelClose >= 0)
                 return false;
             const qsizetype address = i + 1 + scheme;
@@ -439,7 +442,8 @@ std::optional<StyledText> readLinked(const QString& text)
     qsizetype at = 0;
     for (const Mark& mark : marks) {
         out.put(all.sliced(at, mark.begin - at));
-        const QStringView content = all.sliced(mark.contentBegin, mark.contentEnd - mark.contentBegin);
+        const QStringView content =
+            all.sliced(mark.contentBegin, mark.contentEnd - mark.contentBegin);
         switch (mark.kind) {
         case Mark::Kind::code:
             out.style.code = true;

@@ -158,8 +158,8 @@ void tst_markdown::blocks_data()
     QTest::newRow("underline -") << u"Title\n---"_s << u"h2:\"Title\""_s;
     QTest::newRow("two lines then dashes") << u"a\nb\n---"_s << u"p:\"a\\nb\" hr"_s;
 
-    QTest::newRow("front matter") << u"---\ntitle: x\n---\n# H"_s
-                                  << u"code(yaml):\"title: x\" h1:\"H\""_s;
+    QTest::newRow("front matter")
+        << u"---\ntitle: x\n---\n# H"_s << u"code(yaml):\"title: x\" h1:\"H\""_s;
     QTest::newRow("front matter untrimmed") << u"---\n  a: 1\n b\n---"_s
                                             << u"code(yaml):\"  a: 1\\n b\""_s;
     QTest::newRow("empty front matter") << u"---\n---"_s << u"code(yaml):\"\""_s;
@@ -329,14 +329,31 @@ void tst_markdown::styled_data()
     QTest::newRow("block syntax literal") << u"x\n- item\n> q\n1. one\n    code\n---\n==="_s
                                           << u"x\n- item\n> q\n1. one\n    code\n---\n==="_s;
     QTest::newRow("no definitions") << u"[x]: /url\n[x]"_s << u"[x]: /url\n[x]"_s;
-    QTest::newRow("html literal") << u"<b>bold</b> <img src=x onerror=y>"_s
-                                  << u"<b>bold</b> <img src=x onerror=y>"_s;
+    QTest::newRow("html literal")
+        << u"<b>bold</b> <img src=x onerror=y>"_s << u"<b>bold</b> <img src=x onerror=y>"_s;
     QTest::newRow("entities") << u"&amp; &copy; &#65; &#x263A; &#0; &bogus;"_s
                               << u"& © A ☺ \uFFFD &bogus;"_s;
     QTest::newRow("escapes") << u"\\*not\\* \\`x\\`"_s << u"*not* `x`"_s;
     QTest::newRow("no-break spaces of the text stay") << u"\u00A0a\u00A0\n\u00A0"_s
                                                       << u"\u00A0a\u00A0\n\u00A0"_s;
     QTest::newRow("non-ASCII") << u"Привет, **мир** 😀"_s << u"Привет, {strong:мир} 😀"_s;
+
+    QTest::newRow("emphasis in a label inside the same emphasis")
+        << u"*a [*b*](http://x) c*"_s << u"{em:a }{em,L,link=http://x:b}{em: c}"_s;
+    QTest::newRow("stars in a target pair with one outside, as md4c reads them")
+        << u"*a [b](/p*q*) c*"_s << u"{em:a }{em,L,link=/p*q*:b}{em: c*}"_s;
+    QTest::newRow("emphasis inside strong")
+        << u"**a *b* c**"_s << u"{strong:a }{em,strong:b}{strong: c}"_s;
+    QTest::newRow("underscores inside words stay")
+        << u"snake_case_name and _x_"_s << u"snake_case_name and {em:x}"_s;
+    QTest::newRow("strong does not pair across a label")
+        << u"**a [b** c](http://x)"_s << u"**a {L,link=http://x:b** c}"_s;
+    QTest::newRow("one space off each end of a code span")
+        << u"` a `` b `"_s << u"{code,C:a `` b}"_s;
+    QTest::newRow("neighbouring links to one target make one run")
+        << u"[a](http://x)[b](http://x)"_s << u"{L,link=http://x:ab}"_s;
+    QTest::newRow("a star between letters closes")
+        << u"*a*b* <https://a.b/c_d>"_s << u"{em:a}b* {L,link=https://a.b/c_d:https://a.b/c_d}"_s;
 }
 
 void tst_markdown::styled()
@@ -346,6 +363,8 @@ void tst_markdown::styled()
     const StyledText styled = Inline::parse(text);
     QCOMPARE(describe(styled), expected);
     checkRuns(styled);
+    // Whichever reader styles it, the result is md4c's reading.
+    QCOMPARE(styled, zuvex::inlinereaders::readWithMd4c(text));
 }
 
 void tst_markdown::unreadableTextComesBackAsIs()
@@ -395,8 +414,8 @@ void tst_markdown::autolinkOutsideCodeSpans_data()
                                                    << u"``[http://a](http://a)``"_s;
     QTest::newRow("unbalanced") << u"`a` `b http://c"_s << u"`a` `b http://c"_s;
     QTest::newRow("no address") << u"`a` b"_s << u"`a` b"_s;
-    QTest::newRow("only targets") << u"[a](http://b) <http://c> `http://d`"_s
-                                  << u"[a](http://b) <http://c> `http://d`"_s;
+    QTest::newRow("only targets")
+        << u"[a](http://b) <http://c> `http://d`"_s << u"[a](http://b) <http://c> `http://d`"_s;
     QTest::newRow("target, then a bare address") << u"(http://a) http://b"_s
                                                  << u"(http://a) [http://b](http://b)"_s;
     QTest::newRow("bare address right after a backtick") << u"`a`http://b"_s
