@@ -4,6 +4,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QWheelEvent>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -82,6 +84,8 @@ FeedTextView::FeedTextView(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+    // Selectable, never editable: no caret.
+    setCursorWidth(0);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -159,6 +163,16 @@ QVariant FeedTextView::loadResource(int, const QUrl&)
 
 void FeedTextView::wheelEvent(QWheelEvent* event)
 {
+    // The text never scrolls itself: the nearest scrolling view around it gets the wheel.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            QWheelEvent copy(area->viewport()->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                             event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(),
+                             event->phase(), event->inverted(), event->source());
+            QCoreApplication::sendEvent(area->viewport(), &copy);
+            event->accept();
+            return;
+        }
     event->ignore();
 }
 

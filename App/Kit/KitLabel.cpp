@@ -52,6 +52,8 @@ QStringList KitLabel::shownLines(int width) const
     if (m_maxLines > 0 && lines.size() > m_maxLines) {
         // The last kept line ends with an ellipsis standing for everything cut.
         QStringList rest = lines.mid(m_maxLines - 1);
+        for (QString& piece : rest)
+            piece = piece.trimmed();
         lines = lines.first(m_maxLines - 1);
         lines.append(metrics.elidedText(rest.join(u' '), Qt::ElideRight, width));
     }

@@ -209,6 +209,32 @@ private Q_SLOTS:
         zuvex::test::saveShot(page, u"gallery-%1-%2"_s.arg(theme, width < 800 ? u"small"_s : u"large"_s));
     }
 
+    void document_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << u"dark"_s;
+        QTest::newRow("light") << u"light"_s;
+    }
+
+    // A document in a wide window: the text column stops at 760 and the rest stays empty.
+    void document()
+    {
+        QFETCH(QString, theme);
+        m_prefs->setString(u"zuvex.theme"_s, theme);
+        QCoreApplication::sendPostedEvents();
+        MarkdownDocument doc(kMarkdown);
+        doc.resize(1400, 900);
+        doc.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&doc));
+        QCOMPARE(doc.view()->width(), 760);
+        QCOMPARE(doc.view()->mapTo(&doc, QPoint(0, 0)), QPoint(28, 24));
+        zuvex::test::saveShot(&doc, u"markdown-document-%1-1400"_s.arg(theme));
+        doc.resize(600, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(doc.view()->width() <= 600 - 56);
+        zuvex::test::saveShot(&doc, u"markdown-document-%1-600"_s.arg(theme));
+    }
+
 private:
     std::unique_ptr<Preferences> m_prefs;
     std::unique_ptr<Look> m_look;

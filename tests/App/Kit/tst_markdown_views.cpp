@@ -9,6 +9,10 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -163,6 +167,28 @@ private Q_SLOTS:
         QCOMPARE(run->toPlainText(), u"Второй."_s);
         QCOMPARE(run->copyAll(), std::optional<QString>(source));
         QVERIFY(view.findChild<CodeBlockView*>(u"segment1"_s));
+    }
+
+    void wheelScrollsWhatSurroundsTheText()
+    {
+        QScrollArea area;
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        SelectableText::Settings s;
+        auto* text = new SelectableText(RichText::Content::plain(u"строка\n"_s.repeated(10)), u"wheel"_s, s);
+        column->addWidget(text);
+        column->addSpacing(3000);
+        area.setWidget(page);
+        area.setWidgetResizable(true);
+        area.resize(300, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+        const QPoint at(10, 10);
+        QWheelEvent wheel(at, text->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(text->viewport(), &wheel);
+        QVERIFY(area.verticalScrollBar()->value() > 0);
     }
 
     void codeBlockCopy()

@@ -1,3 +1,5 @@
+#include "App/Kit/Look.h"
+#include "App/Platform/Preferences.h"
 #include "App/Platform/SystemAppearance.h"
 
 #include "PrivateSession.h"
@@ -5,7 +7,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -117,10 +120,39 @@ private Q_SLOTS:
         m_portalBus->unregisterObject(u"/org/freedesktop/portal/desktop"_s);
     }
 
+    // Under "auto" a change of the desktop's scheme repaints every window in the other look.
+    void autoFollowsTheDesktop()
+    {
+        FakePortal portal;
+        portal.scheme = 2;
+        QVERIFY(m_portalBus->registerObject(u"/org/freedesktop/portal/desktop"_s, &portal, QDBusConnection::ExportAllSlots));
+        QVERIFY(m_portalBus->registerService(u"org.freedesktop.portal.Desktop"_s));
+        auto prefs = zuvex::Preferences::inMemory();
+        prefs->setString(u"zuvex.theme"_s, u"auto"_s);
+        SystemAppearance desktop(QDBusConnection::sessionBus(), true);
+        zuvex::Look look(prefs.get(), &desktop);
+        look.apply();
+        QWidget window;
+        window.show();
+        const auto appearance = [&] {
+            QCoreApplication::sendPostedEvents();
+            return zuvex::Theme::appearanceOf(window.palette());
+        };
+        QTRY_COMPARE(appearance(), zuvex::Appearance::light);
+        settingChanged(kGroup, u"color-scheme"_s, 1u);
+        QTRY_COMPARE(appearance(), zuvex::Appearance::dark);
+        // A fixed theme ignores the desktop.
+        prefs->setString(u"zuvex.theme"_s, u"light"_s);
+        settingChanged(kGroup, u"color-scheme"_s, 1u);
+        QTRY_COMPARE(appearance(), zuvex::Appearance::light);
+        m_portalBus->unregisterService(u"org.freedesktop.portal.Desktop"_s);
+        m_portalBus->unregisterObject(u"/org/freedesktop/portal/desktop"_s);
+    }
+
 private:
     zuvex::test::PrivateSession m_session;
     std::unique_ptr<QDBusConnection> m_portalBus;
 };
 
-QTEST_GUILESS_MAIN(SystemAppearanceTest)
+QTEST_MAIN(SystemAppearanceTest)
 #include "tst_system_appearance.moc"
