@@ -39,14 +39,6 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
-bool keptInSegment(char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    static constexpr QLatin1StringView marks = "!$&'()*+,-.:=_~@"_L1;
-    return c != '\0' && marks.contains(QLatin1Char(c));
-}
-
 QString encodeSegment(const QString& segment)
 {
     if (segment == "."_L1)
@@ -58,7 +50,7 @@ QString encodeSegment(const QString& segment)
     QByteArray out;
     out.reserve(utf8.size());
     for (char c : utf8) {
-        if (keptInSegment(c)) {
+        if (NetworkV2::pathSegmentAllowed().contains(c)) {
             out.append(c);
         } else {
             const auto byte = static_cast<unsigned char>(c);
@@ -113,6 +105,19 @@ NetworkV2::NetworkV2(std::shared_ptr<V2Transport> transport, Clock* clock, Cance
 NetworkV2::NetworkV2(RelayAPI& api, Clock* clock, CancellationToken cancel)
     : NetworkV2(std::make_shared<RelayTransport>(api), clock, std::move(cancel))
 {
+}
+
+const QByteArray& NetworkV2::pathSegmentAllowed()
+{
+    static const QByteArray allowed = [] {
+        QByteArray set = "!$&'()*+,-.:=_~@"_ba;
+        for (char c = 'a'; c <= 'z'; ++c)
+            set.append(c).append(char(c - 'a' + 'A'));
+        for (char c = '0'; c <= '9'; ++c)
+            set.append(c);
+        return set;
+    }();
+    return allowed;
 }
 
 QString NetworkV2::path(const QList<QString>& segments)

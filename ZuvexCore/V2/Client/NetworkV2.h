@@ -55,6 +55,9 @@ public:
 
     const std::shared_ptr<V2Transport>& transport() const { return m_transport; }
 
+    //! What a path segment keeps as it is: the URL path's characters without "/" (ASCII letters
+    //! and digits and ! $ & ' ( ) * + , - . : = _ ~ @). Built once, on first use.
+    static const QByteArray& pathSegmentAllowed();
     //! "/api/v2/" and the segments, each percent-encoded on its own ("/" included); a segment that
     //! is exactly "." or ".." is written %2E or %2E%2E.
     static QString path(const QList<QString>& segments);

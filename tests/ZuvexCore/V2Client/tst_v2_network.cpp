@@ -262,6 +262,12 @@ private Q_SLOTS:
 
         m_console.addFault(HttpFault::prefix("/api/v2/presence").respond(Response::json(QJsonObject{{u"ok"_s, true}, {u"present"_s, false}})));
         QCOMPARE(await(v2.presence(V2::PresenceBeat{})), false);
+
+        // Over the relay client itself, and in copies that share its transport.
+        const NetworkV2 overRelay(*client.api);
+        const NetworkV2 copy = overRelay;
+        QCOMPARE(copy.transport(), overRelay.transport());
+        QVERIFY(!await(NetworkV2(copy).saveDirections(u"p1"_s, {u"x"_s})).isEmpty());
     }
 
     // A write the console answers with {"ok": false} did not happen: it fails, with the console's words.
