@@ -37,6 +37,8 @@ Look::~Look()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    if (Theme::preferences() == m_preferences)
+        Theme::setPreferences(nullptr);
 }
 
 Look* Look::instance()

@@ -46,7 +46,18 @@ void Segmented::setSelection(const QVariant& value)
     update();
 }
 
-QFont Segmented::fontFor(bool selected) const
+std::pair<QString, qreal> Segmented::shownTitle(const QString& title, bool selected, qreal width)
+{
+    QFont font = fontFor(selected);
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(title);
+    if (natural <= width || natural <= 0)
+        return {title, 1.0};
+    const qreal scale = std::max<qreal>(0.8, width / natural);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    return {QFontMetricsF(font).elidedText(title, Qt::ElideRight, width + 0.5), scale};
+}
+
+QFont Segmented::fontFor(bool selected)
 {
     return Theme::font(13, selected ? QFont::DemiBold : QFont::Normal);
 }
@@ -164,14 +175,11 @@ void Segmented::paintEvent(QPaintEvent*)
         const QRectF r = segmentRect(i);
         const qreal pad = m_stretch ? 8 : 14;
         const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
+        const auto [shown, scale] = shownTitle(m_options[i].title, selected, textRect.width());
         QFont font = fontFor(selected);
-        // Shrink down to 0.8 before cutting.
-        const qreal natural = QFontMetricsF(font).horizontalAdvance(m_options[i].title);
-        if (natural > textRect.width() && natural > 0)
-            font.setPointSizeF(font.pointSizeF() * std::max<qreal>(0.8, textRect.width() / natural));
+        font.setPointSizeF(font.pointSizeF() * scale);
         painter.setFont(font);
         painter.setPen(selected ? t.primary : t.secondary);
-        const QString shown = QFontMetricsF(font).elidedText(m_options[i].title, Qt::ElideRight, textRect.width() + 0.5);
         painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
     if (hasFocus() && chosen >= 0) {

@@ -25,6 +25,10 @@ public:
     //! The index of the option holding `value`; -1 when none does (then no pill shows).
     static int selectedIndex(const QList<Option>& options, const QVariant& value);
 
+    //! The text a segment shows in `width`, and the share of the font size it is drawn at:
+    //! first shrunk down to 0.8, then cut with an ellipsis.
+    static std::pair<QString, qreal> shownTitle(const QString& title, bool selected, qreal width);
+
     QVariant selection() const { return m_selection; }
     void setSelection(const QVariant& value);
     const QList<Option>& options() const { return m_options; }
@@ -46,7 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QFont fontFor(bool selected) const;
+    static QFont fontFor(bool selected);
     qreal naturalWidth(int index) const;
     void choose(int index);
     void movePill(bool animated);

@@ -1,4 +1,6 @@
+#include "App/Kit/AppLock.h"
 #include "App/Kit/Look.h"
+#include "App/Platform/OwnerAuthentication.h"
 #include "App/Platform/Preferences.h"
 #include "App/Platform/SleepWatch.h"
 #include "App/Platform/SystemAppearance.h"
@@ -31,6 +33,9 @@ int main(int argc, char* argv[])
     zuvex::SystemAppearance system(QDBusConnection::sessionBus(), desktopDark);
     zuvex::Look look(zuvex::Preferences::shared(), &system);
     look.apply();
+    // Made once at launch and kept for the process; it asks the system only when the
+    // preference is on.
+    const zuvex::AppLock lock(zuvex::Preferences::shared(), &zuvex::ownerCanAuthenticate);
 
     // Waits count the time asleep; at wake the clock ends those that fell due meanwhile.
     zuvex::SleepWatch sleepWatch(QDBusConnection::systemBus());

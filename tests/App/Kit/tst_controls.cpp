@@ -165,6 +165,17 @@ private Q_SLOTS:
         QCOMPARE(qRound(picker.segmentRect(1).width()), qRound(bold.horizontalAdvance(u"Тёмная"_s) + 28));
     }
 
+    void longTitleShrinksThenCuts()
+    {
+        Segmented picker({{1, u"Очень длинное название раздела"_s}, {2, u"Б"_s}}, true);
+        picker.resize(160, picker.sizeHint().height());
+        QVERIFY(picker.segmentRect(0).width() < QFontMetricsF(Theme::font(13)).horizontalAdvance(u"Очень длинное название раздела"_s));
+        QCOMPARE(Segmented::shownTitle(picker.options()[0].title, false, picker.segmentRect(0).width() - 16).second, 0.8);
+        QVERIFY(Segmented::shownTitle(picker.options()[0].title, false, picker.segmentRect(0).width() - 16).first.endsWith(QChar(0x2026)));
+        // A title that fits stays whole and full size.
+        QCOMPARE(Segmented::shownTitle(u"Б"_s, false, 60), std::make_pair(u"Б"_s, 1.0));
+    }
+
     void segmentedStretchShares()
     {
         Segmented picker({{1, u"Память"_s}, {2, u"Правила"_s}}, true);
