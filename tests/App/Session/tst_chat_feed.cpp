@@ -298,6 +298,25 @@ private Q_SLOTS:
         QVERIFY(!f.view()->hasSelection());
     }
 
+    void doubleClickSelectsAWordAndAHiddenFeedDropsItsLayouts()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill(6));
+        const qsizetype last = f.feed->model()->count() - 1;
+        const int at = f.view()->painterFor(last)->text(0)->toPlainText().indexOf(u"несколько"_s);
+        QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, {}, f.textPoint(last, at + 3));
+        QCOMPARE(f.view()->selectedText(), u"несколько"_s);
+        f.view()->setCacheLimit(1000);
+        f.view()->measureAll();
+        QVERIFY(f.view()->cachedPainterCount() > 20);
+        const auto [first, lastVisible] = f.view()->visibleRows();
+        f.feed->hide();
+        QVERIFY(f.view()->cachedPainterCount() <= lastVisible - first + 1);
+        f.feed->show();
+        QCOMPARE(f.view()->visibleRows().second, last);
+    }
+
     void linksOpenOnlyForWebAndMail()
     {
         Fixture f;
