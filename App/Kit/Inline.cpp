@@ -593,25 +593,22 @@ StyledText readMarkdown(const QString& text, const QString& linked, const Survey
 
 namespace inlinereaders {
 
-StyledText readWithMd4c(const QString& text)
+StyledText readWithMd4c(const QString& text, const QString* linked)
 {
     const Survey found = survey(text);
     if (!isReadable(text, found))
         return StyledText::plain(text);
-    return readMarkdown(text, linkedText(text, found), found);
+    return readMarkdown(text, linked ? *linked : linkedText(text, found), found);
 }
 
 } // namespace inlinereaders
 
 StyledText Inline::parse(const QString& text)
 {
-    const Survey found = survey(text);
-    if (!isReadable(text, found))
-        return StyledText::plain(text);
-    const QString linked = linkedText(text, found);
-    if (std::optional<StyledText> simple = inlinereaders::readSimpleLinked(linked))
+    QString linked;
+    if (std::optional<StyledText> simple = inlinereaders::readSimple(text, &linked))
         return *std::move(simple);
-    return readMarkdown(text, linked, found);
+    return inlinereaders::readWithMd4c(text, linked.isNull() ? nullptr : &linked);
 }
 
 StyledText Inline::styled(const QString& text)

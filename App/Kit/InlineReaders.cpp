@@ -73,13 +73,14 @@ bool isSimpleCharacter(QStringView t, qsizetype i)
     }
 }
 
-// For the quick skip in the search for backticks: ASCII that is simple and no backtick.
+// For the quick skip in the search for backticks: ASCII that is simple, no backtick and no
+// colon (of an address).
 constexpr std::array<bool, 128> quietAscii = [] {
     std::array<bool, 128> quiet{};
     for (char16_t c = 0x20; c < 0x80; ++c)
         quiet[c] = true;
     quiet[u'\t'] = quiet[u'\n'] = true;
-    quiet[u'`'] = quiet[u'\\'] = quiet[u'&'] = false;
+    quiet[u'`'] = quiet[u'\\'] = quiet[u'&'] = quiet[u':'] = false;
     return quiet;
 }();
 
@@ -97,11 +98,13 @@ struct TickRun
     qsizetype length;
 };
 
-// Code spans as the CommonMark rules pair backtick strings; false for text that is not simple,
-// a span over a line break (where md4c's own handling of the break takes over) or a very long
-// string.
-bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsizetype>& next,
-                   std::vector<Mark>& spans)
+enum class Found { spans, notSimple, addresses };
+
+// Code spans as the CommonMark rules pair backtick strings; notSimple for text that is not
+// simple, a span over a line break (where md4c's own handling of the break takes over) or a
+// very long string; addresses where an unlinked text has "://", which linking may change.
+Found findCodeSpans(QStringView t, bool linked, std::vector<TickRun>& ticks,
+                    std::vector<qsizetype>& next, std::vector<Mark>& spans)
 {
     const qsizetype n = t.size();
     qsizetype longest = 0;
@@ -111,9 +114,15 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
             ++i;
             continue;
         }
+        if (c == u':') {
+            if (!linked && i + 2 < n && t[i + 1] == u'/' && t[i + 2] == u'/')
+                return Found::addresses;
+            ++i;
+            continue;
+        }
         if (c != u'`') {
             if (!isSimpleCharacter(t, i))
-                return false;
+                return Found::notSimple;
             ++i;
             continue;
         }
@@ -121,13 +130,13 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
         while (end < n && t[end] == u'`')
             ++end;
         if (end - i > longestTicks)
-            return false;
+            return Found::notSimple;
         longest = std::max(longest, end - i);
         ticks.push_back({i, end - i});
         i = end;
     }
     if (ticks.empty())
-        return true;
+        return Found::spans;
     // The next string of the same length after each one.
     next.resize(ticks.size());
     std::array<qsizetype, longestTicks + 1> last;
@@ -151,7 +160,7 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
         const QStringView content =
             t.sliced(span.contentBegin, span.contentEnd - span.contentBegin);
         if (content.contains(u'\n'))
-            return false;
+            return Found::notSimple;
         // One space comes off each end when both ends have one and not all is space.
         if (content.size() >= 2 && content.front() == u' ' && content.back() == u' '
             && std::any_of(content.begin(), content.end(), [](QChar c) { return c != u' '; })) {
@@ -161,7 +170,7 @@ bool findCodeSpans(QStringView t, std::vector<TickRun>& ticks, std::vector<qsize
         spans.push_back(span);
         k = j + 1;
     }
-    return true;
+    return Found::spans;
 }
 
 enum class Role { literal, opener, closer, doubt };
@@ -410,7 +419,7 @@ bool findMarks(QStringView t, const std::vector<Mark>& spans, std::vector<Mark>&
     return openOutside < 0 && labelClose < 0;
 }
 
-std::optional<StyledText> readLinked(const QString& text)
+std::optional<StyledText> readLinked(const QString& text, QString* linked)
 {
     // Scratch space kept between calls, as every list item and table cell comes here.
     thread_local std::vector<TickRun> ticks;
@@ -428,7 +437,17 @@ std::optional<StyledText> readLinked(const QString& text)
             marks = {};
         }
     });
-    if (!findCodeSpans(text, ticks, next, spans) || !findMarks(text, spans, marks))
+    // Without room for a linked text, the text is linked already.
+    switch (findCodeSpans(text, linked == nullptr, ticks, next, spans)) {
+    case Found::notSimple:
+        return std::nullopt;
+    case Found::addresses:
+        *linked = autolinkOutsideCodeSpans(text);
+        return readLinked(*linked, nullptr);
+    case Found::spans:
+        break;
+    }
+    if (!findMarks(text, spans, marks))
         return std::nullopt;
     if (marks.empty())
         return StyledText::plain(text);
@@ -482,12 +501,11 @@ std::optional<StyledText> readLinked(const QString& text)
 
 } // namespace
 
-std::optional<StyledText> readSimple(const QString& text)
+std::optional<StyledText> readSimple(const QString& text, QString* linked)
 {
-    return readLinked(text.contains(u"://") ? autolinkOutsideCodeSpans(text) : text);
+    QString scratch;
+    return readLinked(text, linked ? linked : &scratch);
 }
-
-std::optional<StyledText> readSimpleLinked(const QString& linked) { return readLinked(linked); }
 
 QList<qsizetype> pieceEnds(QStringView text)
 {
