@@ -2,19 +2,16 @@
 
 #include "App/Platform/Preferences.h"
 #include "App/State/Notifier.h"
-#include "ZuvexCore/Cabinet/ProjectChatsAPI.h"
 #include "ZuvexCore/Cabinet/TabsAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Live/SessionController.h"
-#include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/Support/Guarded.h"
 #include "ZuvexCore/Support/Logging.h"
 #include "ZuvexCore/Support/Observed.h"
 
 #include <QHash>
-#include <QScopeGuard>
 
 #include <algorithm>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -52,8 +49,8 @@ Workspace::Workspace(RelayStore* store, Preferences* preferences, Notifier* noti
     QObject::connect(m_store, &RelayStore::connectionChanged, this, [this] {
         if (!m_store->connection().isOnline())
             return;
-        if (m_restoreRunning)
-            m_retryWanted = true; // the restore retries what it could not reach once it ends
+        if (m_restore->running)
+            m_restore->retryWanted = true; // the restore retries what it could not reach once it ends
         else
             retryUnreached();
     });
@@ -82,7 +79,7 @@ void Workspace::linkNotifier()
 QList<Workspace::Saved> Workspace::unreached() const
 {
     QList<Saved> list;
-    for (const Unreached& entry : m_unreached)
+    for (const Unreached& entry : m_restore->unreached)
         list.append(entry.saved);
     return list;
 }
@@ -99,6 +96,13 @@ const Workspace::Tab* Workspace::tab(const QString& id) const
 {
     const qsizetype i = indexOf(id);
     return i < 0 ? nullptr : &m_tabs[i];
+}
+
+std::function<bool()> Workspace::stillOn(std::shared_ptr<RelayAPI> client) const
+{
+    return [this, alive = m_life.watch(), signIn = m_restore, client = std::move(client)] {
+        return alive && signIn == m_restore && m_store->api() == client;
+    };
 }
 
 // ---- setters
@@ -120,7 +124,7 @@ void Workspace::setRestoring(bool value)
 void Workspace::setActiveId(std::optional<QString> id)
 {
     // The user's own choice replaces the saved one that waits to come back.
-    m_savedActive.reset();
+    m_restore->savedActive.reset();
     assignActive(std::move(id));
 }
 
@@ -195,10 +199,10 @@ QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString
         co_return Opened::opened;
     }
     const LifeGuard::Watch alive = m_life.watch();
-    const quint64 signIn = m_signIn;
+    const std::shared_ptr<Restore> signIn = m_restore;
     auto findSessionCall = m_store->findSession(id);
     const RelayStore::SessionLookup found = co_await findSessionCall;
-    if (!alive || signIn != m_signIn)
+    if (!alive || signIn != m_restore)
         co_return Opened::failed;
     if (found.outcome == RelayStore::SessionLookup::Outcome::gone) {
         if (forgetUnreached(id))
@@ -218,7 +222,7 @@ QCoro::Task<Workspace::Opened> Workspace::open(QString id, std::optional<QString
     }
     const RelaySession& session = *found.session;
     // A chat still waiting to come back keeps the title it was saved under.
-    for (const Unreached& entry : std::as_const(m_unreached))
+    for (const Unreached& entry : std::as_const(m_restore->unreached))
         if (!hasText(title) && entry.saved.id == id)
             title = entry.saved.title;
     const std::optional<QString> tabTitle = hasText(session.title) ? session.title : title;
@@ -262,7 +266,7 @@ void Workspace::addTab(const RelaySession& session, const QString& projectName, 
                     hasText(title) ? *title : u"Разговор"_s});
     setTabs(std::move(tabs));
     // Open now, it is an ordinary tab: closing it must not leave it waiting to come back.
-    const bool wasSavedActive = m_savedActive == session.id;
+    const bool wasSavedActive = m_restore->savedActive == session.id;
     forgetUnreached(session.id);
     if (focus || (quiet && wasSavedActive))
         setActiveId(session.id);
@@ -354,178 +358,16 @@ QString Workspace::projectName(const Tab& tab) const
     return tab.projectName.isEmpty() ? tab.projectId : tab.projectName;
 }
 
-QList<Workspace::Saved> Workspace::savedList() const
-{
-    QList<Saved> list;
-    for (const Tab& tab : m_tabs)
-        list.append(Saved{tab.id, tab.title});
-    QList<Unreached> waiting = m_unreached;
-    std::stable_sort(waiting.begin(), waiting.end(),
-                     [](const Unreached& a, const Unreached& b) { return a.position < b.position; });
-    for (const Unreached& entry : waiting)
-        if (indexOf(entry.saved.id) < 0)
-            list.insert(std::min(entry.position, list.size()), entry.saved);
-    return list;
-}
-
-void Workspace::save()
-{
-    if (!m_restored)
-        return;
-    const QList<Saved> list = savedList();
-    try {
-        m_preferences->setData(m_savedKey, json::encodeBytes(list));
-    } catch (const JsonEncodeError&) {
-        m_preferences->remove(m_savedKey);
-    }
-    const QString activeKey = m_savedKey + u".active"_s;
-    if (m_savedActive)
-        m_preferences->setString(activeKey, *m_savedActive);
-    else if (m_activeId)
-        m_preferences->setString(activeKey, *m_activeId);
-    else
-        m_preferences->remove(activeKey);
-    publishTabs();
-}
-
-QCoro::Task<void> Workspace::restore()
-{
-    if (m_restored || m_restoreRunning)
-        co_return;
-    m_restoreRunning = true;
-    m_retryWanted = false;
-    const LifeGuard::Watch alive = m_life.watch();
-    const quint64 signIn = m_signIn;
-    const auto done = qScopeGuard([&] {
-        // A sign-out meanwhile has cleared the flag, and a new sign-in may have set it again.
-        if (alive && signIn == m_signIn)
-            m_restoreRunning = false;
-    });
-
-    QList<Saved> saved;
-    bool readable = false;
-    if (const std::optional<QByteArray> data = m_preferences->dataValue(m_savedKey)) {
-        try {
-            saved = json::decodeBytes<QList<Saved>>(*data);
-            readable = true;
-        } catch (const JsonDecodeError& error) {
-            qCWarning(workspaceLog) << "workspace: the saved tab list does not read:" << error.what();
-        }
-    }
-    if (readable) {
-        const std::optional<QString> savedActive = m_preferences->stringValue(m_savedKey + u".active"_s);
-        setRestoring(true);
-        QList<Unreached> unreached;
-        for (qsizetype i = 0; i < saved.size(); ++i) {
-            auto openCall = open(saved[i].id, saved[i].title, std::nullopt, false);
-            const Opened opened = co_await openCall;
-            if (!alive)
-                co_return;
-            if (signIn != m_signIn) {
-                // Signed out meanwhile: the next sign-in restores from scratch.
-                setRestoring(false);
-                co_return;
-            }
-            // Not reachable now is not gone: the tab stays saved for a later try.
-            if (opened == Opened::failed)
-                unreached.append(Unreached{saved[i], i});
-        }
-        m_unreached = std::move(unreached);
-        setRestoring(false);
-        std::optional<QString> active;
-        if (savedActive && indexOf(*savedActive) >= 0)
-            active = savedActive;
-        else if (!m_tabs.isEmpty())
-            active = m_tabs.first().id;
-        // A saved active tab that could not be reached stays the saved one, and takes the front
-        // when it comes back, unless the user has chosen another tab by then.
-        for (const Unreached& entry : std::as_const(m_unreached))
-            if (entry.saved.id == savedActive)
-                m_savedActive = savedActive;
-        m_restored = true;
-        m_restoreRunning = false;
-        assignActive(std::move(active));
-        if (m_retryWanted)
-            retryUnreached();
-        co_return;
-    }
-    m_restored = true;
-    m_restoreRunning = false;
-    save();
-}
-
-bool Workspace::forgetUnreached(const QString& id)
-{
-    const bool forgot = m_unreached.removeIf([&](const Unreached& u) { return u.saved.id == id; }) > 0;
-    if (m_savedActive == id && indexOf(id) < 0)
-        m_savedActive.reset();
-    return forgot;
-}
-
-void Workspace::retryUnreached()
-{
-    if (m_restored && !m_reopening && !m_unreached.isEmpty()) {
-        QCoro::Task<void> retry = reopenUnreached();
-    }
-}
-
-QCoro::Task<void> Workspace::reopenUnreached()
-{
-    if (m_reopening)
-        co_return;
-    m_reopening = true;
-    const LifeGuard::Watch alive = m_life.watch();
-    const quint64 signIn = m_signIn;
-    const QList<Unreached> waiting = m_unreached;
-    for (const Unreached& entry : waiting) {
-        // Opened by the user, or gone, meanwhile.
-        if (indexOf(entry.saved.id) >= 0 || !unreachedContains(entry.saved.id))
-            continue;
-        // Where the tab stands among the open tabs once it opens.
-        const QList<Saved> merged = savedList();
-        qsizetype tabsBefore = 0;
-        for (const Saved& s : merged) {
-            if (s.id == entry.saved.id)
-                break;
-            tabsBefore += indexOf(s.id) >= 0;
-        }
-        // Opened quietly: the user may be working in another tab meanwhile.
-        auto openCall = open(entry.saved.id, entry.saved.title, tabsBefore, true);
-        co_await openCall;
-        if (!alive)
-            co_return;
-        if (signIn != m_signIn)
-            co_return; // the sign-out has cleared the flag
-    }
-    m_reopening = false;
-    // Nothing was open to look at: the first tab comes to the front.
-    if (!m_activeId && !m_tabs.isEmpty())
-        setActiveId(m_tabs.first().id);
-}
-
-bool Workspace::unreachedContains(const QString& id) const
-{
-    for (const Unreached& entry : m_unreached)
-        if (entry.saved.id == id)
-            return true;
-    return false;
-}
-
 void Workspace::clear(bool keepSaved)
 {
-    ++m_signIn;
     const QList<Tab> tabs = m_tabs;
     for (const Tab& tab : tabs)
         tab.controller->stop();
-    m_unreached.clear();
-    m_savedActive.reset();
-    m_restoreRunning = false;
-    m_reopening = false;
-    m_retryWanted = false;
-    if (keepSaved) {
-        // Nothing may write the saved list until the next sign-in restores it.
-        m_restored = false;
-    }
+    const bool restored = m_restore->done;
+    m_restore = std::make_shared<Restore>();
+    // A reset saves and publishes the emptied list; after an expiry nothing may write the saved
+    // list until the next sign-in restores it.
+    m_restore->done = restored && !keepSaved;
     setTabs({});
     setActiveId(std::nullopt);
     setFolders({});
@@ -536,7 +378,7 @@ void Workspace::clear(bool keepSaved)
         m_preferences->remove(m_savedKey + u".active"_s);
     }
     setAnnounced({});
-    m_restored = false;
+    m_restore->done = false;
     if (m_notifier)
         m_notifier->withdrawAll();
 }
@@ -546,185 +388,6 @@ void Workspace::reset()
     clear(false);
 }
 
-// ---- projects
-
-std::optional<RelayProject> Workspace::project(const QString& id) const
-{
-    for (const RelayProject& p : m_store->projects())
-        if (p.id == id)
-            return p;
-    return std::nullopt;
-}
-
-QCoro::Task<void> Workspace::load(QString projectId)
-{
-    const std::shared_ptr<RelayAPI> client = m_store->api();
-    if (!client)
-        co_return;
-    const LifeGuard::Watch alive = m_life.watch();
-    const quint64 signIn = m_signIn;
-    const auto current = [&] { return alive && signIn == m_signIn && m_store->api() == client; };
-
-    // All three leave at once. A failure is shown at once; the requests still running are
-    // awaited only to keep their client alive, and their answers are dropped.
-    QCoro::Task<QList<ChatFolder>> foldersCall = ProjectChatsAPI::folders(*client, projectId);
-    QCoro::Task<QList<ChatSummary>> chatsCall = ProjectChatsAPI::chats(*client, projectId);
-    QCoro::Task<QList<ProjectTask>> tasksCall = ProjectChatsAPI::tasks(*client, projectId);
-    std::exception_ptr failure;
-
-    std::optional<QList<ChatFolder>> folders;
-    try {
-        folders = co_await foldersCall;
-    } catch (...) {
-        failure = std::current_exception();
-        if (current())
-            setLastError(RelayError::failureText(failure));
-    }
-    if (folders && current()) {
-        QMap<QString, QList<ChatFolder>> map = m_folders;
-        map.insert(projectId, std::move(*folders));
-        setFolders(std::move(map));
-    }
-
-    std::optional<QList<ChatSummary>> chats;
-    try {
-        chats = co_await chatsCall;
-    } catch (...) {
-        if (!failure) {
-            failure = std::current_exception();
-            if (current())
-                setLastError(RelayError::failureText(failure));
-        }
-    }
-    if (!failure && chats && current()) {
-        QMap<QString, QList<ChatSummary>> map = m_chats;
-        map.insert(projectId, std::move(*chats));
-        setChats(std::move(map));
-        syncTabTitles(projectId);
-    }
-
-    QList<ProjectTask> open;
-    try {
-        const QList<ProjectTask> all = co_await tasksCall;
-        for (const ProjectTask& t : all)
-            if (!t.isDone())
-                open.append(t);
-    } catch (...) {
-        // Not reported: the project simply shows no tasks.
-    }
-    if (!current())
-        co_return;
-    if (failure)
-        co_return;
-    QMap<QString, QList<ProjectTask>> map = m_tasks;
-    map.insert(projectId, std::move(open));
-    setTasks(std::move(map));
-    setLastError(std::nullopt);
-}
-
-void Workspace::syncTabTitles(const QString& projectId)
-{
-    const auto entry = m_chats.constFind(projectId);
-    if (entry == m_chats.cend())
-        return;
-    QList<Tab> tabs = m_tabs;
-    bool changed = false;
-    for (Tab& tab : tabs) {
-        if (tab.projectId != projectId)
-            continue;
-        for (const ChatSummary& chat : *entry) {
-            if (chat.id != tab.id)
-                continue;
-            if (hasText(chat.title) && *chat.title != tab.title) {
-                tab.title = *chat.title;
-                changed = true;
-            }
-            break;
-        }
-    }
-    if (!changed)
-        return;
-    setTabs(std::move(tabs));
-    save();
-}
-
-QCoro::Task<void> Workspace::openChat(ChatSummary chat, RelayProject project)
-{
-    if (indexOf(chat.id) >= 0) {
-        setActiveId(chat.id);
-        co_return;
-    }
-    const std::shared_ptr<RelayAPI> client = m_store->api();
-    if (!client)
-        co_return;
-    const LifeGuard::Watch alive = m_life.watch();
-    const quint64 signIn = m_signIn;
-    std::optional<RelaySession> session;
-    std::exception_ptr failure;
-    try {
-        auto openChatCall = ProjectChatsAPI::openChat(*client, project.id, chat.id);
-        session = co_await openChatCall;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive || signIn != m_signIn || m_store->api() != client)
-        co_return;
-    if (failure) {
-        setLastError(RelayError::failureText(failure));
-        co_return;
-    }
-    // openTab activates a tab another open of this chat made meanwhile.
-    openTab(*session, project.name, chat.title ? chat.title : session->title);
-}
-
-QCoro::Task<void> Workspace::openTask(ProjectTask task, RelayProject project)
-{
-    setTask(TaskRef{project.id, task});
-    if (task.chats.isEmpty())
-        co_return;
-    const QString last = task.chats.last();
-    ChatSummary chat{last, task.title};
-    for (const ChatSummary& cached : m_chats.value(project.id)) {
-        if (cached.id == last) {
-            chat = cached;
-            break;
-        }
-    }
-    auto openChatCall = openChat(std::move(chat), std::move(project));
-    co_await openChatCall;
-}
-
-void Workspace::reorderChats(const QString& projectId, const QString& folderId, const QList<QString>& ids)
-{
-    const auto entry = m_chats.constFind(projectId);
-    if (entry == m_chats.cend())
-        return;
-    // A repeated id keeps its first place.
-    QHash<QString, qsizetype> position;
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        if (!position.contains(ids[i]))
-            position.insert(ids[i], i);
-    const auto inFolder = [&](const ChatSummary& chat) { return chat.folder.value_or(defaultFolder) == folderId; };
-    const auto rank = [&](const ChatSummary& chat) {
-        return position.value(chat.id, std::numeric_limits<qsizetype>::max());
-    };
-
-    QList<ChatSummary> list = *entry;
-    QList<ChatSummary> sorted;
-    for (const ChatSummary& chat : std::as_const(list))
-        if (inFolder(chat))
-            sorted.append(chat);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const ChatSummary& a, const ChatSummary& b) { return rank(a) < rank(b); });
-    qsizetype next = 0;
-    for (ChatSummary& chat : list)
-        if (inFolder(chat))
-            chat = sorted[next++];
-    QMap<QString, QList<ChatSummary>> map = m_chats;
-    map.insert(projectId, std::move(list));
-    setChats(std::move(map));
-}
-
 // ---- tab sets of other devices
 
 void Workspace::publishTabs()
@@ -732,7 +395,7 @@ void Workspace::publishTabs()
     QList<QString> ids;
     for (const Saved& s : savedList())
         ids.append(s.id);
-    if (!m_restored || ids == m_announced)
+    if (!m_restore->done || ids == m_announced)
         return;
     const std::shared_ptr<RelayAPI> client = m_store->api();
     if (!client)
@@ -767,16 +430,11 @@ QCoro::Task<void> Workspace::loadOtherSets()
     const std::shared_ptr<RelayAPI> client = m_store->api();
     if (!client)
         co_return;
-    const LifeGuard::Watch alive = m_life.watch();
-    QMap<QString, TabsAPI::DeviceTabs> sets;
-    try {
-        auto deviceTabsCall = TabsAPI::deviceTabs(*client);
-        sets = co_await deviceTabsCall;
-    } catch (...) {
+    auto deviceTabsCall = guarded(TabsAPI::deviceTabs(*client), stillOn(client));
+    const Guarded<QMap<QString, TabsAPI::DeviceTabs>> answer = co_await deviceTabsCall;
+    if (!answer.succeeded())
         co_return;
-    }
-    if (!alive || m_store->api() != client)
-        co_return;
+    const QMap<QString, TabsAPI::DeviceTabs>& sets = answer.value();
     struct Entry
     {
         OtherSet set;
@@ -800,16 +458,12 @@ QCoro::Task<int> Workspace::takeTabs(QString kind)
     if (!client)
         co_return 0;
     const LifeGuard::Watch alive = m_life.watch();
-    const quint64 signIn = m_signIn;
-    QMap<QString, TabsAPI::DeviceTabs> sets;
-    try {
-        auto deviceTabsCall = TabsAPI::deviceTabs(*client);
-        sets = co_await deviceTabsCall;
-    } catch (...) {
+    const std::shared_ptr<Restore> signIn = m_restore;
+    auto deviceTabsCall = guarded(TabsAPI::deviceTabs(*client), stillOn(client));
+    const Guarded<QMap<QString, TabsAPI::DeviceTabs>> answer = co_await deviceTabsCall;
+    if (!answer.succeeded())
         co_return 0;
-    }
-    if (!alive || signIn != m_signIn)
-        co_return 0;
+    const QMap<QString, TabsAPI::DeviceTabs>& sets = answer.value();
     const auto found = sets.constFind(kind);
     if (found == sets.cend())
         co_return 0;
@@ -823,7 +477,7 @@ QCoro::Task<int> Workspace::takeTabs(QString kind)
         const Opened opened = co_await openCall;
         if (!alive)
             co_return count;
-        if (signIn != m_signIn)
+        if (signIn != m_restore)
             break;
         count += opened == Opened::opened;
     }

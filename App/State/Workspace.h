@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -89,7 +90,7 @@ public:
     const std::optional<QString>& lastError() const { return m_lastError; }
     const QList<OtherSet>& otherSets() const { return m_otherSets; }
     const QList<QString>& announced() const { return m_announced; }
-    bool restored() const { return m_restored; }
+    bool restored() const { return m_restore->done; }
     RelayStore* store() const { return m_store; }
     const QString& savedKey() const { return m_savedKey; }
     //! Saved tabs that could not be reopened because the console was not reachable; they stay in
@@ -160,6 +161,17 @@ private:
         Saved saved;
         qsizetype position; //!< its index in the list that was saved
     };
+    //! What restoring the saved tabs has done and still waits for, for one sign-in.
+    struct Restore
+    {
+        bool done = false; //!< the saved tabs were reopened; only now is the list saved and published
+        bool running = false;
+        bool retryWanted = false; //!< the console came back while the restore ran
+        bool reopening = false;   //!< a retry of the unreached tabs runs
+        QList<Unreached> unreached;
+        //! The saved active tab while it waits to come back and the user has chosen no other.
+        std::optional<QString> savedActive;
+    };
     struct TabSetSend
     {
         std::shared_ptr<RelayAPI> client;
@@ -186,6 +198,9 @@ private:
     //! Stops the tabs and forgets the sign-in's state; `keepSaved` leaves the saved list alone.
     void clear(bool keepSaved);
     qsizetype indexOf(const QString& id) const;
+    //! Whether an answer on `client` still counts: the workspace lives, in the same sign-in, and
+    //! the store keeps `client`.
+    std::function<bool()> stillOn(std::shared_ptr<RelayAPI> client) const;
     void clearTaskUnlessShowing(const QString& id);
     void linkNotifier();
 
@@ -218,15 +233,9 @@ private:
     //! before an earlier one has been answered, so a stale set cannot reach the console last.
     QList<TabSetSend> m_tabSetsToSend;
     bool m_sendingTabSets = false;
-    bool m_restored = false;
-    QList<Unreached> m_unreached;
-    //! The saved active tab while it waits to come back and the user has chosen no other.
-    std::optional<QString> m_savedActive;
-    bool m_reopening = false;
-    bool m_restoreRunning = false;
-    bool m_retryWanted = false; //!< the console came back while a restore ran
-    //! Grows at every sign-out, so a wait that spans one drops what it brings back.
-    quint64 m_signIn = 0;
+    //! One sign-in's restore; a sign-out replaces it, so a wait that spans one finds another
+    //! object and drops what it brings back.
+    std::shared_ptr<Restore> m_restore = std::make_shared<Restore>();
 
     LifeGuard m_life;
 };

@@ -138,59 +138,35 @@ QCoro::Task<void> RelayStore::refresh()
     const Client client = m_api;
     if (!client)
         co_return;
-    const LifeGuard::Watch alive = m_life.watch();
 
-    QList<RelayProject> projects;
-    std::exception_ptr failure;
-    try {
-        auto projectsCall = client->projects();
-        projects = co_await projectsCall;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillOn(alive, client))
+    auto projectsCall = guard(client, client->projects());
+    Guarded<QList<RelayProject>> projects = co_await projectsCall;
+    if (!accept(projects))
         co_return;
-    if (failure) {
-        handle(failure);
-        co_return;
-    }
-    setProjects(std::move(projects));
+    setProjects(std::move(projects.value()));
     setConnection(ConnectionState::online());
     setLastError(std::nullopt);
 
     // A missing catalogue or identity keeps what was known; a missing plan is no plan.
-    std::optional<ModelCatalogue> catalogue;
-    try {
-        auto catalogueCall = client->catalogue();
-        catalogue = co_await catalogueCall;
-    } catch (...) {
-    }
-    if (!stillOn(alive, client))
+    auto catalogueCall = guard(client, client->catalogue());
+    Guarded<ModelCatalogue> catalogue = co_await catalogueCall;
+    if (!catalogue.current())
         co_return;
-    if (catalogue)
-        setCatalogue(std::move(catalogue));
+    if (catalogue.succeeded())
+        setCatalogue(std::move(catalogue.value()));
 
-    std::optional<BillingStatus> billing;
-    try {
-        auto billingCall = BillingAPI::billing(*client);
-        billing = co_await billingCall;
-    } catch (...) {
-        billing.reset();
-    }
-    if (!stillOn(alive, client))
+    auto billingCall = guard(client, BillingAPI::billing(*client));
+    Guarded<std::optional<BillingStatus>> billing = co_await billingCall;
+    if (!billing.current())
         co_return;
-    setBilling(std::move(billing));
+    setBilling(billing.succeeded() ? std::move(billing.value()) : std::nullopt);
 
-    std::optional<bool> clientCabinet;
-    try {
-        auto isClientCabinetCall = client->isClientCabinet();
-        clientCabinet = co_await isClientCabinetCall;
-    } catch (...) {
-    }
-    if (!stillOn(alive, client))
+    auto identityCall = guard(client, client->isClientCabinet());
+    const Guarded<bool> clientCabinet = co_await identityCall;
+    if (!clientCabinet.current())
         co_return;
-    if (clientCabinet)
-        setIsClientCabinet(*clientCabinet);
+    if (clientCabinet.succeeded())
+        setIsClientCabinet(clientCabinet.value());
 
     auto fetchUsageCall = fetchUsage(client, false, std::nullopt);
     co_await fetchUsageCall;
@@ -253,26 +229,20 @@ QCoro::Task<void> RelayStore::refreshUsage(bool fresh)
 
 QCoro::Task<void> RelayStore::fetchUsage(Client client, bool fresh, std::optional<CancellationToken> token)
 {
-    const LifeGuard::Watch alive = m_life.watch();
-    const auto keep = [&] { return stillOn(alive, client) && !(token && token->isCancelled()); };
+    const auto keep = [this, alive = m_life.watch(), client, token] {
+        return stillOn(alive, client) && !(token && token->isCancelled());
+    };
 
-    // Both requests leave at once; both are awaited before returning, whatever happens.
-    QCoro::Task<UsageSnapshot> usageCall = client->usage(fresh);
-    QCoro::Task<SpendReport> spendCall = SpendAPI::spend(*client, fresh);
-    std::optional<UsageSnapshot> usage;
-    try {
-        usage = co_await usageCall;
-    } catch (...) {
-    }
-    if (usage && keep())
-        setUsage(std::move(usage));
-    std::optional<SpendReport> spend;
-    try {
-        spend = co_await spendCall;
-    } catch (...) {
-    }
-    if (spend && keep())
-        setSpend(std::move(spend));
+    // Both requests leave at once; both are awaited before returning, whatever happens, and each
+    // answer is looked at again when its turn comes.
+    auto usageCall = guarded(client->usage(fresh), keep);
+    auto spendCall = guarded(SpendAPI::spend(*client, fresh), keep);
+    Guarded<UsageSnapshot> usage = co_await usageCall;
+    if (usage.succeeded() && keep())
+        setUsage(std::move(usage.value()));
+    Guarded<SpendReport> spend = co_await spendCall;
+    if (spend.succeeded() && keep())
+        setSpend(std::move(spend.value()));
 }
 
 void RelayStore::startUsagePolling()

@@ -7,6 +7,7 @@
 #include "ZuvexCore/Live/RelayCredentials.h"
 #include "ZuvexCore/Relay/RelayAPI.h"
 #include "ZuvexCore/Support/Cancellation.h"
+#include "ZuvexCore/Support/Guarded.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -156,6 +157,20 @@ private:
     static QCoro::Task<void> poll(QPointer<RelayStore> store, Clock* clock, CancellationToken token);
     //! The store is alive and still on the client the operation started with.
     bool stillOn(const LifeGuard::Watch& alive, const Client& client) const { return alive && m_api == client; }
+    //! `call` on `client`, guarded: its answer counts only while the store lives and keeps `client`.
+    template<class T>
+    QCoro::Task<Guarded<T>> guard(const Client& client, QCoro::Task<T> call)
+    {
+        return guarded(std::move(call), [alive = m_life.watch(), client, this] { return stillOn(alive, client); });
+    }
+    //! True when the answer is current and succeeded; a current failure is handled here.
+    template<class T>
+    bool accept(const Guarded<T>& answer)
+    {
+        if (answer.failed())
+            handle(answer.failure());
+        return answer.succeeded();
+    }
 
     void setConnection(ConnectionState value);
     void setProjects(QList<RelayProject> value);

@@ -17,22 +17,11 @@ QCoro::Task<void> RelayStore::loadSessions(QString projectId)
     const Client client = m_api;
     if (!client)
         co_return;
-    const LifeGuard::Watch alive = m_life.watch();
-    QList<RelaySession> list;
-    std::exception_ptr failure;
-    try {
-        auto sessionsCall = client->sessions(projectId);
-        list = co_await sessionsCall;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillOn(alive, client))
+    auto sessionsCall = guard(client, client->sessions(projectId));
+    Guarded<QList<RelaySession>> list = co_await sessionsCall;
+    if (!accept(list))
         co_return;
-    if (failure) {
-        handle(failure);
-        co_return;
-    }
-    m_sessions.insert(projectId, std::move(list));
+    m_sessions.insert(projectId, std::move(list.value()));
     Q_EMIT sessionsChanged();
     setConnection(ConnectionState::online());
 }
@@ -42,25 +31,14 @@ QCoro::Task<std::optional<RelaySession>> RelayStore::createSession(QString proje
     const Client client = m_api;
     if (!client)
         co_return std::nullopt;
-    const LifeGuard::Watch alive = m_life.watch();
-    std::optional<RelaySession> created;
-    std::exception_ptr failure;
-    try {
-        auto createSessionCall = client->createSession(projectId, std::move(title));
-        created = co_await createSessionCall;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto createCall = guard(client, client->createSession(projectId, std::move(title)));
+    Guarded<RelaySession> created = co_await createCall;
     // A chat of an account the store has left is not handed out.
-    if (!stillOn(alive, client))
+    if (!accept(created))
         co_return std::nullopt;
-    if (failure) {
-        handle(failure);
-        co_return std::nullopt;
-    }
-    m_sessions[projectId].prepend(*created);
+    m_sessions[projectId].prepend(created.value());
     Q_EMIT sessionsChanged();
-    co_return created;
+    co_return created.value();
 }
 
 QCoro::Task<RelayStore::SessionLookup> RelayStore::findSession(QString id)
@@ -69,19 +47,21 @@ QCoro::Task<RelayStore::SessionLookup> RelayStore::findSession(QString id)
     const Client client = m_api;
     if (!client)
         co_return SessionLookup{};
-    const LifeGuard::Watch alive = m_life.watch();
+    auto sessionCall = guard(client, client->session(std::move(id)));
+    Guarded<RelaySession> answer = co_await sessionCall;
     SessionLookup found;
-    try {
-        auto sessionCall = client->session(std::move(id));
-        found.session = co_await sessionCall;
+    if (answer.succeeded()) {
+        found.session = std::move(answer.value());
         found.outcome = Outcome::found;
-    } catch (const RelayError& error) {
-        if (error.kind() == RelayError::Case::notFound)
-            found.outcome = Outcome::gone;
-    } catch (...) {
+    } else if (answer.failed()) {
+        try {
+            std::rethrow_exception(answer.failure());
+        } catch (const RelayError& error) {
+            if (error.kind() == RelayError::Case::notFound)
+                found.outcome = Outcome::gone;
+        } catch (...) {
+        }
     }
-    if (!stillOn(alive, client))
-        co_return SessionLookup{};
     co_return found;
 }
 
@@ -100,20 +80,10 @@ QCoro::Task<void> RelayStore::createProject(QString name)
     const QString slug = projectSlug(name);
     if (slug.isEmpty())
         co_return;
-    const LifeGuard::Watch alive = m_life.watch();
-    std::exception_ptr failure;
-    try {
-        auto createProjectCall = ProjectAdminAPI::createProject(*client, slug, std::nullopt);
-        co_await createProjectCall;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillOn(alive, client))
+    auto createCall = guard(client, ProjectAdminAPI::createProject(*client, slug, std::nullopt));
+    const Guarded<QList<RelayProject>> created = co_await createCall;
+    if (!accept(created))
         co_return;
-    if (failure) {
-        handle(failure);
-        co_return;
-    }
     if (slug == name) {
         auto refreshCall = refresh();
         co_await refreshCall;
@@ -163,20 +133,10 @@ QCoro::Task<void> RelayStore::archiveProject(RelayProject project, bool archived
 
 QCoro::Task<void> RelayStore::applyProjects(Client client, QCoro::Task<QList<RelayProject>> call)
 {
-    const LifeGuard::Watch alive = m_life.watch();
-    QList<RelayProject> projects;
-    std::exception_ptr failure;
-    try {
-        projects = co_await call;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillOn(alive, client))
-        co_return;
-    if (failure)
-        handle(failure);
-    else
-        setProjects(std::move(projects));
+    auto guardedCall = guard(client, std::move(call));
+    Guarded<QList<RelayProject>> projects = co_await guardedCall;
+    if (accept(projects))
+        setProjects(std::move(projects.value()));
 }
 
 std::unique_ptr<SessionController> RelayStore::makeController(const RelaySession& session) const

@@ -43,30 +43,11 @@ QString trimSpacesAndTabs(const QString& text)
 
 } // namespace
 
-class SessionController::Resumption
-{
-public:
-    Resumption(const SessionController* controller, LifeGuard::Watch watch, quint64 stops)
-        : m_controller(controller)
-        , m_watch(std::move(watch))
-        , m_stops(stops)
-    {
-    }
-
-    //! The controller still exists and was not stopped since the coroutine began.
-    bool ok() const { return m_watch.alive() && m_controller->m_stops == m_stops; }
-    explicit operator bool() const { return ok(); }
-
-private:
-    const SessionController* m_controller;
-    LifeGuard::Watch m_watch;
-    quint64 m_stops;
-};
-
 SessionController::Resumption SessionController::resumption() const
 {
     return Resumption(this, m_life.watch(), m_stops);
 }
+
 
 SessionController::SessionController(RelaySession session, RelayCredentials credentials, UrlSession* urlSession,
                                      Clock* clock, QObject* parent)
@@ -166,20 +147,14 @@ QCoro::Task<std::optional<RelayAPI::EventPage>> SessionController::fetchPage(qin
                                                                             CancellationToken token)
 {
     for (int attempt = 1;; ++attempt) {
-        std::optional<RelayAPI::EventPage> page;
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<RelayAPI::EventPage> request = m_api->events(m_session.id, since);
-            page = co_await request;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!resumed)
+        QCoro::Task<Guarded<RelayAPI::EventPage>> request = guard(resumed, m_api->events(m_session.id, since));
+        Guarded<RelayAPI::EventPage> page = co_await request;
+        if (!page.current())
             co_return std::nullopt;
-        if (page)
-            co_return page;
+        if (page.succeeded())
+            co_return std::move(page.value());
         if (attempt == attemptLimit) {
-            setLastError(RelayError::failureText(failure));
+            reported(page);
             co_return std::nullopt;
         }
         // A pause cut short by a stop still counts as done; the check below ends the work then.
@@ -382,228 +357,6 @@ void SessionController::reportAttention(const RelayEvent& event)
         const AttentionHandler handler = m_onAttention;
         handler(*report);
     }
-}
-
-// ---- commands
-
-void SessionController::reconnect()
-{
-    if (const std::shared_ptr<RelayStream> stream = m_stream) {
-        // Fire and forget; the stream ends the wait itself when it is destroyed.
-        [](std::shared_ptr<RelayStream> s) -> QCoro::Task<void> {
-            QCoro::Task<void> again = s->reconnectNow();
-            co_await again;
-        }(stream);
-        return;
-    }
-    if (!m_listenToken)
-        start();
-}
-
-QCoro::Task<void> SessionController::sendCommand(std::function<QCoro::Task<void>(RelayStream&)> viaStream,
-                                                 std::function<QCoro::Task<void>(RelayAPI&)> viaApi)
-{
-    // Looked at once, just before the call; held so that a stop() meanwhile cannot free it.
-    const std::shared_ptr<RelayStream> stream = m_stream;
-    QCoro::Task<void> call = stream ? viaStream(*stream) : viaApi(*m_api);
-    co_await call;
-}
-
-QCoro::Task<bool> SessionController::send(QString text)
-{
-    const QString prompt = text.trimmed();
-    if (prompt.isEmpty())
-        co_return false;
-    if (m_session.isRemote) {
-        setLastError(u"Задача идёт в терминале на маке — она только на чтение"_s);
-        co_return false;
-    }
-    if (isWorking())
-        setQueued(m_queued + QStringList{prompt});
-    const Resumption resumed = resumption();
-    const QString id = m_session.id;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> call = sendCommand([prompt](RelayStream& s) { return s.sendPrompt(prompt); },
-                             [id, prompt](RelayAPI& api) { return api.prompt(id, prompt); });
-        co_await call;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!resumed)
-        co_return !failure;
-    if (failure) {
-        QStringList queued = m_queued;
-        queued.removeAll(prompt);
-        setQueued(std::move(queued));
-        setLastError(RelayError::failureText(failure));
-        co_return false;
-    }
-    setLastError(std::nullopt);
-    if (!m_listenToken)
-        start();
-    co_return true;
-}
-
-QCoro::Task<void> SessionController::decidePermission(PendingPermission permission, PermissionDecision decision)
-{
-    m_feed->removePermission(permission.requestId);
-    const Resumption resumed = resumption();
-    const QString id = m_session.id;
-    const QString requestId = permission.requestId;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> call = sendCommand([requestId, decision](RelayStream& s) { return s.decidePermission(requestId, decision); },
-                             [id, requestId, decision](RelayAPI& api) { return api.decide(id, requestId, decision); });
-        co_await call;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!resumed || !failure)
-        co_return;
-    setLastError(RelayError::failureText(failure));
-    // The agent still waits for this request unless the console settled it meanwhile.
-    if (isWorking() && !m_settled.contains(requestId))
-        m_feed->restorePermission(permission);
-}
-
-QCoro::Task<void> SessionController::answerQuestion(PendingQuestion question, QString answer)
-{
-    const QString text = answer.trimmed();
-    if (text.isEmpty())
-        co_return;
-    m_feed->clearQuestion(question.requestId);
-    const Resumption resumed = resumption();
-    const QString id = m_session.id;
-    const QString requestId = question.requestId;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> call = sendCommand([requestId, text](RelayStream& s) { return s.answerQuestion(requestId, text); },
-                             [id, requestId, text](RelayAPI& api) { return api.answer(id, requestId, text); });
-        co_await call;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!resumed || !failure)
-        co_return;
-    setLastError(RelayError::failureText(failure));
-    if (isWorking() && !m_settled.contains(requestId))
-        m_feed->restoreQuestion(question);
-}
-
-QCoro::Task<void> SessionController::interrupt()
-{
-    const Resumption resumed = resumption();
-    const QString id = m_session.id;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> call = sendCommand([](RelayStream& s) { return s.interrupt(); },
-                             [id](RelayAPI& api) { return api.interrupt(id); });
-        co_await call;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!resumed)
-        co_return;
-    if (failure) {
-        setLastError(RelayError::failureText(failure));
-        co_return;
-    }
-    setQueued({});
-}
-
-QCoro::Task<void> SessionController::changeSetting(std::function<QCoro::Task<void>(RelayAPI&)> change)
-{
-    const Resumption resumed = resumption();
-    const QString id = m_session.id;
-    std::optional<RelaySession> reloaded;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> changing = change(*m_api);
-        co_await changing;
-        if (resumed) {
-            QCoro::Task<RelaySession> reload = m_api->session(id);
-            reloaded = co_await reload;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!resumed)
-        co_return;
-    if (failure) {
-        setLastError(RelayError::failureText(failure));
-        co_return;
-    }
-    setSession(std::move(*reloaded));
-}
-
-QCoro::Task<void> SessionController::setModel(QString model)
-{
-    const QString id = m_session.id;
-    QCoro::Task<void> call = changeSetting([id, model](RelayAPI& api) { return api.setModel(id, model); });
-    co_await call;
-}
-
-QCoro::Task<void> SessionController::setEffort(QString effort)
-{
-    const QString id = m_session.id;
-    QCoro::Task<void> call = changeSetting([id, effort](RelayAPI& api) { return api.setEffort(id, effort); });
-    co_await call;
-}
-
-QCoro::Task<void> SessionController::setPermissionMode(PermissionMode mode)
-{
-    const QString id = m_session.id;
-    QCoro::Task<void> call = changeSetting([id, mode](RelayAPI& api) { return api.setPermissionMode(id, mode); });
-    co_await call;
-}
-
-QCoro::Task<void> SessionController::compact()
-{
-    const Resumption resumed = resumption();
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> compacting = m_api->compact(m_session.id);
-        co_await compacting;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (resumed && failure)
-        setLastError(RelayError::failureText(failure));
-}
-
-QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploadFile(QString name, QByteArray data,
-                                                                                  RelayAPI::Progress progress)
-{
-    const Resumption resumed = resumption();
-    std::optional<AttachmentAPI::AttachedFile> file;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<AttachmentAPI::AttachedFile> upload =
-            AttachmentAPI::attachFile(*m_api, m_session.id, std::move(name), std::move(data), std::move(progress));
-        file = co_await upload;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (resumed && failure)
-        setLastError(RelayError::failureText(failure));
-    co_return file;
-}
-
-QCoro::Task<std::optional<QString>> SessionController::attachFile(QString name, QByteArray data)
-{
-    const Resumption resumed = resumption();
-    std::optional<QString> path;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<QString> attach = AttachmentAPI::attachImage(*m_api, m_session.id, std::move(name), std::move(data));
-        path = co_await attach;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (resumed && failure)
-        setLastError(RelayError::failureText(failure));
-    co_return path;
 }
 
 // ---- feed verification

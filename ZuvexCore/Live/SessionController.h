@@ -15,6 +15,7 @@
 #include "ZuvexCore/Relay/RelayEvent.h"
 #include "ZuvexCore/Relay/RelaySession.h"
 #include "ZuvexCore/Support/Cancellation.h"
+#include "ZuvexCore/Support/Guarded.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -181,7 +182,26 @@ Q_SIGNALS:
 
 private:
     //! Whether a coroutine that began before a wait may still touch the controller.
-    class Resumption;
+    //! "Still alive and not stopped since I began", checked after every co_await.
+    class Resumption
+    {
+    public:
+        Resumption(const SessionController* controller, LifeGuard::Watch watch, quint64 stops)
+            : m_controller(controller)
+            , m_watch(std::move(watch))
+            , m_stops(stops)
+        {
+        }
+
+        //! The controller still exists and was not stopped since the coroutine began.
+        bool ok() const { return m_watch.alive() && m_controller->m_stops == m_stops; }
+        explicit operator bool() const { return ok(); }
+
+    private:
+        const SessionController* m_controller;
+        LifeGuard::Watch m_watch;
+        quint64 m_stops;
+    };
 
     QCoro::Task<void> run(CancellationToken token);
     QCoro::Task<void> loadHistory(CancellationToken token);
@@ -202,6 +222,20 @@ private:
     QCoro::Task<void> sendCommand(std::function<QCoro::Task<void>(RelayStream&)> viaStream,
                                   std::function<QCoro::Task<void>(RelayAPI&)> viaApi);
     Resumption resumption() const;
+    //! `call`, guarded: its answer counts only while `resumed` holds.
+    template<class T>
+    static QCoro::Task<Guarded<T>> guard(Resumption resumed, QCoro::Task<T> call)
+    {
+        return guarded(std::move(call), [resumed] { return resumed.ok(); });
+    }
+    //! True when the answer is current and succeeded; a current failure becomes lastError.
+    template<class T>
+    bool reported(const Guarded<T>& answer)
+    {
+        if (answer.failed())
+            setLastError(RelayError::failureText(answer.failure()));
+        return answer.succeeded();
+    }
 
     void setSession(RelaySession session);
     void setConnected(bool connected);
