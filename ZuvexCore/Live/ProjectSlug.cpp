@@ -1,12 +1,11 @@
 #include "ZuvexCore/Live/ProjectSlug.h"
 
+#include "ZuvexCore/Support/UnicodeText.h"
+
 #include <QHash>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,27 +34,6 @@ const QHash<QString, QString>& cyrillicTable()
     return table;
 }
 
-// Full Unicode lower-casing without a locale's rules (Qt's toLower knows no final sigma).
-QString lowerCased(const QString& text)
-{
-    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
-    u.toLower(icu::Locale::getRoot());
-    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
-}
-
-QStringList graphemes(const QString& text)
-{
-    QStringList clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        clusters.append(text.mid(start, end - start));
-        start = end;
-    }
-    return clusters;
-}
-
 bool isLetterOrNumber(const QString& cluster)
 {
     const char32_t first = cluster.at(0).isHighSurrogate() && cluster.size() > 1
@@ -70,7 +48,7 @@ bool isLetterOrNumber(const QString& cluster)
 QString projectSlug(const QString& name)
 {
     QString slug;
-    for (const QString& cluster : graphemes(lowerCased(name))) {
+    for (const QString& cluster : unicode::characters(unicode::lowerCased(name))) {
         // By canonical equivalence: a decomposed ё is looked up as the precomposed one.
         const auto found = cyrillicTable().constFind(cluster.normalized(QString::NormalizationForm_C));
         if (found != cyrillicTable().cend())
@@ -87,7 +65,7 @@ QString projectSlug(const QString& name)
     while (slug.endsWith(u'-'))
         slug.chop(1);
 
-    const QStringList clusters = graphemes(slug);
+    const QStringList clusters = unicode::characters(slug);
     if (clusters.size() <= maxLength)
         return slug;
     return clusters.mid(0, maxLength).join(QString());

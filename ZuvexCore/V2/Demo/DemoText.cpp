@@ -1,10 +1,9 @@
 #include "ZuvexCore/V2/Demo/DemoText.h"
 
+#include "ZuvexCore/Support/UnicodeText.h"
 #include "ZuvexCore/V2/Models/APIError.h"
 
-#include <QTextBoundaryFinder>
 
-#include <unicode/locid.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -99,9 +98,7 @@ QString spaceTrimmed(const QString& text)
 
 QString lowerCased(const QString& text)
 {
-    icu::UnicodeString u = toIcu(text);
-    u.toLower(icu::Locale::getRoot());
-    return fromIcu(u);
+    return unicode::lowerCased(text);
 }
 
 bool equalText(const QString& a, const QString& b)
@@ -111,16 +108,7 @@ bool equalText(const QString& a, const QString& b)
 
 QStringList characters(const QString& text)
 {
-    QStringList clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        if (end > start)
-            clusters.append(text.mid(start, end - start));
-        start = end;
-    }
-    return clusters;
+    return unicode::characters(text);
 }
 
 qsizetype characterCount(const QString& text)

@@ -1,0 +1,31 @@
+#include "ZuvexCore/Support/UnicodeText.h"
+
+#include <QTextBoundaryFinder>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace zuvex::unicode {
+
+QString lowerCased(const QString& text)
+{
+    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    u.toLower(icu::Locale::getRoot());
+    return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
+}
+
+QStringList characters(const QString& text)
+{
+    QStringList clusters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        if (end > start)
+            clusters.append(text.mid(start, end - start));
+        start = end;
+    }
+    return clusters;
+}
+
+} // namespace zuvex::unicode
