@@ -74,7 +74,7 @@ void ChatFeed::placeButton()
     // margin holds its shadow.
     const int margin = (size.width() - 34) / 2;
     m_toEnd->move(width() - 20 - 34 - margin, height() - 12 - 34 - margin);
-    m_toEnd->setVisible(m_active && !m_view->following());
+    m_toEnd->reveal(m_active && !m_view->following(), m_active && isVisible());
     m_toEnd->raise();
 }
 

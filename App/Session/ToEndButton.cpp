@@ -3,6 +3,7 @@
 #include "App/Kit/Symbols.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QPainterPath>
 
 using namespace Qt::StringLiterals;
@@ -22,8 +23,19 @@ QColor faded(QColor color, double opacity)
 
 } // namespace
 
-ToEndButton::ToEndButton(QWidget* parent, int size) : QAbstractButton(parent), m_size(size)
+ToEndButton::ToEndButton(QWidget* parent, int size)
+    : QAbstractButton(parent), m_size(size), m_animation(new QVariantAnimation(this))
 {
+    m_animation->setDuration(150);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_reveal = value.toReal();
+        update();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (!m_shown)
+            hide();
+    });
     setObjectName(u"toEndButton"_s);
     setToolTip(u"В конец разговора"_s);
     setAccessibleName(u"В конец разговора"_s);
@@ -35,6 +47,26 @@ ToEndButton::ToEndButton(QWidget* parent, int size) : QAbstractButton(parent), m
 QSize ToEndButton::sizeHint() const
 {
     return {m_size + 2 * kShadow, m_size + 2 * kShadow};
+}
+
+void ToEndButton::reveal(bool shown, bool animated)
+{
+    if (shown == m_shown && (isVisible() == shown || !animated))
+        return;
+    m_shown = shown;
+    m_animation->stop();
+    if (!animated) {
+        m_reveal = 1;
+        setVisible(shown);
+        return;
+    }
+    if (shown)
+        show();
+    m_animation->setStartValue(m_reveal);
+    m_animation->setEndValue(shown ? 1.0 : 0.0);
+    if (!shown && !isVisible())
+        return;
+    m_animation->start();
 }
 
 void ToEndButton::enterEvent(QEnterEvent* event)
@@ -55,6 +87,11 @@ void ToEndButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_reveal);
+    const qreal scale = 0.85 + 0.15 * m_reveal;
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(scale, scale);
+    p.translate(-width() / 2.0, -height() / 2.0);
     const QRectF circle(kShadow, kShadow, m_size, m_size);
     // A soft shadow: black at 0.3 spread over 8 points, 4 points down.
     for (int i = 8; i > 0; i -= 2) {

@@ -222,6 +222,7 @@ private Q_SLOTS:
         ToEndButton* button = f.feed->findChild<ToEndButton*>(u"toEndButton"_s);
         QVERIFY(button);
         QTRY_VERIFY(button->isVisible());
+        QTest::qWait(200); // the button's entrance
         shot(f.feed.get(), u"chat-feed-to-end-button"_s);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(f.view()->following());
@@ -386,6 +387,30 @@ private Q_SLOTS:
         QVERIFY(f.push(ev("tool_result", {{u"toolUseId"_s, u"toolu-a"_s}, {u"content"_s, u"Других мест нет."_s},
                                           {u"agent"_s, QJsonObject{{u"status"_s, u"completed"_s}}}})));
         QCOMPARE(button.accessibleName(), u"Агенты: 1 за разговор"_s);
+    }
+
+    void aSubAgentsFeedShowsOnlyItsOwnRows()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(ev("tool_use", {{u"name"_s, u"Task"_s}, {u"toolUseId"_s, u"toolu-t"_s},
+                                       {u"input"_s, QJsonObject{{u"description"_s, u"Проверить миграции"_s}}}})));
+        ChatFeed agentFeed(f.controller->feed(), f.preferences.get(), u"toolu-t"_s);
+        agentFeed.resize(600, 400);
+        agentFeed.show();
+        QCOMPARE(agentFeed.model()->count(), 0);
+        const qsizetype topLevel = f.feed->model()->count();
+        QVERIFY(f.push(ev("text", {{u"text"_s, u"Смотрю миграции."_s}, {u"parentToolUseId"_s, u"toolu-t"_s}})));
+        QVERIFY(f.push(ev("tool_use", {{u"name"_s, u"Grep"_s}, {u"toolUseId"_s, u"toolu-g"_s},
+                                       {u"input"_s, QJsonObject{{u"pattern"_s, u"ALTER"_s}}},
+                                       {u"parentToolUseId"_s, u"toolu-t"_s}})));
+        QCOMPARE(agentFeed.model()->count(), 2);
+        QCOMPARE(agentFeed.model()->rowId(1), u"toolu-g"_s);
+        QCOMPARE(f.feed->model()->count(), topLevel);
+        QVERIFY(agentFeed.view()->painterFor(0)->text(0)->toPlainText().contains(u"Смотрю миграции."_s));
+        QVERIFY(f.push(ev("text", {{u"text"_s, u"Главная лента идёт дальше."_s}})));
+        QCOMPARE(agentFeed.model()->count(), 2);
+        QCOMPARE(f.feed->model()->count(), topLevel + 1);
     }
 
     void resizeMeasuresTheVisibleRowsAgain()
