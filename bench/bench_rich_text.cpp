@@ -78,7 +78,7 @@ void BM_RichTextBuildAndLayout(benchmark::State& state)
         benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
     }
 }
-BENCHMARK(BM_RichTextBuildAndLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextBuildAndLayout)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_PlainTextLayout(benchmark::State& state)
 {
@@ -93,7 +93,7 @@ void BM_PlainTextLayout(benchmark::State& state)
         benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
     }
 }
-BENCHMARK(BM_PlainTextLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextLayout)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 
@@ -104,5 +104,5 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     return zuvex::bench::runWithRatios(
         argc, argv,
-        {{"rich-text build and layout / plain-text layout, 1 MB", "BM_RichTextBuildAndLayout", "BM_PlainTextLayout", 2.0}});
+        {{"rich-text build and layout / plain-text layout, 1 MB", "BM_RichTextBuildAndLayout/min_time:3.000", "BM_PlainTextLayout/min_time:3.000", 2.0}});
 }
