@@ -23,9 +23,14 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        // Of repeated runs (--benchmark_repetitions) the fastest: a busy machine only slows runs down.
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const auto [it, added] = cpuTimes.try_emplace(run.benchmark_name(), run.GetAdjustedCPUTime());
+            if (!added && run.GetAdjustedCPUTime() < it->second)
+                it->second = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -1,5 +1,5 @@
-// The peak resident size of decoding and reducing a 50,000-event chat, against the size of its
-// JSON text. Also times the replay once, against the raw parse, for the ratio line.
+// What ten open chats of 5,000 realistic events hold once their history is loaded, against the
+// size of their JSON text. Also times the replay of 50,000 events against the raw parse.
 
 #include "BenchRatio.h"
 #include "FeedChat.h"
@@ -11,12 +11,17 @@
 #include <QFile>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include <malloc.h>
 
 namespace {
 
-constexpr int eventCount = 50'000;
+constexpr int chatCount = 10;
+constexpr int eventsPerChat = 5'000;
+constexpr int replayEvents = 50'000;
+constexpr double heldTarget = 1.2;
 
 // A line of /proc/self/status in kibibytes ("VmHWM", "VmRSS"); -1 when unreadable.
 long long statusKiB(const char* key)
@@ -32,35 +37,55 @@ long long statusKiB(const char* key)
     return -1;
 }
 
-// The peak is a property of the whole process, so it is measured once, before any timing loop.
-void measurePeak(const QByteArray& chat)
+// Resident size once freed memory is handed back, so that it shows what is held.
+long long heldKiB()
 {
-    const long long before = statusKiB("VmHWM");
-    std::size_t rows = 0;
-    {
-        zuvex::SessionFeed feed;
-        {
-            const auto page = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(chat);
-            for (const zuvex::RelayEvent& event : page.events)
-                feed.apply(event);
-        }
-        rows = std::size_t(feed.rows().size());
-        const long long peak = statusKiB("VmHWM");
-        // Hand the freed decoding memory back, so that the resident size shows what the feed holds.
-        malloc_trim(0);
-        const long long held = statusKiB("VmRSS");
-        const double jsonMiB = double(chat.size()) / (1024.0 * 1024.0);
-        std::printf("JSON text: %.1f MiB, %d events, %zu rows\n", jsonMiB, eventCount, rows);
-        std::printf("peak resident before the replay: %.1f MiB\n", double(before) / 1024.0);
-        std::printf("peak resident during the replay: %.1f MiB (%.2fx the JSON text)\n", double(peak) / 1024.0,
-                    double(peak) * 1024.0 / double(chat.size()));
-        std::printf("growth of the peak by the replay: %.1f MiB (%.2fx the JSON text)\n",
-                    double(peak - before) / 1024.0, double(peak - before) * 1024.0 / double(chat.size()));
-        std::printf("resident afterwards with only the feed held: %.1f MiB (%.2fx the JSON text)\n", double(held) / 1024.0,
-                    double(held) * 1024.0 / double(chat.size()));
-    }
     malloc_trim(0);
-    std::printf("resident once the feed is gone too: %.1f MiB\n", double(statusKiB("VmRSS")) / 1024.0);
+    return statusKiB("VmRSS");
+}
+
+// Bytes the allocator has handed out and not got back.
+double inUseBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+// Measured once, before any timing loop: the resident size is a property of the whole process.
+void measureHeld()
+{
+    std::vector<QByteArray> texts;
+    qint64 jsonBytes = 0;
+    for (int i = 0; i < chatCount; ++i) {
+        texts.push_back(zuvex::bench::FeedChat::page(eventsPerChat));
+        jsonBytes += texts.back().size();
+    }
+    const long long before = heldKiB();
+    const double inUseBefore = inUseBytes();
+    std::vector<std::unique_ptr<zuvex::SessionFeed>> feeds;
+    qsizetype rows = 0;
+    for (const QByteArray& text : texts) {
+        auto feed = std::make_unique<zuvex::SessionFeed>();
+        {
+            const auto page = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(text);
+            for (const zuvex::RelayEvent& event : page.events)
+                feed->apply(event);
+        }
+        rows += feed->rows().size();
+        feeds.push_back(std::move(feed));
+    }
+    const long long after = heldKiB();
+    const double inUse = inUseBytes() - inUseBefore;
+    const double held = double(after - before) * 1024.0;
+    std::printf("%d chats of %d events: JSON text %.1f MiB, %lld rows, sizeof(FeedRow) %zu\n", chatCount,
+                eventsPerChat, double(jsonBytes) / (1024.0 * 1024.0), qint64(rows), sizeof(zuvex::FeedRow));
+    std::printf("held by the feeds: %.1f MiB, %.0f bytes per event\n", held / (1024.0 * 1024.0),
+                held / double(chatCount * eventsPerChat));
+    std::printf("allocated and in use by the feeds: %.1f MiB (%.2fx the JSON text)\n", inUse / (1024.0 * 1024.0),
+                inUse / double(jsonBytes));
+    const double ratio = held / double(jsonBytes);
+    std::printf("ratio feeds held / their JSON text: %.2f (target <= %.2f) %s\n", ratio, heldTarget,
+                ratio <= heldTarget ? "ok" : "OVER TARGET");
 }
 
 const QByteArray* chatBytes = nullptr;
@@ -69,7 +94,7 @@ void BM_RawParse(benchmark::State& state)
 {
     zuvex::bench::rawParse(state, *chatBytes);
 }
-BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Replay(benchmark::State& state)
 {
@@ -81,14 +106,15 @@ void BM_Replay(benchmark::State& state)
         benchmark::DoNotOptimize(feed.rows().size());
     }
 }
-BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const QByteArray chat = zuvex::bench::FeedChat::page(eventCount);
+    measureHeld();
+    const QByteArray chat = zuvex::bench::FeedChat::page(replayEvents);
     chatBytes = &chat;
-    measurePeak(chat);
-    return zuvex::bench::runWithRatios(argc, argv, {{"replay / raw parse", "BM_Replay/iterations:3", "BM_RawParse/iterations:3", 3.0}});
+    return zuvex::bench::runWithRatios(argc, argv, {{"replay of 50,000 events / raw parse", "BM_Replay/iterations:5",
+                                                     "BM_RawParse/iterations:5", 2.0}});
 }

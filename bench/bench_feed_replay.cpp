@@ -56,5 +56,5 @@ int main(int argc, char** argv)
 {
     chat(); // built before any timing
     return zuvex::bench::runWithRatios(argc, argv,
-                                       {{"decode and reduce 50,000 events / raw parse", "BM_DecodeAndReduce", "BM_RawParse", 3.0}});
+                                       {{"decode and reduce 50,000 events / raw parse", "BM_DecodeAndReduce", "BM_RawParse", 2.0}});
 }

@@ -90,5 +90,5 @@ BENCHMARK(BM_CodecDecode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return zuvex::bench::runWithRatios(argc, argv, {{"codec decode / raw parse", "BM_CodecDecode", "BM_RawParse", 2.0}});
+    return zuvex::bench::runWithRatios(argc, argv, {{"codec decode / raw parse", "BM_CodecDecode", "BM_RawParse", 1.5}});
 }

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <variant>
 
 namespace zuvex {
@@ -63,45 +65,70 @@ public:
         bool operator==(const Error&) const = default;
     };
 
-    // The alternatives are in the order of Kind.
-    using Value = std::variant<User, Assistant, Thinking, ToolRow, Result, Error>;
-
     FeedRow(User row) : m_value(std::move(row)) {}
     FeedRow(Assistant row) : m_value(std::move(row)) {}
     FeedRow(Thinking row) : m_value(std::move(row)) {}
-    FeedRow(ToolRow row) : m_value(std::move(row)) {}
+    FeedRow(ToolRow row) : m_value(SharedTool{std::make_shared<ToolRow>(std::move(row))}) {}
     FeedRow(Result row) : m_value(std::move(row)) {}
     FeedRow(Error row) : m_value(std::move(row)) {}
 
     Kind kind() const { return Kind(m_value.index()); }
-    const Value& value() const { return m_value; }
-    Value& value() { return m_value; }
 
     //! The case's payload, or null when the row is another case.
     template<typename T>
     const T* as() const
     {
-        return std::get_if<T>(&m_value);
+        if constexpr (std::is_same_v<T, ToolRow>) {
+            const SharedTool* tool = std::get_if<SharedTool>(&m_value);
+            return tool ? tool->row.get() : nullptr;
+        } else {
+            return std::get_if<T>(&m_value);
+        }
     }
     template<typename T>
     T* as()
     {
-        return std::get_if<T>(&m_value);
+        if constexpr (std::is_same_v<T, ToolRow>) {
+            SharedTool* tool = std::get_if<SharedTool>(&m_value);
+            if (!tool)
+                return nullptr;
+            if (tool->row.use_count() > 1)
+                tool->row = std::make_shared<ToolRow>(*tool->row);
+            return tool->row.get();
+        } else {
+            return std::get_if<T>(&m_value);
+        }
     }
 
     const QString& id() const
     {
-        return std::visit([](const auto& row) -> const QString& { return row.id; }, m_value);
+        return std::visit([](const auto& row) -> const QString& { return payload(row).id; }, m_value);
     }
     const QDateTime& date() const
     {
-        return std::visit([](const auto& row) -> const QDateTime& { return row.date; }, m_value);
+        return std::visit([](const auto& row) -> const QDateTime& { return payload(row).date; }, m_value);
     }
 
     bool operator==(const FeedRow&) const = default;
 
 private:
-    Value m_value;
+    // Tool rows are large and a minority: held apart, so that every other row stays small.
+    // Copies share one until either changes it.
+    struct SharedTool
+    {
+        std::shared_ptr<ToolRow> row;
+        bool operator==(const SharedTool& other) const { return row == other.row || *row == *other.row; }
+    };
+
+    template<typename T>
+    static const T& payload(const T& row)
+    {
+        return row;
+    }
+    static const ToolRow& payload(const SharedTool& tool) { return *tool.row; }
+
+    // The alternatives are in the order of Kind.
+    std::variant<User, Assistant, Thinking, SharedTool, Result, Error> m_value;
 };
 
 } // namespace zuvex

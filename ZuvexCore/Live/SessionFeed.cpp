@@ -8,9 +8,9 @@ namespace zuvex {
 
 namespace {
 
-// Emits one signal per contiguous range of the sorted, de-duplicated indices.
+// Emits one signal per contiguous range of the indices, which it sorts and de-duplicates.
 template<typename Emit>
-void emitRanges(QList<qsizetype> indices, Emit emitRange)
+void emitRanges(QList<qsizetype>& indices, Emit emitRange)
 {
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
@@ -125,8 +125,8 @@ void SessionFeed::assign(const SessionFeed& other)
 {
     if (&other == this)
         return;
-    const QList<qsizetype> changedRows = differingIndices(m_data.rows, other.m_data.rows);
-    const QList<qsizetype> changedAgents = differingIndices(m_data.agents, other.m_data.agents);
+    QList<qsizetype> changedRows = differingIndices(m_data.rows, other.m_data.rows);
+    QList<qsizetype> changedAgents = differingIndices(m_data.agents, other.m_data.agents);
     const qsizetype rowsBefore = m_data.rows.size();
     const qsizetype agentsBefore = m_data.agents.size();
     const bool permissions = m_data.pendingPermissions != other.m_data.pendingPermissions;
@@ -191,6 +191,13 @@ void SessionFeed::flush()
         Q_EMIT stateChanged();
     if (context)
         Q_EMIT contextChanged();
+    // The lists keep their capacity for the next mutation, unless a slot started filling them anew.
+    replacedRows.clear();
+    replacedAgents.clear();
+    if (m_replacedRows.isEmpty())
+        m_replacedRows.swap(replacedRows);
+    if (m_replacedAgents.isEmpty())
+        m_replacedAgents.swap(replacedAgents);
 }
 
 // --- row and run bookkeeping

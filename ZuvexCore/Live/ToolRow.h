@@ -3,12 +3,65 @@
 #include "ZuvexCore/Relay/JSONValue.h"
 #include "ZuvexCore/Relay/ToolDisplay.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
 
 namespace zuvex {
+
+//! A tool call's output, read like a std::optional<QString>. Held as UTF-8: outputs are most of
+//! a feed's memory, and are mostly ASCII.
+class ToolOutput
+{
+public:
+    ToolOutput() = default;
+    ToolOutput(std::nullopt_t) {}
+    ToolOutput(const QString& text) : m_utf8(utf8(text)), m_present(true) {}
+    ToolOutput(const std::optional<QString>& text) : m_present(text.has_value())
+    {
+        if (text)
+            m_utf8 = utf8(*text);
+    }
+
+    bool has_value() const { return m_present; }
+    explicit operator bool() const { return m_present; }
+    //! The text; empty when absent.
+    QString operator*() const { return QString::fromUtf8(m_utf8); }
+    QString value_or(const QString& fallback) const { return m_present ? **this : fallback; }
+    //! Reads a member of the text, as `output->isEmpty()` does on an optional.
+    struct Text
+    {
+        QString text;
+        const QString* operator->() const { return &text; }
+    };
+    Text operator->() const { return Text{**this}; }
+    const QByteArray& utf8() const { return m_utf8; }
+    void reset() { *this = ToolOutput(); }
+
+    bool operator==(const ToolOutput&) const = default;
+    friend bool operator==(const ToolOutput& output, const QString& text)
+    {
+        return output.m_present && output.m_utf8 == text.toUtf8();
+    }
+    friend bool operator==(const ToolOutput& output, const std::optional<QString>& text)
+    {
+        return text ? output == *text : !output.m_present;
+    }
+
+private:
+    static QByteArray utf8(const QString& text)
+    {
+        // toUtf8 reserves three bytes per character; only what the text takes is kept.
+        QByteArray bytes = text.toUtf8();
+        bytes.squeeze();
+        return bytes;
+    }
+
+    QByteArray m_utf8;
+    bool m_present = false;
+};
 
 //! One tool call of the agent with its input and, once it came, its result.
 struct ToolRow
@@ -18,7 +71,7 @@ struct ToolRow
     std::optional<ToolDisplay> display;
     JSONValue input; //!< null when the call carried none
     QDateTime date;
-    std::optional<QString> output; //!< absent until the result arrives
+    ToolOutput output; //!< absent until the result arrives
     bool isError = false;
     std::optional<double> durationMs;
     std::optional<qint64> added; //!< lines added by an editing call

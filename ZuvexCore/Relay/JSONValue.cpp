@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -50,6 +51,88 @@ std::optional<double> readNumber(const QString& text)
 }
 
 } // namespace
+
+JSONObject::JSONObject(std::initializer_list<Member> members)
+    : JSONObject(QList<Member>(members))
+{
+}
+
+JSONObject::JSONObject(QList<Member> members)
+    : m_members(std::move(members))
+{
+    const auto byKey = [](const Member& a, const Member& b) { return a.first < b.first; };
+    // Parsed objects come sorted already; only built ones need the sort.
+    if (!std::is_sorted(m_members.cbegin(), m_members.cend(), byKey))
+        std::stable_sort(m_members.begin(), m_members.end(), byKey);
+    // Of equal keys, the last given stays.
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < m_members.size(); ++i) {
+        if (out > 0 && m_members[out - 1].first == m_members[i].first)
+            m_members[out - 1] = std::move(m_members[i]);
+        else if (out != i)
+            m_members[out++] = std::move(m_members[i]);
+        else
+            ++out;
+    }
+    m_members.resize(out);
+}
+
+JSONObject::const_iterator JSONObject::constFind(const QString& key) const
+{
+    const auto it = std::lower_bound(m_members.cbegin(), m_members.cend(), key,
+                                     [](const Member& m, const QString& k) { return m.first < k; });
+    if (it == m_members.cend() || it->first != key)
+        return end();
+    return const_iterator(&*it);
+}
+
+JSONValue JSONObject::value(const QString& key) const
+{
+    const const_iterator it = constFind(key);
+    return it == end() ? JSONValue() : it.value();
+}
+
+void JSONObject::insert(const QString& key, JSONValue value)
+{
+    const auto it = std::lower_bound(m_members.begin(), m_members.end(), key,
+                                     [](const Member& m, const QString& k) { return m.first < k; });
+    if (it != m_members.end() && it->first == key)
+        it->second = std::move(value);
+    else
+        m_members.insert(it, Member(key, std::move(value)));
+}
+
+JSONObject JsonCodec<JSONObject>::decode(const QJsonValue& v, JsonOptions)
+{
+    if (!v.isObject())
+        json::detail::fail("expected an object");
+    const QJsonObject object = v.toObject();
+    QList<JSONObject::Member> members;
+    members.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        try {
+            members.append(JSONObject::Member(it.key(), JsonCodec<JSONValue>::decode(it.value())));
+        } catch (JsonDecodeError& e) {
+            e.prependMapKey(it.key());
+            throw;
+        }
+    }
+    return JSONObject(std::move(members));
+}
+
+QJsonValue JsonCodec<JSONObject>::encode(const JSONObject& object)
+{
+    QJsonObject out;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        try {
+            out.insert(it.key(), JsonCodec<JSONValue>::encode(it.value()));
+        } catch (JsonEncodeError& e) {
+            e.prependMapKey(it.key());
+            throw;
+        }
+    }
+    return out;
+}
 
 JSONValue::JSONValue(QString text)
     : m_value(std::move(text))
@@ -265,7 +348,7 @@ bool writePretty(QByteArray& out, const JSONValue& value, int depth)
         }
         out.append("{\n");
         qsizetype left = object.size();
-        // QMap keeps its keys in ascending order (by UTF-16 code units).
+        // Members are kept in ascending key order (by UTF-16 code units).
         for (auto it = object.begin(); it != object.end(); ++it) {
             out.append(indent);
             writeJsonString(out, it.key());

@@ -7,18 +7,21 @@
 #include <QString>
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <variant>
 
 namespace zuvex {
 
+class JSONObject;
+
 //! Any JSON value whose shape no model fixes, with lenient readers. Every number is a double.
 class JSONValue
 {
 public:
     enum class Kind { string, number, bool_, object, array, null };
-    using Object = QMap<QString, JSONValue>;
+    using Object = JSONObject;
     using Array = QList<JSONValue>;
 
     JSONValue() = default; // null
@@ -70,7 +73,67 @@ private:
         m_value{std::monostate{}};
 };
 
+//! The members of a JSON object, in ascending key order (UTF-16 code units), as QMap keeps
+//! them. One flat list instead of a tree node per member: payloads hold many small objects.
+class JSONObject
+{
+public:
+    using Member = std::pair<QString, JSONValue>;
+
+    class const_iterator
+    {
+    public:
+        const_iterator() = default;
+        explicit const_iterator(const Member* member) : m_member(member) {}
+        const QString& key() const { return m_member->first; }
+        const JSONValue& value() const { return m_member->second; }
+        const JSONValue& operator*() const { return m_member->second; }
+        const JSONValue* operator->() const { return &m_member->second; }
+        const_iterator& operator++()
+        {
+            ++m_member;
+            return *this;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        const Member* m_member = nullptr;
+    };
+    using iterator = const_iterator;
+
+    JSONObject() = default;
+    //! A later member of the same key replaces an earlier one.
+    JSONObject(std::initializer_list<Member> members);
+    //! Members in any order; a later one of the same key wins.
+    explicit JSONObject(QList<Member> members);
+
+    qsizetype size() const { return m_members.size(); }
+    bool isEmpty() const { return m_members.isEmpty(); }
+    const_iterator begin() const { return const_iterator(m_members.constData()); }
+    const_iterator end() const { return const_iterator(m_members.constData() + m_members.size()); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+    const_iterator find(const QString& key) const { return constFind(key); }
+    const_iterator constFind(const QString& key) const;
+    bool contains(const QString& key) const { return constFind(key) != end(); }
+    //! The member's value; null when there is none.
+    JSONValue value(const QString& key) const;
+    void insert(const QString& key, JSONValue value);
+
+    bool operator==(const JSONObject& other) const { return m_members == other.m_members; }
+
+private:
+    QList<Member> m_members;
+};
+
 size_t qHash(const JSONValue& value, size_t seed = 0) noexcept;
+
+template<>
+struct JsonCodec<JSONObject>
+{
+    static JSONObject decode(const QJsonValue& v, JsonOptions = {});
+    static QJsonValue encode(const JSONObject& object);
+};
 
 template<>
 struct JsonCodec<JSONValue>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -13,7 +12,8 @@ inline QDateTime wireDate(double milliseconds)
     // QDateTime holds whole milliseconds within about ±292 million years.
     if (!std::isfinite(milliseconds) || std::fabs(milliseconds) >= 8.64e18)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(milliseconds)), QTimeZone::utc());
+    // Qt::UTC keeps the moment inline; a QTimeZone date costs a private and a zone on the heap.
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(milliseconds)), Qt::UTC);
 }
 
 } // namespace zuvex

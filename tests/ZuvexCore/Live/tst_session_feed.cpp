@@ -172,6 +172,7 @@ private Q_SLOTS:
     void reducer_data();
     void reducer();
     void eventFieldsAndDates();
+    void toolRowCopiesAreIndependent();
     void liveRowsKeepTheirId();
     void repeatedEventsChangeNothing();
     void hangingRows();
@@ -343,6 +344,30 @@ void TestSessionFeed::eventFieldsAndDates()
     feed.apply(makeEvent(R"({"seq":5,"type":"tool_use","payload":{"toolUseId":"t2","edit":{"added":3}}})"));
     QVERIFY(!feed.rows()[2].as<ToolRow>()->added);
     QVERIFY(feed.rows()[2].as<ToolRow>()->input.isNull());
+
+    // Dates are plain UTC moments; an output of any script reads back as it came.
+    QCOMPARE(feed.rows()[0].date().timeSpec(), Qt::UTC);
+    const QString mixed = u"сборка ✓ 🚀 done\n\tстрока"_s;
+    feed.apply(makeEvent(QJsonObject{{u"seq"_s, 6}, {u"type"_s, u"tool_result"_s},
+                                     {u"payload"_s, QJsonObject{{u"toolUseId"_s, u"t2"_s}, {u"content"_s, mixed}}}}));
+    QCOMPARE(*feed.rows()[2].as<ToolRow>()->output, mixed);
+    QCOMPARE(feed.rows()[2].as<ToolRow>()->output->size(), mixed.size());
+    QVERIFY(feed.rows()[2].as<ToolRow>()->output == std::optional<QString>(mixed));
+}
+
+void TestSessionFeed::toolRowCopiesAreIndependent()
+{
+    ToolRow tool;
+    tool.id = u"t1"_s;
+    const FeedRow original(tool);
+    FeedRow copy = original;
+    QCOMPARE(copy, original);
+    copy.as<ToolRow>()->output = u"done"_s;
+    QVERIFY(original.as<ToolRow>()->isPending());
+    QCOMPARE(copy.as<ToolRow>()->output, u"done"_s);
+    QVERIFY(!(copy == original));
+    QVERIFY(!original.as<FeedRow::User>() && !copy.as<FeedRow::Assistant>());
+    QCOMPARE(copy.id(), u"t1"_s);
 }
 
 void TestSessionFeed::liveRowsKeepTheirId()

@@ -277,6 +277,26 @@ private Q_SLOTS:
         QVERIFY(!(parse("{\"a\":1}") == parse("{\"a\":1,\"b\":null}")));
     }
 
+    // Objects built by hand keep the parsed objects' order, and a later member of a key wins.
+    void builtObjects()
+    {
+        using Object = JSONValue::Object;
+        Object built{{u"z"_s, JSONValue(1)}, {u"a"_s, JSONValue(2)}, {u"m"_s, JSONValue(3)}, {u"a"_s, JSONValue(4)}};
+        built.insert(u"b"_s, JSONValue(5));
+        built.insert(u"z"_s, JSONValue(6));
+        QStringList keys;
+        for (auto it = built.begin(); it != built.end(); ++it)
+            keys.append(it.key());
+        QCOMPARE(keys, (QStringList{u"a"_s, u"b"_s, u"m"_s, u"z"_s}));
+        QCOMPARE(built.value(u"a"_s), JSONValue(4));
+        QCOMPARE(built.value(u"z"_s), JSONValue(6));
+        QVERIFY(built.value(u"q"_s).isNull() && !built.contains(u"q"_s));
+        const JSONValue parsed = parse(R"({"m":3,"z":6,"b":5,"a":4})");
+        QCOMPARE(JSONValue(built), parsed);
+        QCOMPARE(qHash(JSONValue(built)), qHash(parsed));
+        QCOMPARE(json::encodeBytes(JSONValue(built)), R"({"a":4,"b":5,"m":3,"z":6})"_ba);
+    }
+
     // Random JSON texts, half of them with a few bytes damaged: parsing either fails cleanly or
     // gives a value that encodes back to itself and whose readers never throw.
     void fuzzDecoding()
