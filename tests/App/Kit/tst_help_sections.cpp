@@ -121,6 +121,48 @@ private Q_SLOTS:
         QVERIFY(!card->isVisible());
     }
 
+    void hoverOpensAndAClickElsewhereCloses()
+    {
+        FakeClock clock;
+        QWidget window;
+        window.resize(400, 300);
+        auto* mark = new HelpMark(hintTitle(Hint::model), hintText(Hint::model), &window, &clock);
+        mark->move(20, 20);
+        auto* elsewhere = new QWidget(&window);
+        elsewhere->setGeometry(330, 250, 60, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QEnterEvent enter(QPointF(12, 12), QPointF(12, 12), QPointF(12, 12));
+        QCoreApplication::sendEvent(mark, &enter);
+        clock.advance(200ms);
+        QVERIFY(!mark->shown());
+        clock.advance(60ms);
+        QVERIFY(mark->shown());
+        QVERIFY(mark->card()->isVisible());
+        // The model topic's bold spans are bold.
+        auto* text = mark->card()->findChild<InlineText*>(u"text"_s);
+        bool bold = false;
+        for (auto it = text->document()->begin().begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().startsWith(u"Модель"_s))
+                bold = it.fragment().charFormat().fontWeight() == QFont::Bold;
+        QVERIFY(bold);
+        QTest::mouseClick(elsewhere, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!mark->shown());
+    }
+
+    void rowFadesUnderThePointer()
+    {
+        RowItem row(std::nullopt, u"Строка"_s, std::nullopt, std::nullopt, [] {}, symbolGlyph(u"chevron.right"));
+        row.show();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&row, &enter);
+        QVERIFY(row.hovered());
+        QTRY_COMPARE_WITH_TIMEOUT(row.hoverProgress(), 1.0, 1000);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&row, &leave);
+        QTRY_COMPARE_WITH_TIMEOUT(row.hoverProgress(), 0.0, 1000);
+    }
+
     void rowLook_data()
     {
         QTest::addColumn<bool>("action");
