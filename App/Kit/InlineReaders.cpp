@@ -4,6 +4,10 @@
 
 #include <QScopeGuard>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -84,10 +88,67 @@ constexpr std::array<bool, 128> quietAscii = [] {
     return quiet;
 }();
 
-bool isMarkCharacter(QChar c)
+bool isMarkCharacter(char16_t u)
 {
-    const char16_t u = c.unicode();
     return u == u'[' || u == u'<' || u == u'*' || u == u'_' || u == u'~';
+}
+
+// Ordinary text is skipped eight units at a time where the processor allows: these give the
+// first unit in [from, to) that may need a look, or to.
+
+// A unit that is not quiet, or a tab or line feed.
+qsizetype nextLoud(const char16_t* t, qsizetype from, qsizetype to)
+{
+#ifdef __SSE2__
+    const __m128i ticks = _mm_set1_epi16(short(u'`'));
+    const __m128i escapes = _mm_set1_epi16(short(u'\\'));
+    const __m128i entities = _mm_set1_epi16(short(u'&'));
+    const __m128i colons = _mm_set1_epi16(short(u':'));
+    const __m128i lastControl = _mm_set1_epi16(0x1F);
+    const __m128i surrogateBits = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogates = _mm_set1_epi16(short(0xD800));
+    for (; from + 8 <= to; from += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+        const __m128i marks = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(units, ticks), _mm_cmpeq_epi16(units, escapes)),
+            _mm_or_si128(_mm_cmpeq_epi16(units, entities), _mm_cmpeq_epi16(units, colons)));
+        const __m128i controls =
+            _mm_cmpeq_epi16(_mm_subs_epu16(units, lastControl), _mm_setzero_si128());
+        const __m128i halves = _mm_cmpeq_epi16(_mm_and_si128(units, surrogateBits), surrogates);
+        if (const int found =
+                _mm_movemask_epi8(_mm_or_si128(marks, _mm_or_si128(controls, halves))))
+            return from + __builtin_ctz(unsigned(found)) / 2;
+    }
+#endif
+    for (; from < to; ++from) {
+        const char16_t c = t[from];
+        if (c < 0x80 ? !quietAscii[c] : QChar::isSurrogate(c))
+            return from;
+    }
+    return to;
+}
+
+qsizetype nextMarkCharacter(const char16_t* t, qsizetype from, qsizetype to)
+{
+#ifdef __SSE2__
+    const __m128i brackets = _mm_set1_epi16(short(u'['));
+    const __m128i angles = _mm_set1_epi16(short(u'<'));
+    const __m128i stars = _mm_set1_epi16(short(u'*'));
+    const __m128i lines = _mm_set1_epi16(short(u'_'));
+    const __m128i tildes = _mm_set1_epi16(short(u'~'));
+    for (; from + 8 <= to; from += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+        const __m128i found = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(units, brackets), _mm_cmpeq_epi16(units, angles)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, stars), _mm_cmpeq_epi16(units, lines)),
+                         _mm_cmpeq_epi16(units, tildes)));
+        if (const int mask = _mm_movemask_epi8(found))
+            return from + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (from < to && !isMarkCharacter(t[from]))
+        ++from;
+    return from;
 }
 
 constexpr qsizetype longestTicks = 32;
@@ -107,9 +168,13 @@ Found findCodeSpans(QStringView t, bool linked, std::vector<TickRun>& ticks,
                     std::vector<qsizetype>& next, std::vector<Mark>& spans)
 {
     const qsizetype n = t.size();
+    const char16_t* const units = t.utf16();
     qsizetype longest = 0;
     for (qsizetype i = 0; i < n;) {
-        const char16_t c = t[i].unicode();
+        i = nextLoud(units, i, n);
+        if (i >= n)
+            break;
+        const char16_t c = units[i];
         if (c < 0x80 ? quietAscii[c] : !QChar::isSurrogate(c)) {
             ++i;
             continue;
@@ -307,8 +372,7 @@ bool findMarks(QStringView t, const std::vector<Mark>& spans, std::vector<Mark>&
     for (qsizetype i = 0; i < n;) {
         const qsizetype stop = std::min(labelClose >= 0 ? labelClose : n,
                                         nextSpan < spans.size() ? spans[nextSpan].begin : n);
-        while (i < stop && !isMarkCharacter(t[i]))
-            ++i;
+        i = nextMarkCharacter(t.utf16(), i, stop);
         if (i >= n)
             break;
         if (nextSpan < spans.size() && i == spans[nextSpan].begin) {
