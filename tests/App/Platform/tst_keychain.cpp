@@ -49,7 +49,7 @@ private Q_SLOTS:
         SecretServiceKeychain keychain;
         int ran = 0;
         QTimer::singleShot(0, [&ran] { ++ran; });
-        QMetaObject::invokeMethod(qApp, [&ran] { ++ran; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ++ran; }, Qt::QueuedConnection);
         QCOMPARE(keychain.write(service, u"quiet"_s, "x").status, Keychain::Status::ok);
         QCOMPARE(keychain.read(service, u"quiet"_s).data, "x"_ba);
         QCOMPARE(keychain.remove(service, u"quiet"_s).status, Keychain::Status::ok);
