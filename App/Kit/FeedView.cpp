@@ -540,13 +540,16 @@ void FeedView::onReset()
     const qsizetype n = m_model ? m_model->count() : 0;
     const qreal width = rowWidth();
     m_metrics.reserve(n);
-    QSet<QString> ids;
-    for (qsizetype row = 0; row < n; ++row) {
+    for (qsizetype row = 0; row < n; ++row)
         m_metrics.append({m_model->estimate(row, width), width, false});
-        ids.insert(m_model->rowId(row));
+    // The view state of rows that no longer exist goes; that of the others stays.
+    if (!m_rowState.isEmpty()) {
+        QSet<QString> ids;
+        for (qsizetype row = 0; row < n; ++row)
+            ids.insert(m_model->rowId(row));
+        for (auto it = m_rowState.begin(); it != m_rowState.end();)
+            it = ids.contains(it.key()) ? std::next(it) : m_rowState.erase(it);
     }
-    for (auto it = m_rowState.begin(); it != m_rowState.end();)
-        it = ids.contains(it.key()) ? std::next(it) : m_rowState.erase(it);
     m_tops.clear();
     m_dirtyFrom = 0;
     m_measuredWidth = width;

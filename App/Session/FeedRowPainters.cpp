@@ -733,17 +733,14 @@ qreal FeedRowPainters::estimate(const FeedRow& row, const SubagentRun* run, qrea
     case FeedRowView::Look::errorStep: return textHeight(row.as<FeedRow::Error>()->text, content) + 20;
     case FeedRowView::Look::thinking: return 30;
     case FeedRowView::Look::tool: {
+        // A guess from the call's shape, without building its input summary.
         const ToolRow* tool = row.as<ToolRow>();
         qreal height = 18;
-        const auto block = [&](const QString& text) {
-            const qsizetype lines = std::min<qsizetype>(text.count(u'\n') + 1, IOBlock::closedLines);
-            return 6 + 16 + lines * 17.0;
-        };
-        const QString summary = toolInputSummary(tool->input);
-        if (!summary.isEmpty())
-            height += block(summary.left(4000));
+        const auto block = [](qsizetype lines) { return 6 + 16 + std::min<qsizetype>(lines, IOBlock::closedLines) * 17.0; };
+        if (!tool->input.isNull())
+            height += block(tool->input.member(u"command"_s) ? 1 : 3);
         if (tool->output && !tool->output->isEmpty())
-            height += block(tool->output->left(4000));
+            height += block(QStringView(*tool->output).left(4000).count(u'\n') + 1);
         return height;
     }
     case FeedRowView::Look::agentCard: return 64;
