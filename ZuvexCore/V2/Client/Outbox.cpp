@@ -70,6 +70,9 @@ OutboxItem itemFromJson(const QJsonValue& value)
     item.id = json::decodeMember<QString>(object, "id");
     item.method = json::decodeMember<QString>(object, "method");
     item.path = json::decodeMember<QString>(object, "path");
+    // The outbox only ever keeps plain V2 paths; anything else in the file is not one of its items.
+    if (!isSafeV2Path(item.path))
+        json::detail::fail("path: not a V2 path");
     item.label = json::decodeMember<QString>(object, "label");
     item.createdAt = fromFileSeconds(json::decodeMember<double>(object, "createdAt"));
     if (const auto body = json::decodeMember<std::optional<QString>>(object, "body")) {

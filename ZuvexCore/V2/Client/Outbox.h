@@ -34,7 +34,8 @@ public:
     static constexpr std::chrono::seconds maxAge{86400};
 
     //! Loads the queue from `filePath`. A missing file gives an empty queue; items that cannot be
-    //! read are left out, and the file as it was is kept beside it with a ".bad" suffix.
+    //! read (a path off the plain /api/v2/ routes included) are left out, and the file as it was is
+    //! kept beside it with a ".bad" suffix.
     explicit Outbox(QString filePath);
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;

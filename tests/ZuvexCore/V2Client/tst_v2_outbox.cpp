@@ -353,6 +353,7 @@ private Q_SLOTS:
         QTest::newRow("an item without createdAt") << "[" + good + R"(,{"id":"X","method":"POST","path":"/api/v2/x","label":"L"},)" + good2 + "]" << 2;
         QTest::newRow("a body that is no Base64") << "[" + good + R"(,{"id":"X","method":"POST","path":"/api/v2/x","label":"L","createdAt":1,"body":"*"})" + "]" << 1;
         QTest::newRow("a method of the wrong type") << "[" + good2 + R"(,{"id":"X","method":5,"path":"/api/v2/x","label":"L","createdAt":1})" + "]" << 1;
+        QTest::newRow("a path off the V2 routes") << "[" + good + R"(,{"id":"X","method":"POST","path":"https://evil.example/api/v2/x","label":"L","createdAt":1})" + "]" << 1;
         QTest::newRow("an object, not an array") << R"({"id":"A"})"_ba << 0;
         QTest::newRow("not JSON") << "[{\"id\":"_ba << 0;
     }
