@@ -3,7 +3,6 @@
 #include "ZuvexCore/Support/UnicodeText.h"
 #include "ZuvexCore/V2/Models/APIError.h"
 
-
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -14,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2::demo {
+namespace zuvex::demo {
 
 namespace {
 
@@ -75,7 +74,7 @@ std::optional<QString> transform(icu::Transliterator* t, const QString& text)
 
 void fail(const QString& code, const QString& message)
 {
-    throw APIError(code, message);
+    throw V2::APIError(code, message);
 }
 
 QString trimmed(const QString& text)
@@ -158,7 +157,8 @@ QString latinSlug(const QString& name)
     QStringList pieces;
     QString piece;
     for (const QString& c : characters(lowerCased(text))) {
-        const bool asciiAlnum = c.size() == 1 && ((c.at(0) >= u'a' && c.at(0) <= u'z') || (c.at(0) >= u'0' && c.at(0) <= u'9'));
+        const bool asciiAlnum =
+            c.size() == 1 && ((c.at(0) >= u'a' && c.at(0) <= u'z') || (c.at(0) >= u'0' && c.at(0) <= u'9'));
         if (asciiAlnum) {
             piece += c;
         } else if (!piece.isEmpty()) {
@@ -171,4 +171,4 @@ QString latinSlug(const QString& name)
     return pieces.join(u'-');
 }
 
-} // namespace zuvex::V2::demo
+} // namespace zuvex::demo

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace zuvex::V2::demo {
+namespace zuvex::demo {
 
 //! Throws the console's error body with its code and Russian text.
 [[noreturn]] void fail(const QString& code, const QString& message);
@@ -32,4 +32,4 @@ std::optional<qint64> parseDecimal(const QString& text);
 //! Latin script, marks removed, lower-cased, runs of anything but a-z and 0-9 as one "-".
 QString latinSlug(const QString& name);
 
-} // namespace zuvex::V2::demo
+} // namespace zuvex::demo

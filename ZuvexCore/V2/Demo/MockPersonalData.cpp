@@ -4,7 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 const QString MockPersonalData::mainMailboxId = u"irina@zuvex.example"_s;
 
@@ -12,7 +14,8 @@ namespace {
 
 const QString inboxId = u"INBOX"_s;
 
-MailFolder folder(QString id, QString title, std::optional<qint64> unread, std::optional<QString> parentId, qint64 depth)
+MailFolder folder(QString id, QString title, std::optional<qint64> unread, std::optional<QString> parentId,
+                  qint64 depth)
 {
     return MailFolder{std::move(id), MailFolderRole::other, std::move(title), unread, std::move(parentId), depth};
 }
@@ -43,8 +46,8 @@ QList<MailAttachmentFile> generatedFiles(qint64 count)
         return files;
     }
     for (qint64 i = 0; i < count; ++i)
-        files.append(MailAttachmentFile{i, u"Вложение %1.pdf"_s.arg(i + 1), u"application/pdf"_s, 180000 + 64000 * i,
-                                        false});
+        files.append(
+            MailAttachmentFile{i, u"Вложение %1.pdf"_s.arg(i + 1), u"application/pdf"_s, 180000 + 64000 * i, false});
     return files;
 }
 
@@ -65,8 +68,8 @@ MailMessage completed(MailMessage m)
 
 CloudEntry cloudFolder(const QString& path, qint64 size, const QString& day)
 {
-    return CloudEntry{path, path.section(u'/', -1), CloudEntry::Kind::folder, size, day + u"T12:00:00+03:00"_s,
-                      std::nullopt};
+    return CloudEntry{path, path.section(u'/', -1),     CloudEntry::Kind::folder,
+                      size, day + u"T12:00:00+03:00"_s, std::nullopt};
 }
 
 CloudEntry cloudFile(const QString& path, qint64 size, const QString& day)
@@ -99,7 +102,8 @@ QMap<QString, QList<CloudEntry>> makeSampleCloud()
           cloudFolder(shop, 2400000000, u"2026-10-14"_s), cloudFile(u"/Счёт 118.pdf"_s, 210000, u"2026-10-17"_s),
           cloudFile(u"/Сверка сентябрь.xlsx"_s, 65536, u"2026-09-30"_s)}},
         {docs,
-         {cloudFolder(contracts, 310000000, u"2026-09-21"_s), cloudFile(docs + u"/Паспорт.pdf"_s, 1200000, u"2026-09-02"_s),
+         {cloudFolder(contracts, 310000000, u"2026-09-21"_s),
+          cloudFile(docs + u"/Паспорт.pdf"_s, 1200000, u"2026-09-02"_s),
           cloudFile(docs + u"/СНИЛС.pdf"_s, 640000, u"2026-09-02"_s)}},
         {contracts, {cloudFile(contracts + u"/Аренда квартиры.pdf"_s, 3400000, u"2026-09-21"_s)}},
         {photos, {cloudFolder(year, 379000000000, u"2026-10-16"_s), cloudFolder(site, 420000000, u"2026-10-03"_s)}},
@@ -120,17 +124,19 @@ CustomSectionData sectionContent(const CustomSection& s)
         return data;
     data.updatedAt = u"2026-10-18T08:00:00+03:00"_s;
     data.attention = CustomSectionData::Attention{
-        u"Новое расписание"_s, u"Пришло фото расписания на ноябрь — проверьте и подтвердите, прежде чем оно попадёт в календарь."_s};
+        u"Новое расписание"_s,
+        u"Пришло фото расписания на ноябрь — проверьте и подтвердите, прежде чем оно попадёт в календарь."_s};
     data.stats = {{u"4"_s, u"предмета"_s}, {u"12"_s, u"занятий в месяц"_s}, {u"2"_s, u"задания к пятнице"_s}};
     data.groups = {
-        CustomSectionGroup{u"Предметы"_s,
-                           {CustomSectionRow{u"book"_s, u"Английский"_s, u"Пн и Чт, 18:00"_s, u"8 занятий"_s, std::nullopt},
-                            CustomSectionRow{u"book"_s, u"Математика"_s, u"Вт, 17:30"_s, u"4 занятия"_s, std::nullopt},
-                            CustomSectionRow{u"book"_s, u"Физика"_s, u"Ср, 16:00"_s, u"4 занятия"_s, std::nullopt},
-                            CustomSectionRow{u"book"_s, u"Рисование"_s, u"Сб, 11:00"_s, u"4 занятия"_s, std::nullopt}}},
-        CustomSectionGroup{u"Онлайн"_s,
-                           {CustomSectionRow{u"globe"_s, u"Кабинет школы"_s, u"оценки и задания"_s, u"2 новых"_s,
-                                             std::nullopt}}},
+        CustomSectionGroup{
+            u"Предметы"_s,
+            {CustomSectionRow{u"book"_s, u"Английский"_s, u"Пн и Чт, 18:00"_s, u"8 занятий"_s, std::nullopt},
+             CustomSectionRow{u"book"_s, u"Математика"_s, u"Вт, 17:30"_s, u"4 занятия"_s, std::nullopt},
+             CustomSectionRow{u"book"_s, u"Физика"_s, u"Ср, 16:00"_s, u"4 занятия"_s, std::nullopt},
+             CustomSectionRow{u"book"_s, u"Рисование"_s, u"Сб, 11:00"_s, u"4 занятия"_s, std::nullopt}}},
+        CustomSectionGroup{
+            u"Онлайн"_s,
+            {CustomSectionRow{u"globe"_s, u"Кабинет школы"_s, u"оценки и задания"_s, u"2 новых"_s, std::nullopt}}},
     };
     return data;
 }
@@ -153,7 +159,8 @@ AccessResponse sampleAccess()
 {
     AccessResponse page;
     page.files = {
-        AccessFile{u"shop"_s, u"coffee-shop"_s, u"доступы.txt"_s, u"docs/доступы.txt"_s, u"2026-10-17T10:00:00+03:00"_s},
+        AccessFile{u"shop"_s, u"coffee-shop"_s, u"доступы.txt"_s, u"docs/доступы.txt"_s,
+                   u"2026-10-17T10:00:00+03:00"_s},
         AccessFile{u"shop"_s, u"coffee-shop"_s, u"почта.txt"_s, u"docs/почта.txt"_s, u"2026-10-12T10:00:00+03:00"_s},
         AccessFile{u"zuvex"_s, u"zuvex-app"_s, u"ключи.txt"_s, u"ops/ключи.txt"_s, u"2026-10-09T10:00:00+03:00"_s},
     };
@@ -178,8 +185,8 @@ PaymentsResponse samplePaymentsPage()
     page.payments = samplePayments();
     page.balances = {PaymentBalance{u"bal-api"_s, u"Счёт у поставщика моделей"_s, std::nullopt, u"USD"_s, std::nullopt,
                                     u"пополняется вручную"_s, u"https://platform.example/billing"_s}};
-    page.incoming = QList<IncomingPayment>{IncomingPayment{u"in-studio"_s, u"Студия йоги"_s, u"Личный"_s, 2900.0,
-                                                           u"2026-11-03"_s, 16, u"оплачено"_s}};
+    page.incoming = QList<IncomingPayment>{
+        IncomingPayment{u"in-studio"_s, u"Студия йоги"_s, u"Личный"_s, 2900.0, u"2026-11-03"_s, 16, u"оплачено"_s}};
     page.incomingExpectedMonth = 2900.0;
     page.knownCount = 1;
     return page;
@@ -219,4 +226,4 @@ MockPersonalData::MockPersonalData(const Fixtures& fixtures)
     payments = samplePaymentsPage();
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

@@ -13,7 +13,7 @@
 #include <QMap>
 #include <QString>
 
-namespace zuvex::V2 {
+namespace zuvex {
 
 //! The owner's personal data in the demo: the fixture file's mail, completed, and built-in
 //! samples of the cloud, the custom sections, the access page and the payments.
@@ -22,19 +22,19 @@ struct MockPersonalData
     //! The sample mailbox that gets the extra folder tree; the fixture file uses the same id.
     static const QString mainMailboxId;
 
-    explicit MockPersonalData(const Fixtures& fixtures);
+    explicit MockPersonalData(const V2::Fixtures& fixtures);
 
     //! The sample cloud: folder path to the entries directly inside it; made once per process.
-    static QMap<QString, QList<CloudEntry>> sampleCloud();
+    static QMap<QString, QList<V2::CloudEntry>> sampleCloud();
 
-    QList<MailAccount> accounts; // ascending `order`
-    QMap<QString, QList<MailFolder>> folders;
-    QList<MailMessage> messages;
+    QList<V2::MailAccount> accounts; // ascending `order`
+    QMap<QString, QList<V2::MailFolder>> folders;
+    QList<V2::MailMessage> messages;
     qint64 otherCount = 0;
-    QMap<QString, QList<CloudEntry>> cloud;
-    QList<CustomSectionData> sections;
-    AccessResponse access;
-    PaymentsResponse payments;
+    QMap<QString, QList<V2::CloudEntry>> cloud;
+    QList<V2::CustomSectionData> sections;
+    V2::AccessResponse access;
+    V2::PaymentsResponse payments;
 };
 
-} // namespace zuvex::V2
+} // namespace zuvex

@@ -7,7 +7,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 const QString MockV2::allAccounts = u"all"_s;
 const QString MockV2::fixturesResource = u":/zuvex/fixtures-v2.json"_s;
@@ -95,8 +97,8 @@ std::optional<Feature> MockV2Data::sessionFeature(const QString& sessionId) cons
 
 MockV2::MockV2(Fixtures fixtures, WallClock clock)
     : m_fixtures(std::move(fixtures)),
-      m_state(std::make_shared<MockV2Box>(MockV2Data(m_fixtures),
-                                          clock ? std::move(clock) : WallClock([] { return QDateTime::currentDateTimeUtc(); })))
+      m_state(std::make_shared<MockV2Box>(
+          MockV2Data(m_fixtures), clock ? std::move(clock) : WallClock([] { return QDateTime::currentDateTimeUtc(); })))
 {
 }
 
@@ -245,7 +247,8 @@ QList<MailFolder> MockV2::mailFolders(const QString& accountId) const
     return foundOr(std::move(list), u"ящик"_s);
 }
 
-bool MockV2::isMessage(const MailMessage& message, const QString& folder, const QMap<QString, QList<MailFolder>>& folders)
+bool MockV2::isMessage(const MailMessage& message, const QString& folder,
+                       const QMap<QString, QList<MailFolder>>& folders)
 {
     const QString key = message.folderId.value_or(u"INBOX"_s);
     if (key == folder)
@@ -297,4 +300,4 @@ MailMessage MockV2::mailMessage(const QString& accountId, const QString& id) con
     return foundOr(std::move(message), u"письмо"_s);
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

@@ -21,35 +21,35 @@
 
 #include <optional>
 
-namespace zuvex::V2 {
+namespace zuvex {
 
 //! The changeable demo state, built from the fixture file.
 struct MockV2Data
 {
-    explicit MockV2Data(const Fixtures& fixtures);
+    explicit MockV2Data(const V2::Fixtures& fixtures);
 
     //! Moves a feature among the features of its project and state, to `position` of that group.
     void moveFeature(const QString& id, qint64 position);
     //! The first feature led by the session or holding it as a task.
-    std::optional<Feature> sessionFeature(const QString& sessionId) const;
+    std::optional<V2::Feature> sessionFeature(const QString& sessionId) const;
     //! The next demo id number; every kind of demo id shares it.
     qint64 nextSerial() { return ++serial; }
 
-    QList<ProjectDetail> projects;
-    QList<Feature> features;
-    QList<Todo> todos;
-    QList<Decision> decisions;
-    QList<BackgroundProcess> background;
-    Usage usage;
+    QList<V2::ProjectDetail> projects;
+    QList<V2::Feature> features;
+    QList<V2::Todo> todos;
+    QList<V2::Decision> decisions;
+    QList<V2::BackgroundProcess> background;
+    V2::Usage usage;
     qint64 abandonDays = 7;
-    QList<DispatchResult> dispatches;
-    NotifySettings notify;
-    std::optional<NotifyDevice> device;
+    QList<V2::DispatchResult> dispatches;
+    V2::NotifySettings notify;
+    std::optional<V2::NotifyDevice> device;
     QSet<QString> cleanupAccepted;
-    QMap<QString, SessionMove> moves;
-    QMap<QString, SplitProposal> splits;
+    QMap<QString, V2::SessionMove> moves;
+    QMap<QString, V2::SplitProposal> splits;
     MockPersonalData personal;
     qint64 serial = 0;
 };
 
-} // namespace zuvex::V2
+} // namespace zuvex

@@ -3,7 +3,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 const QString MockV2::attachmentsFolder = u"/srv/zuvex/inbox/"_s;
 
@@ -112,7 +114,8 @@ DispatchResult MockV2::correctDispatchItem(const QString& dispatchId, const QStr
     return locked([&](MockV2Data& d) {
         DispatchResult& x = dispatchOrFail(d, dispatchId);
         requireProposed(x);
-        const auto item = std::find_if(x.items.begin(), x.items.end(), [&](const DispatchItem& i) { return i.id == itemId; });
+        const auto item =
+            std::find_if(x.items.begin(), x.items.end(), [&](const DispatchItem& i) { return i.id == itemId; });
         if (item == x.items.end())
             fail(u"item_not_found"_s, u"дело не найдено"_s);
         if (correction.kind == DispatchKind::unknown)
@@ -180,7 +183,8 @@ DispatchRecentResponse MockV2::recentDispatches() const
             if (x->state != DispatchState::confirmed)
                 continue;
             for (const DispatchItem& i : x->items)
-                recent.items.append(DispatchRecentItem{x->id, i.id, i.title, i.kind, i.projectId, i.projectName, x->createdAt});
+                recent.items.append(
+                    DispatchRecentItem{x->id, i.id, i.title, i.kind, i.projectId, i.projectName, x->createdAt});
         }
         return recent;
     });
@@ -201,8 +205,13 @@ NotifyDevice MockV2::registerDevice(const DeviceRegistration& registration) cons
         badRequest(u"нет bundleId"_s);
     if (registration.platform == DevicePlatform::unknown)
         badRequest(u"незнакомая платформа"_s);
-    const NotifyDevice device{u"this-device"_s, u"Это устройство"_s, registration.platform, registration.bundleId,
-                              registration.apnsToken.has_value(), nowStamp(), true};
+    const NotifyDevice device{u"this-device"_s,
+                              u"Это устройство"_s,
+                              registration.platform,
+                              registration.bundleId,
+                              registration.apnsToken.has_value(),
+                              nowStamp(),
+                              true};
     locked([&](MockV2Data& d) { d.device = device; });
     return device;
 }
@@ -251,4 +260,4 @@ NotifyTestResponse MockV2::sendTestNotification(NotifyKind kind) const
     return response;
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

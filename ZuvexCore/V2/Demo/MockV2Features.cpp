@@ -7,7 +7,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 namespace {
 
@@ -193,8 +195,12 @@ Feature MockV2::addCheckRemark(const QString& featureId, qint64 index, const QSt
         ModelFamily model = ModelFamily::sonnet;
         if (!d.tasks.isEmpty() && d.tasks.last().model != ModelFamily::unknown)
             model = d.tasks.last().model;
-        items.append(PlannedTask{demo::characterPrefix(u"Исправить: "_s + check.title, 160), brief,
-                                 double(demo::characterCount(brief)) / 3000, model, {}, {}});
+        items.append(PlannedTask{demo::characterPrefix(u"Исправить: "_s + check.title, 160),
+                                 brief,
+                                 double(demo::characterCount(brief)) / 3000,
+                                 model,
+                                 {},
+                                 {}});
         d.plan = TaskPlan{items, d.plan ? d.plan->estimatePercent : 0};
     });
 }
@@ -204,7 +210,9 @@ Feature MockV2::sendFeatureMessage(const QString& featureId, const QString& text
     const QString said = demo::trimmed(text);
     if (said.isEmpty())
         badRequest(u"пустая реплика"_s);
-    return editFeature(featureId, [&](Feature::Draft& d) { d.messages.append(FeatureMessage{MessageRole::owner, said}); });
+    return editFeature(featureId, [&](Feature::Draft& d) {
+        d.messages.append(FeatureMessage{MessageRole::owner, said});
+    });
 }
 
 Feature MockV2::attachTask(const QString& featureId, const AttachTaskRequest& request) const
@@ -303,4 +311,4 @@ Decision MockV2::answerDecision(const QString& id, const std::optional<QString>&
     });
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

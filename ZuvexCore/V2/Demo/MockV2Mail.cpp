@@ -5,7 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 namespace {
 
@@ -27,7 +29,7 @@ MailMessageList MockV2::mailMessagePage(const QString& accountId, const QString&
     const qint64 size = std::max<qint64>(limit, 1);
     const qint64 end = size > n - start ? n : start + size; // no overflow for the largest limit
     return list.updated(list.messages.mid(qsizetype(start), qsizetype(end - start)), n,
-                     end < n ? std::optional<qint64>(end) : std::nullopt);
+                        end < n ? std::optional<qint64>(end) : std::nullopt);
 }
 
 std::optional<QByteArray> MockV2::serverData(const QString&) const
@@ -88,9 +90,9 @@ MailReplyResponse MockV2::replyToMail(const QString& accountId, const QString& m
     const QString subject = demo::lowerCased(m.subject).startsWith(u"re:"_s) ? m.subject : u"Re: "_s + m.subject;
     const QString to = m.from.address.value_or(m.from.name);
     const QString line = u"ответ с "_s + m.accountId + u" на "_s + to + u": «"_s + subject + u"», "_s
-                         + QString::number(demo::characterCount(reply)) + u" знаков"_s;
-    return MailReplyResponse{false, true, {line},
-                             u"Пробный режим: письмо не отправлено (на сервере нет ZUVEX_V2_MAIL_SEND=1)"_s};
+        + QString::number(demo::characterCount(reply)) + u" знаков"_s;
+    return MailReplyResponse{
+        false, true, {line}, u"Пробный режим: письмо не отправлено (на сервере нет ZUVEX_V2_MAIL_SEND=1)"_s};
 }
 
 DispatchResult MockV2::assignMail(const QString& accountId, const QString& messageId,
@@ -99,7 +101,8 @@ DispatchResult MockV2::assignMail(const QString& accountId, const QString& messa
     const MailMessage m = mailMessage(accountId, messageId);
     const QString wish = demo::trimmed(note.value_or(QString()));
     const QString first = wish.isEmpty() ? u"Разобрать письмо и сделать, что в нём просят."_s : wish;
-    const QString second = u"Письмо от "_s + m.from.name + u" в ящик "_s + m.accountId + u", тема «"_s + m.subject + u"»."_s;
+    const QString second =
+        u"Письмо от "_s + m.from.name + u" в ящик "_s + m.accountId + u", тема «"_s + m.subject + u"»."_s;
     const QString third = m.body ? m.body->text : m.snippet;
     DispatchRequest request;
     request.text = first + u"\n\n"_s + second + u"\n\n"_s + third;
@@ -149,4 +152,4 @@ MailActionResponse MockV2::moveMail(const QString& accountId, const QString& mes
     });
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

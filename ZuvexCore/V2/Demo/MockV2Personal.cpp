@@ -3,7 +3,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 namespace {
 
@@ -54,7 +56,8 @@ CloudSearchResponse MockV2::searchCloud(const QString& query, const QString& pat
         return kept;
     });
     std::stable_sort(found.begin(), found.end(), [](const CloudEntry& a, const CloudEntry& b) {
-        return a.path.normalized(QString::NormalizationForm_C).toUcs4() < b.path.normalized(QString::NormalizationForm_C).toUcs4();
+        return a.path.normalized(QString::NormalizationForm_C).toUcs4()
+            < b.path.normalized(QString::NormalizationForm_C).toUcs4();
     });
     return CloudSearchResponse{query, under, found};
 }
@@ -116,4 +119,4 @@ PaymentsResponse MockV2::payments() const
     return locked([](const MockV2Data& d) { return d.personal.payments; });
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

@@ -3,7 +3,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 namespace {
 
@@ -38,7 +40,8 @@ QList<QString> withoutRepeats(const QList<QString>& list)
 {
     QList<QString> kept;
     for (const QString& entry : list) {
-        const bool seen = std::any_of(kept.cbegin(), kept.cend(), [&](const QString& k) { return demo::equalText(k, entry); });
+        const bool seen =
+            std::any_of(kept.cbegin(), kept.cend(), [&](const QString& k) { return demo::equalText(k, entry); });
         if (!seen)
             kept.append(entry);
     }
@@ -175,4 +178,4 @@ CleanupApplyResponse MockV2::applyCleanup(const QString& id) const
                                 u"Подставные данные: ничего не изменено"_s};
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

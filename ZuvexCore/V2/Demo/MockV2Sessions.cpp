@@ -5,7 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 namespace {
 
@@ -70,7 +72,9 @@ SessionMemory MockV2::sessionMemory(const QString& sessionId) const
     memory.limitK = 150;
     memory.percent = std::round(used / 150 * 1000) / 10;
     memory.warnPercent = 80;
-    memory.level = memory.percent >= 100 ? MemoryLevel::over : memory.percent >= 80 ? MemoryLevel::warn : MemoryLevel::ok;
+    memory.level = memory.percent >= 100 ? MemoryLevel::over
+        : memory.percent >= 80           ? MemoryLevel::warn
+                                         : MemoryLevel::ok;
     memory.windowK = 200;
     memory.model = u"opus"_s;
     memory.measuredAt = nowStamp();
@@ -96,7 +100,8 @@ SessionMove MockV2::moveSession(const QString& sessionId) const
             move.target = MoveTarget{MoveTarget::Kind::feature, u".zuvex/features/"_s + owner->id + u".md"_s, owner->id,
                                      std::nullopt};
         else
-            move.target = MoveTarget{MoveTarget::Kind::task, u"tasks/"_s + sessionId + u".md"_s, std::nullopt, std::nullopt};
+            move.target =
+                MoveTarget{MoveTarget::Kind::task, u"tasks/"_s + sessionId + u".md"_s, std::nullopt, std::nullopt};
         move.toSessionId = u"session-"_s + QString::number(d.nextSerial());
         move.state = SessionMoveState::moved;
         move.summary = owner ? u"Записал в карточку решения и что осталось"_s : u"Записал итог в файл задачи"_s;
@@ -137,7 +142,8 @@ SessionBreakdown MockV2::sessionBreakdown(const QString& sessionId, bool all) co
                                      roundedToTenths(total * row.share), row.count});
     b.topics = {
         BreakdownTopic{u"t1"_s, u"Сделать вход по токену"_s, roundedToTenths(total * 0.45), 4, {loginScreen}, {}, {}},
-        BreakdownTopic{u"t2"_s, u"Поправить вид списка"_s, roundedToTenths(total * 0.35), 4, {listScreen, listRow}, {}, {}},
+        BreakdownTopic{
+            u"t2"_s, u"Поправить вид списка"_s, roundedToTenths(total * 0.35), 4, {listScreen, listRow}, {}, {}},
         BreakdownTopic{u"t3"_s, u"Остальное"_s, roundedToTenths(total * 0.2), 4, {}, {}, {}},
     };
     b.files = {BreakdownFile{loginScreen, roundedToTenths(total * 0.08), 5, 3}};
@@ -154,11 +160,24 @@ SplitProposal MockV2::splitSession(const QString& sessionId) const
         const BreakdownTopic& second = breakdown.topics.at(1);
         SplitProposal p;
         p.items = {
-            SplitItem{u"s1"_s, SplitItemKind::feature, first.title, u"решения → в карточку"_s,
-                      {u"Вход по токену устройства"_s}, {first.id},
-                      owner ? std::optional(owner->id) : std::nullopt, SplitItemState::proposed, std::nullopt},
-            SplitItem{u"s2"_s, SplitItemKind::todo, second.title, u"что осталось → на полку"_s,
-                      {u"Проверить на телефоне"_s}, {second.id}, std::nullopt, SplitItemState::proposed, std::nullopt},
+            SplitItem{u"s1"_s,
+                      SplitItemKind::feature,
+                      first.title,
+                      u"решения → в карточку"_s,
+                      {u"Вход по токену устройства"_s},
+                      {first.id},
+                      owner ? std::optional(owner->id) : std::nullopt,
+                      SplitItemState::proposed,
+                      std::nullopt},
+            SplitItem{u"s2"_s,
+                      SplitItemKind::todo,
+                      second.title,
+                      u"что осталось → на полку"_s,
+                      {u"Проверить на телефоне"_s},
+                      {second.id},
+                      std::nullopt,
+                      SplitItemState::proposed,
+                      std::nullopt},
         };
         p.id = u"split-"_s + QString::number(d.nextSerial());
         p.sessionId = sessionId;
@@ -234,4 +253,4 @@ SplitProposal MockV2::applySplit(const QString& sessionId, const QList<SplitAppl
     return proposal;
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

@@ -3,7 +3,7 @@
 // The demo answers at once: each operation runs the demo operation and hands over its value or
 // its failure.
 
-namespace zuvex::V2 {
+namespace zuvex {
 
 QCoro::Task<V2::Capabilities> MockV2Source::capabilities()
 {
@@ -25,7 +25,8 @@ QCoro::Task<V2::ProjectDetail> MockV2Source::project(QString id)
     co_return m_demo.project(id);
 }
 
-QCoro::Task<QList<V2::Feature>> MockV2Source::features(std::optional<QString> projectId, std::optional<V2::FeatureState> state)
+QCoro::Task<QList<V2::Feature>> MockV2Source::features(std::optional<QString> projectId,
+                                                       std::optional<V2::FeatureState> state)
 {
     co_return m_demo.features(projectId, state).features;
 }
@@ -286,7 +287,8 @@ QCoro::Task<V2::DispatchResult> MockV2Source::dispatchResult(QString id)
     co_return m_demo.dispatchResult(id);
 }
 
-QCoro::Task<V2::DispatchResult> MockV2Source::correctDispatch(QString id, QString itemId, V2::DispatchCorrection correction)
+QCoro::Task<V2::DispatchResult> MockV2Source::correctDispatch(QString id, QString itemId,
+                                                              V2::DispatchCorrection correction)
 {
     co_return m_demo.correctDispatchItem(id, itemId, correction);
 }
@@ -347,7 +349,8 @@ QCoro::Task<QList<V2::PushDelivery>> MockV2Source::testNotification(V2::NotifyKi
     co_return m_demo.sendTestNotification(kind).deliveries;
 }
 
-QCoro::Task<V2::MailMessageList> MockV2Source::mailMessagePage(QString accountId, QString folder, qint64 offset, qint64 limit)
+QCoro::Task<V2::MailMessageList> MockV2Source::mailMessagePage(QString accountId, QString folder, qint64 offset,
+                                                               qint64 limit)
 {
     co_return m_demo.mailMessagePage(accountId, folder, offset, limit);
 }
@@ -372,12 +375,14 @@ QCoro::Task<V2::MailReplyResponse> MockV2Source::replyToMail(QString accountId, 
     co_return m_demo.replyToMail(accountId, messageId, text);
 }
 
-QCoro::Task<V2::DispatchResult> MockV2Source::assignMail(QString accountId, QString messageId, std::optional<QString> projectId, std::optional<QString> note)
+QCoro::Task<V2::DispatchResult> MockV2Source::assignMail(QString accountId, QString messageId,
+                                                         std::optional<QString> projectId, std::optional<QString> note)
 {
     co_return m_demo.assignMail(accountId, messageId, projectId, note);
 }
 
-QCoro::Task<V2::MailActionResponse> MockV2Source::setMailFlags(QString accountId, QString messageId, V2::MailFlagsRequest flags)
+QCoro::Task<V2::MailActionResponse> MockV2Source::setMailFlags(QString accountId, QString messageId,
+                                                               V2::MailFlagsRequest flags)
 {
     co_return m_demo.setMailFlags(accountId, messageId, flags);
 }
@@ -422,4 +427,4 @@ QCoro::Task<V2::PaymentsResponse> MockV2Source::payments()
     co_return m_demo.payments();
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

@@ -5,7 +5,7 @@
 #include "ZuvexCore/V2/Client/V2Personal.h"
 #include "ZuvexCore/V2/Demo/MockV2.h"
 
-namespace zuvex::V2 {
+namespace zuvex {
 
 //! The demo data source behind the three V2 protocols, for callers that take any implementation.
 //! Every operation is the demo operation of the same meaning, failing with its V2::APIError; copies
@@ -21,7 +21,8 @@ public:
     QCoro::Task<V2::Today> today() override;
     QCoro::Task<QList<V2::ProjectSummary>> projects() override;
     QCoro::Task<V2::ProjectDetail> project(QString id) override;
-    QCoro::Task<QList<V2::Feature>> features(std::optional<QString> projectId, std::optional<V2::FeatureState> state) override;
+    QCoro::Task<QList<V2::Feature>> features(std::optional<QString> projectId,
+                                             std::optional<V2::FeatureState> state) override;
     QCoro::Task<V2::Feature> feature(QString id) override;
     QCoro::Task<QList<V2::Todo>> todos(std::optional<QString> projectId, std::optional<V2::TodoPlace> place) override;
     QCoro::Task<V2::Todo> todo(QString id) override;
@@ -74,7 +75,8 @@ public:
     QCoro::Task<V2::BackgroundActionResponse> resumeBackground(QString id) override;
     QCoro::Task<V2::DispatchResult> dispatch(V2::DispatchRequest request) override;
     QCoro::Task<V2::DispatchResult> dispatchResult(QString id) override;
-    QCoro::Task<V2::DispatchResult> correctDispatch(QString id, QString itemId, V2::DispatchCorrection correction) override;
+    QCoro::Task<V2::DispatchResult> correctDispatch(QString id, QString itemId,
+                                                    V2::DispatchCorrection correction) override;
     QCoro::Task<V2::DispatchConfirmResponse> confirmDispatch(QString id) override;
     QCoro::Task<V2::DispatchResult> cancelDispatch(QString id) override;
     QCoro::Task<QList<V2::DispatchRecentItem>> recentDispatches() override;
@@ -88,13 +90,16 @@ public:
     QCoro::Task<QList<V2::PushDelivery>> testNotification(V2::NotifyKind kind) override;
 
     using V2Personal::mailMessagePage;
-    QCoro::Task<V2::MailMessageList> mailMessagePage(QString accountId, QString folder, qint64 offset, qint64 limit) override;
+    QCoro::Task<V2::MailMessageList> mailMessagePage(QString accountId, QString folder, qint64 offset,
+                                                     qint64 limit) override;
     QCoro::Task<std::optional<QByteArray>> serverData(QString url) override;
     QCoro::Task<QByteArray> mailAttachment(QString accountId, QString messageId, qint64 index) override;
     QCoro::Task<V2::MailAccountListResponse> setMailAccountOrder(QList<QString> ids) override;
     QCoro::Task<V2::MailReplyResponse> replyToMail(QString accountId, QString messageId, QString text) override;
-    QCoro::Task<V2::DispatchResult> assignMail(QString accountId, QString messageId, std::optional<QString> projectId, std::optional<QString> note) override;
-    QCoro::Task<V2::MailActionResponse> setMailFlags(QString accountId, QString messageId, V2::MailFlagsRequest flags) override;
+    QCoro::Task<V2::DispatchResult> assignMail(QString accountId, QString messageId, std::optional<QString> projectId,
+                                               std::optional<QString> note) override;
+    QCoro::Task<V2::MailActionResponse> setMailFlags(QString accountId, QString messageId,
+                                                     V2::MailFlagsRequest flags) override;
     QCoro::Task<V2::MailActionResponse> moveMail(QString accountId, QString messageId, QString to) override;
     QCoro::Task<V2::CloudFolderResponse> cloudFolder(QString path) override;
     QCoro::Task<V2::CloudSearchResponse> searchCloud(QString query, QString path) override;
@@ -108,4 +113,4 @@ private:
     MockV2 m_demo;
 };
 
-} // namespace zuvex::V2
+} // namespace zuvex

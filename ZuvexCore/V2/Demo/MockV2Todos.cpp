@@ -4,7 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace zuvex::V2 {
+namespace zuvex {
+
+using namespace V2; // the models this file builds on
 
 namespace {
 
@@ -29,8 +31,7 @@ void MockV2::checkPlace(TodoPlace place, const std::optional<QString>& dueDate)
 {
     if (place == TodoPlace::unknown)
         badRequest(u"место — now, next, scheduled или shelf"_s);
-    if (place == TodoPlace::scheduled
-        && !(dueDate && parseDate(*dueDate) && demo::characterCount(*dueDate) == 10))
+    if (place == TodoPlace::scheduled && !(dueDate && parseDate(*dueDate) && demo::characterCount(*dueDate) == 10))
         badRequest(u"для «до даты» нужна dueDate в виде ГГГГ-ММ-ДД"_s);
 }
 
@@ -48,7 +49,8 @@ Todo MockV2::createTodo(const QString& projectId, const TodoCreateRequest& reque
         badRequest(u"у дела из фичи нужен source.featureId"_s);
     const QString today = todayString();
     return locked([&](MockV2Data& d) {
-        if (!std::any_of(d.projects.cbegin(), d.projects.cend(), [&](const ProjectDetail& p) { return p.id == projectId; }))
+        if (!std::any_of(d.projects.cbegin(), d.projects.cend(),
+                         [&](const ProjectDetail& p) { return p.id == projectId; }))
             fail(u"not_found"_s, u"проект не найден"_s);
         QString label = u"задача"_s;
         if (kind == TodoSource::Kind::chat) {
@@ -147,8 +149,8 @@ UsageRulesBody MockV2::saveUsageRules(const QList<UsageRule>& rules) const
             if (seen.contains(id))
                 badRequest(u"id «"_s + id + u"» повторяется"_s);
             seen.insert(id);
-            result.append(UsageRule{id, rule.title, rule.subtitle, rule.enabled, rule.scope, rule.action, rule.threshold,
-                                    rule.target, std::nullopt, std::nullopt});
+            result.append(UsageRule{id, rule.title, rule.subtitle, rule.enabled, rule.scope, rule.action,
+                                    rule.threshold, rule.target, std::nullopt, std::nullopt});
         }
         d.usage.rules = result;
         return UsageRulesBody{result};
@@ -207,4 +209,4 @@ BackgroundActionResponse MockV2::resumeBackgroundProcess(const QString& id) cons
     return setBackgroundPaused(id, false);
 }
 
-} // namespace zuvex::V2
+} // namespace zuvex

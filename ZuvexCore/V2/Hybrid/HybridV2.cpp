@@ -85,7 +85,7 @@ void HybridV2::Ledger::mark(Section section, bool demo)
         marked.remove(section);
 }
 
-HybridV2::HybridV2(NetworkV2 network, V2::MockV2 fallback, Outbox& outbox, Stamps stamps)
+HybridV2::HybridV2(NetworkV2 network, MockV2 fallback, Outbox& outbox, Stamps stamps)
     : m_network(std::move(network)), m_fallback(std::move(fallback)), m_outbox(&outbox),
       m_ledger(std::make_shared<Ledger>()), m_stamps(std::move(stamps))
 {
@@ -163,50 +163,57 @@ QCoro::Task<T> HybridV2::keptWhenOffline(QList<QString> segments, Body body, QSt
 
 QCoro::Task<V2::Capabilities> HybridV2::capabilities()
 {
-    return read<V2::Capabilities>(Section::capabilities, [this] { return m_network.capabilities(); },
-                                  [demo = m_fallback] { return demo.capabilities(); });
+    return read<V2::Capabilities>(
+        Section::capabilities, [this] { return m_network.capabilities(); },
+        [demo = m_fallback] { return demo.capabilities(); });
 }
 
 QCoro::Task<V2::Today> HybridV2::today()
 {
-    return read<V2::Today>(Section::today, [this] { return m_network.today(); },
-                           [demo = m_fallback] { return demo.today(); });
+    return read<V2::Today>(
+        Section::today, [this] { return m_network.today(); }, [demo = m_fallback] { return demo.today(); });
 }
 
 QCoro::Task<QList<V2::ProjectSummary>> HybridV2::projects()
 {
-    return read<QList<V2::ProjectSummary>>(Section::projects, [this] { return m_network.projects(); },
-                                           [demo = m_fallback] { return demo.projects().projects; });
+    return read<QList<V2::ProjectSummary>>(
+        Section::projects, [this] { return m_network.projects(); },
+        [demo = m_fallback] { return demo.projects().projects; });
 }
 
 QCoro::Task<V2::ProjectDetail> HybridV2::project(QString id)
 {
-    return read<V2::ProjectDetail>(Section::project, [this, id] { return m_network.project(id); },
-                                   [demo = m_fallback, id] { return demo.project(id); });
+    return read<V2::ProjectDetail>(
+        Section::project, [this, id] { return m_network.project(id); },
+        [demo = m_fallback, id] { return demo.project(id); });
 }
 
-QCoro::Task<QList<V2::Feature>> HybridV2::features(std::optional<QString> projectId, std::optional<V2::FeatureState> state)
+QCoro::Task<QList<V2::Feature>> HybridV2::features(std::optional<QString> projectId,
+                                                   std::optional<V2::FeatureState> state)
 {
-    return read<QList<V2::Feature>>(Section::features, [this, projectId, state] { return m_network.features(projectId, state); },
-                                    [demo = m_fallback, projectId, state] { return demo.features(projectId, state).features; });
+    return read<QList<V2::Feature>>(
+        Section::features, [this, projectId, state] { return m_network.features(projectId, state); },
+        [demo = m_fallback, projectId, state] { return demo.features(projectId, state).features; });
 }
 
 QCoro::Task<V2::Feature> HybridV2::feature(QString id)
 {
-    return read<V2::Feature>(Section::feature, [this, id] { return m_network.feature(id); },
-                             [demo = m_fallback, id] { return demo.feature(id); });
+    return read<V2::Feature>(
+        Section::feature, [this, id] { return m_network.feature(id); },
+        [demo = m_fallback, id] { return demo.feature(id); });
 }
 
 QCoro::Task<QList<V2::Todo>> HybridV2::todos(std::optional<QString> projectId, std::optional<V2::TodoPlace> place)
 {
-    return read<QList<V2::Todo>>(Section::todos, [this, projectId, place] { return m_network.todos(projectId, place); },
-                                 [demo = m_fallback, projectId, place] { return demo.todos(projectId, place).todos; });
+    return read<QList<V2::Todo>>(
+        Section::todos, [this, projectId, place] { return m_network.todos(projectId, place); },
+        [demo = m_fallback, projectId, place] { return demo.todos(projectId, place).todos; });
 }
 
 QCoro::Task<V2::Todo> HybridV2::todo(QString id)
 {
-    return read<V2::Todo>(Section::todo, [this, id] { return m_network.todo(id); },
-                          [demo = m_fallback, id] { return demo.todo(id); });
+    return read<V2::Todo>(
+        Section::todo, [this, id] { return m_network.todo(id); }, [demo = m_fallback, id] { return demo.todo(id); });
 }
 
 QCoro::Task<QList<V2::Decision>> HybridV2::decisions(std::optional<QString> projectId, bool openOnly)
@@ -218,8 +225,9 @@ QCoro::Task<QList<V2::Decision>> HybridV2::decisions(std::optional<QString> proj
 
 QCoro::Task<V2::Decision> HybridV2::decision(QString id)
 {
-    return read<V2::Decision>(Section::decision, [this, id] { return m_network.decision(id); },
-                              [demo = m_fallback, id] { return demo.decision(id); });
+    return read<V2::Decision>(
+        Section::decision, [this, id] { return m_network.decision(id); },
+        [demo = m_fallback, id] { return demo.decision(id); });
 }
 
 QCoro::Task<QList<V2::BackgroundProcess>> HybridV2::background(std::optional<QString> projectId)
@@ -231,26 +239,29 @@ QCoro::Task<QList<V2::BackgroundProcess>> HybridV2::background(std::optional<QSt
 
 QCoro::Task<V2::BackgroundProcess> HybridV2::backgroundProcess(QString id)
 {
-    return read<V2::BackgroundProcess>(Section::backgroundProcess, [this, id] { return m_network.backgroundProcess(id); },
-                                       [demo = m_fallback, id] { return demo.backgroundProcess(id); });
+    return read<V2::BackgroundProcess>(
+        Section::backgroundProcess, [this, id] { return m_network.backgroundProcess(id); },
+        [demo = m_fallback, id] { return demo.backgroundProcess(id); });
 }
 
 QCoro::Task<V2::Usage> HybridV2::usage()
 {
-    return read<V2::Usage>(Section::usage, [this] { return m_network.usage(); },
-                           [demo = m_fallback] { return demo.usage(); });
+    return read<V2::Usage>(
+        Section::usage, [this] { return m_network.usage(); }, [demo = m_fallback] { return demo.usage(); });
 }
 
 QCoro::Task<QList<V2::MailAccount>> HybridV2::mailAccounts()
 {
-    return read<QList<V2::MailAccount>>(Section::mail, [this] { return m_network.mailAccounts(); },
-                                        [demo = m_fallback] { return demo.mailAccounts().accounts; });
+    return read<QList<V2::MailAccount>>(
+        Section::mail, [this] { return m_network.mailAccounts(); },
+        [demo = m_fallback] { return demo.mailAccounts().accounts; });
 }
 
 QCoro::Task<QList<V2::MailFolder>> HybridV2::mailFolders(QString accountId)
 {
-    return read<QList<V2::MailFolder>>(Section::mail, [this, accountId] { return m_network.mailFolders(accountId); },
-                                       [demo = m_fallback, accountId] { return demo.mailFolders(accountId); });
+    return read<QList<V2::MailFolder>>(
+        Section::mail, [this, accountId] { return m_network.mailFolders(accountId); },
+        [demo = m_fallback, accountId] { return demo.mailFolders(accountId); });
 }
 
 QCoro::Task<V2::MailMessageList> HybridV2::mailMessages(QString accountId, QString folderId)
@@ -262,54 +273,65 @@ QCoro::Task<V2::MailMessageList> HybridV2::mailMessages(QString accountId, QStri
 
 QCoro::Task<V2::MailMessage> HybridV2::mailMessage(QString accountId, QString id)
 {
-    return read<V2::MailMessage>(Section::mail, [this, accountId, id] { return m_network.mailMessage(accountId, id); },
-                                 [demo = m_fallback, accountId, id] { return demo.mailMessage(accountId, id); });
+    return read<V2::MailMessage>(
+        Section::mail, [this, accountId, id] { return m_network.mailMessage(accountId, id); },
+        [demo = m_fallback, accountId, id] { return demo.mailMessage(accountId, id); });
 }
 
 // ---- personal reads that fall back
 
-QCoro::Task<V2::MailMessageList> HybridV2::mailMessagePage(QString accountId, QString folder, qint64 offset, qint64 limit)
+QCoro::Task<V2::MailMessageList> HybridV2::mailMessagePage(QString accountId, QString folder, qint64 offset,
+                                                           qint64 limit)
 {
     return read<V2::MailMessageList>(
         Section::mail,
-        [this, accountId, folder, offset, limit] { return m_network.mailMessagePage(accountId, folder, offset, limit); },
-        [demo = m_fallback, accountId, folder, offset, limit] { return demo.mailMessagePage(accountId, folder, offset, limit); });
+        [this, accountId, folder, offset, limit] {
+            return m_network.mailMessagePage(accountId, folder, offset, limit);
+        },
+        [demo = m_fallback, accountId, folder, offset, limit] {
+            return demo.mailMessagePage(accountId, folder, offset, limit);
+        });
 }
 
 QCoro::Task<V2::CloudFolderResponse> HybridV2::cloudFolder(QString path)
 {
-    return read<V2::CloudFolderResponse>(Section::files, [this, path] { return m_network.cloudFolder(path); },
-                                         [demo = m_fallback, path] { return demo.cloudFolder(path); });
+    return read<V2::CloudFolderResponse>(
+        Section::files, [this, path] { return m_network.cloudFolder(path); },
+        [demo = m_fallback, path] { return demo.cloudFolder(path); });
 }
 
 QCoro::Task<V2::CloudSearchResponse> HybridV2::searchCloud(QString query, QString path)
 {
-    return read<V2::CloudSearchResponse>(Section::files, [this, query, path] { return m_network.searchCloud(query, path); },
-                                         [demo = m_fallback, query, path] { return demo.searchCloud(query, path); });
+    return read<V2::CloudSearchResponse>(
+        Section::files, [this, query, path] { return m_network.searchCloud(query, path); },
+        [demo = m_fallback, query, path] { return demo.searchCloud(query, path); });
 }
 
 QCoro::Task<V2::CustomSectionListResponse> HybridV2::customSections()
 {
-    return read<V2::CustomSectionListResponse>(Section::sections, [this] { return m_network.customSections(); },
-                                               [demo = m_fallback] { return demo.customSections(); });
+    return read<V2::CustomSectionListResponse>(
+        Section::sections, [this] { return m_network.customSections(); },
+        [demo = m_fallback] { return demo.customSections(); });
 }
 
 QCoro::Task<V2::CustomSectionData> HybridV2::customSection(QString id)
 {
-    return read<V2::CustomSectionData>(Section::sections, [this, id] { return m_network.customSection(id); },
-                                       [demo = m_fallback, id] { return demo.customSection(id); });
+    return read<V2::CustomSectionData>(
+        Section::sections, [this, id] { return m_network.customSection(id); },
+        [demo = m_fallback, id] { return demo.customSection(id); });
 }
 
 QCoro::Task<V2::AccessResponse> HybridV2::access(std::optional<QString> projectId)
 {
-    return read<V2::AccessResponse>(Section::access, [this, projectId] { return m_network.access(projectId); },
-                                    [demo = m_fallback, projectId] { return demo.access(projectId); });
+    return read<V2::AccessResponse>(
+        Section::access, [this, projectId] { return m_network.access(projectId); },
+        [demo = m_fallback, projectId] { return demo.access(projectId); });
 }
 
 QCoro::Task<V2::PaymentsResponse> HybridV2::payments()
 {
-    return read<V2::PaymentsResponse>(Section::payments, [this] { return m_network.payments(); },
-                                      [demo = m_fallback] { return demo.payments(); });
+    return read<V2::PaymentsResponse>(
+        Section::payments, [this] { return m_network.payments(); }, [demo = m_fallback] { return demo.payments(); });
 }
 
 QCoro::Task<std::optional<QByteArray>> HybridV2::serverData(QString url)

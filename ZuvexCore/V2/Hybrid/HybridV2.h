@@ -52,15 +52,15 @@ public:
     //! Where queued writes get their id and time; tests fix both.
     struct Stamps
     {
-        V2::WallClock now;
+        WallClock now;
         std::function<QString()> newId; // empty: a random upper-case UUID
     };
 
     //! The outbox must outlive every copy.
-    HybridV2(NetworkV2 network, V2::MockV2 fallback, Outbox& outbox, Stamps stamps = {});
+    HybridV2(NetworkV2 network, MockV2 fallback, Outbox& outbox, Stamps stamps = {});
 
     const NetworkV2& network() const { return m_network; }
-    const V2::MockV2& fallback() const { return m_fallback; }
+    const MockV2& fallback() const { return m_fallback; }
     Outbox& outbox() const { return *m_outbox; }
 
     //! Sends the outbox's queue through the console's transport; never fails.
@@ -73,7 +73,8 @@ public:
     QCoro::Task<V2::Today> today() override;
     QCoro::Task<QList<V2::ProjectSummary>> projects() override;
     QCoro::Task<V2::ProjectDetail> project(QString id) override;
-    QCoro::Task<QList<V2::Feature>> features(std::optional<QString> projectId, std::optional<V2::FeatureState> state) override;
+    QCoro::Task<QList<V2::Feature>> features(std::optional<QString> projectId,
+                                             std::optional<V2::FeatureState> state) override;
     QCoro::Task<V2::Feature> feature(QString id) override;
     QCoro::Task<QList<V2::Todo>> todos(std::optional<QString> projectId, std::optional<V2::TodoPlace> place) override;
     QCoro::Task<V2::Todo> todo(QString id) override;
@@ -126,7 +127,8 @@ public:
     QCoro::Task<V2::BackgroundActionResponse> resumeBackground(QString id) override;
     QCoro::Task<V2::DispatchResult> dispatch(V2::DispatchRequest request) override;
     QCoro::Task<V2::DispatchResult> dispatchResult(QString id) override;
-    QCoro::Task<V2::DispatchResult> correctDispatch(QString id, QString itemId, V2::DispatchCorrection correction) override;
+    QCoro::Task<V2::DispatchResult> correctDispatch(QString id, QString itemId,
+                                                    V2::DispatchCorrection correction) override;
     QCoro::Task<V2::DispatchConfirmResponse> confirmDispatch(QString id) override;
     QCoro::Task<V2::DispatchResult> cancelDispatch(QString id) override;
     QCoro::Task<QList<V2::DispatchRecentItem>> recentDispatches() override;
@@ -140,13 +142,16 @@ public:
     QCoro::Task<QList<V2::PushDelivery>> testNotification(V2::NotifyKind kind) override;
 
     using V2Personal::mailMessagePage;
-    QCoro::Task<V2::MailMessageList> mailMessagePage(QString accountId, QString folder, qint64 offset, qint64 limit) override;
+    QCoro::Task<V2::MailMessageList> mailMessagePage(QString accountId, QString folder, qint64 offset,
+                                                     qint64 limit) override;
     QCoro::Task<std::optional<QByteArray>> serverData(QString url) override;
     QCoro::Task<QByteArray> mailAttachment(QString accountId, QString messageId, qint64 index) override;
     QCoro::Task<V2::MailAccountListResponse> setMailAccountOrder(QList<QString> ids) override;
     QCoro::Task<V2::MailReplyResponse> replyToMail(QString accountId, QString messageId, QString text) override;
-    QCoro::Task<V2::DispatchResult> assignMail(QString accountId, QString messageId, std::optional<QString> projectId, std::optional<QString> note) override;
-    QCoro::Task<V2::MailActionResponse> setMailFlags(QString accountId, QString messageId, V2::MailFlagsRequest flags) override;
+    QCoro::Task<V2::DispatchResult> assignMail(QString accountId, QString messageId, std::optional<QString> projectId,
+                                               std::optional<QString> note) override;
+    QCoro::Task<V2::MailActionResponse> setMailFlags(QString accountId, QString messageId,
+                                                     V2::MailFlagsRequest flags) override;
     QCoro::Task<V2::MailActionResponse> moveMail(QString accountId, QString messageId, QString to) override;
     QCoro::Task<V2::CloudFolderResponse> cloudFolder(QString path) override;
     QCoro::Task<V2::CloudSearchResponse> searchCloud(QString query, QString path) override;
@@ -172,7 +177,7 @@ private:
     QCoro::Task<T> keptWhenOffline(QList<QString> segments, Body body, QString label, Send send);
 
     NetworkV2 m_network;
-    V2::MockV2 m_fallback;
+    MockV2 m_fallback;
     Outbox* m_outbox;
     std::shared_ptr<Ledger> m_ledger;
     Stamps m_stamps;

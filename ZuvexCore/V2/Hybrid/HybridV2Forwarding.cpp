@@ -316,13 +316,16 @@ QCoro::Task<V2::MailReplyResponse> HybridV2::replyToMail(QString accountId, QStr
     co_return co_await sending;
 }
 
-QCoro::Task<V2::DispatchResult> HybridV2::assignMail(QString accountId, QString messageId, std::optional<QString> projectId, std::optional<QString> note)
+QCoro::Task<V2::DispatchResult> HybridV2::assignMail(QString accountId, QString messageId,
+                                                     std::optional<QString> projectId, std::optional<QString> note)
 {
-    auto sending = m_network.assignMail(std::move(accountId), std::move(messageId), std::move(projectId), std::move(note));
+    auto sending =
+        m_network.assignMail(std::move(accountId), std::move(messageId), std::move(projectId), std::move(note));
     co_return co_await sending;
 }
 
-QCoro::Task<V2::MailActionResponse> HybridV2::setMailFlags(QString accountId, QString messageId, V2::MailFlagsRequest flags)
+QCoro::Task<V2::MailActionResponse> HybridV2::setMailFlags(QString accountId, QString messageId,
+                                                           V2::MailFlagsRequest flags)
 {
     auto sending = m_network.setMailFlags(std::move(accountId), std::move(messageId), std::move(flags));
     co_return co_await sending;

@@ -25,15 +25,15 @@ inline QDateTime fixedNow()
     return QDateTime(QDate(2026, 10, 18), QTime(9, 41, 7), Qt::UTC);
 }
 
-inline V2::WallClock fixedClock(QDateTime at = fixedNow())
+inline WallClock fixedClock(QDateTime at = fixedNow())
 {
     return [at] { return at; };
 }
 
 //! The demo over the shipped fixture file, on the fixed clock.
-inline V2::MockV2 shippedDemo(QDateTime at = fixedNow())
+inline MockV2 shippedDemo(QDateTime at = fixedNow())
 {
-    return V2::MockV2::load(fixedClock(at));
+    return MockV2::load(fixedClock(at));
 }
 
 template<class T>
@@ -43,13 +43,13 @@ QJsonValue encoded(const T& value)
 }
 
 //! Every field of the demo state as JSON, so two states compare whole.
-inline QJsonObject stateJson(const V2::MockV2& demo)
+inline QJsonObject stateJson(const MockV2& demo)
 {
     std::lock_guard guard(demo.state()->lock);
-    const V2::MockV2Data& d = demo.state()->data;
+    const MockV2Data& d = demo.state()->data;
     QList<QString> accepted(d.cleanupAccepted.cbegin(), d.cleanupAccepted.cend());
     std::sort(accepted.begin(), accepted.end());
-    const V2::MockPersonalData& p = d.personal;
+    const MockPersonalData& p = d.personal;
     return QJsonObject{
         {u"projects"_s, encoded(d.projects)},
         {u"features"_s, encoded(d.features)},
@@ -76,13 +76,13 @@ inline QJsonObject stateJson(const V2::MockV2& demo)
     };
 }
 
-inline qint64 serialOf(const V2::MockV2& demo)
+inline qint64 serialOf(const MockV2& demo)
 {
     std::lock_guard guard(demo.state()->lock);
     return demo.state()->data.serial;
 }
 
-inline void setSerial(const V2::MockV2& demo, qint64 serial)
+inline void setSerial(const MockV2& demo, qint64 serial)
 {
     std::lock_guard guard(demo.state()->lock);
     demo.state()->data.serial = serial;
@@ -99,10 +99,9 @@ inline std::optional<V2::APIError> apiErrorOf(const std::function<void()>& actio
     return std::nullopt;
 }
 
-using DemoAction = std::function<void(const V2::MockV2&)>;
+using DemoAction = std::function<void(const MockV2&)>;
 
 } // namespace zuvex::test
-
 
 namespace zuvex::test {
 
@@ -116,7 +115,7 @@ inline void addFailureColumns()
 
 //! Runs a failure row on a fresh demo: the action fails with the code and text and leaves the
 //! state as it was (the id counter included, unless `serialMoves` says by how much it moved).
-inline void checkFailureRow(const V2::MockV2& demo, qint64 serialMoves = 0)
+inline void checkFailureRow(const MockV2& demo, qint64 serialMoves = 0)
 {
     QFETCH(DemoAction, action);
     QFETCH(QString, code);
@@ -134,4 +133,3 @@ inline void checkFailureRow(const V2::MockV2& demo, qint64 serialMoves = 0)
 }
 
 } // namespace zuvex::test
-

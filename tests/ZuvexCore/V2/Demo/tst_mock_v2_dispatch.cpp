@@ -27,11 +27,11 @@ V2::ProjectDetail projectOf(QString id, QString name, V2::ProjectState state = V
     return p;
 }
 
-V2::MockV2 demoOf(QList<V2::ProjectDetail> projects)
+MockV2 demoOf(QList<V2::ProjectDetail> projects)
 {
     V2::Fixtures f;
     f.projects = std::move(projects);
-    return V2::MockV2(f, fixedClock());
+    return MockV2(f, fixedClock());
 }
 
 } // namespace
@@ -53,10 +53,11 @@ private Q_SLOTS:
             << u"p1"_s;
         QTest::newRow("an unknown project id leaves it to the text")
             << QList{alpha} << phrase(u"Alpha: звонок"_s, u"nope"_s) << u"a1"_s;
-        QTest::newRow("a known project id wins") << QList{alpha, projectOf(u"b"_s, u"Beta"_s)}
-                                                 << phrase(u"Alpha: звонок"_s, u"b"_s) << u"b"_s;
+        QTest::newRow("a known project id wins")
+            << QList{alpha, projectOf(u"b"_s, u"Beta"_s)} << phrase(u"Alpha: звонок"_s, u"b"_s) << u"b"_s;
         QTest::newRow("an archived project by its name")
-            << QList{projectOf(u"old"_s, u"Старьё"_s, V2::ProjectState::archive)} << phrase(u"разобрать старьё"_s) << u"old"_s;
+            << QList{projectOf(u"old"_s, u"Старьё"_s, V2::ProjectState::archive)} << phrase(u"разобрать старьё"_s)
+            << u"old"_s;
         QTest::newRow("an empty name never matches, its id does")
             << QList{projectOf(u"zz"_s, QString())} << phrase(u"про zz"_s) << u"zz"_s;
         QTest::newRow("nothing named") << QList{alpha} << phrase(u"купить хлеб"_s) << QString();
@@ -66,7 +67,7 @@ private Q_SLOTS:
         QFETCH(QList<V2::ProjectDetail>, projects);
         QFETCH(V2::DispatchRequest, request);
         QFETCH(QString, chosen);
-        const V2::MockV2 demo = demoOf(projects);
+        const MockV2 demo = demoOf(projects);
         const V2::DispatchResult d = demo.createDispatch(request);
         QCOMPARE(d.items.size(), 1);
         const V2::DispatchItem& item = d.items.at(0);
@@ -109,7 +110,7 @@ private Q_SLOTS:
 
     void theDispatchItself()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const QString text = QString(100, u'ё');
         V2::DispatchResult d = demo.createDispatch(phrase(u"  "_s + text + u"\n"_s));
         QCOMPARE(d.id, u"dispatch-1"_s);
@@ -122,43 +123,43 @@ private Q_SLOTS:
         QCOMPARE(d.engine, V2::DispatchResult::Engine::fallback);
         QCOMPARE(d.createdAt, u"2026-10-18T09:41:07Z"_s);
         QCOMPARE(demo.dispatchResult(d.id), d);
-        QCOMPARE(demo.createDispatch(phrase(u"голос"_s, {}, V2::DispatchSource::voice)).source, V2::DispatchSource::voice);
-        QCOMPARE(demo.createDispatch(phrase(u"?"_s, {}, V2::DispatchSource::unknown)).source, V2::DispatchSource::unknown);
+        QCOMPARE(demo.createDispatch(phrase(u"голос"_s, {}, V2::DispatchSource::voice)).source,
+                 V2::DispatchSource::voice);
+        QCOMPARE(demo.createDispatch(phrase(u"?"_s, {}, V2::DispatchSource::unknown)).source,
+                 V2::DispatchSource::unknown);
     }
 
     void refusals_data()
     {
         addFailureColumns();
-        QTest::newRow("blank phrase") << DemoAction([](auto& d) { d.createDispatch(phrase(u" \n\t"_s)); }) << u"text_required"_s
-                                      << u"Пустая фраза"_s;
+        QTest::newRow("blank phrase") << DemoAction([](auto& d) { d.createDispatch(phrase(u" \n\t"_s)); })
+                                      << u"text_required"_s << u"Пустая фраза"_s;
         QTest::newRow("no dispatch") << DemoAction([](auto& d) { d.dispatchResult(u"dispatch-9"_s); }) << u"not_found"_s
                                      << u"раскладка не найдена"_s;
-        QTest::newRow("correct: no dispatch") << DemoAction([](auto& d) {
-            d.correctDispatchItem(u"x"_s, u"x-0"_s, correction({}));
-        }) << u"not_found"_s << u"раскладка не найдена"_s;
-        QTest::newRow("confirm: no dispatch") << DemoAction([](auto& d) { d.confirmDispatch(u"x"_s); }) << u"not_found"_s
-                                              << u"раскладка не найдена"_s;
-        QTest::newRow("cancel: no dispatch") << DemoAction([](auto& d) { d.cancelDispatch(u"x"_s); }) << u"not_found"_s
-                                             << u"раскладка не найдена"_s;
-        QTest::newRow("upload: no bytes") << DemoAction([](auto& d) { d.uploadDispatchFile(u"a.pdf"_s, {}); }) << u"bad_request"_s
-                                          << u"пустой файл"_s;
+        QTest::newRow("correct: no dispatch")
+            << DemoAction([](auto& d) { d.correctDispatchItem(u"x"_s, u"x-0"_s, correction({})); }) << u"not_found"_s
+            << u"раскладка не найдена"_s;
+        QTest::newRow("confirm: no dispatch")
+            << DemoAction([](auto& d) { d.confirmDispatch(u"x"_s); }) << u"not_found"_s << u"раскладка не найдена"_s;
+        QTest::newRow("cancel: no dispatch")
+            << DemoAction([](auto& d) { d.cancelDispatch(u"x"_s); }) << u"not_found"_s << u"раскладка не найдена"_s;
+        QTest::newRow("upload: no bytes") << DemoAction([](auto& d) { d.uploadDispatchFile(u"a.pdf"_s, {}); })
+                                          << u"bad_request"_s << u"пустой файл"_s;
         QTest::newRow("device: blank bundle before the platform") << DemoAction([](auto& d) {
             d.registerDevice(V2::DeviceRegistration{u" \t"_s, V2::DevicePlatform::unknown, {}, {}});
         }) << u"bad_request"_s << u"нет bundleId"_s;
         QTest::newRow("device: unknown platform") << DemoAction([](auto& d) {
             d.registerDevice(V2::DeviceRegistration{u"app"_s, V2::DevicePlatform::unknown, {}, {}});
         }) << u"bad_request"_s << u"незнакомая платформа"_s;
-        QTest::newRow("test push: unknown kind") << DemoAction([](auto& d) { d.sendTestNotification(V2::NotifyKind::unknown); })
-                                                 << u"bad_request"_s << u"незнакомый вид"_s;
+        QTest::newRow("test push: unknown kind")
+            << DemoAction([](auto& d) { d.sendTestNotification(V2::NotifyKind::unknown); }) << u"bad_request"_s
+            << u"незнакомый вид"_s;
     }
-    void refusals()
-    {
-        checkFailureRow(shippedDemo());
-    }
+    void refusals() { checkFailureRow(shippedDemo()); }
 
     void refusalsOfAProposedStateOnly()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const auto x = demo.createDispatch(phrase(u"Кофейня: стаканы"_s));
         const QJsonObject before = stateJson(demo);
         struct Row
@@ -168,7 +169,8 @@ private Q_SLOTS:
             QString message;
         };
         const QList<Row> rows = {
-            {[&] { demo.correctDispatchItem(x.id, u"nope"_s, correction({})); }, u"item_not_found"_s, u"дело не найдено"_s},
+            {[&] { demo.correctDispatchItem(x.id, u"nope"_s, correction({})); }, u"item_not_found"_s,
+             u"дело не найдено"_s},
             {[&] { demo.correctDispatchItem(x.id, x.items.at(0).id, correction({}, {}, V2::DispatchKind::unknown)); },
              u"bad_kind"_s, u"незнакомый вид дела"_s},
             {[&] { demo.correctDispatchItem(x.id, x.items.at(0).id, correction(u"nope"_s)); }, u"bad_project"_s,
@@ -183,9 +185,9 @@ private Q_SLOTS:
         }
         demo.cancelDispatch(x.id);
         const QJsonObject cancelled = stateJson(demo);
-        for (const auto& action : QList<std::function<void()>>{
-                 [&] { demo.cancelDispatch(x.id); }, [&] { demo.confirmDispatch(x.id); },
-                 [&] { demo.correctDispatchItem(x.id, u"nope"_s, correction({})); }}) {
+        for (const auto& action :
+             QList<std::function<void()>>{[&] { demo.cancelDispatch(x.id); }, [&] { demo.confirmDispatch(x.id); },
+                                          [&] { demo.correctDispatchItem(x.id, u"nope"_s, correction({})); }}) {
             const auto error = apiErrorOf(action);
             QVERIFY(error);
             QCOMPARE(error->error, u"not_proposed"_s);
@@ -197,7 +199,7 @@ private Q_SLOTS:
 
     void correctAndConfirm()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const auto x = demo.createDispatch(phrase(u"купить хлеб"_s));
         const QString item = x.items.at(0).id;
         const auto unclear = apiErrorOf([&] { demo.confirmDispatch(x.id); });
@@ -258,13 +260,13 @@ private Q_SLOTS:
         const V2::UploadedFile f = shippedDemo().uploadDispatchFile(name, "12345");
         QCOMPARE(f.name, base);
         QCOMPARE(f.size, 5);
-        QCOMPARE(f.file, V2::MockV2::attachmentsFolder + u"2026-10-18-"_s + base);
-        QVERIFY(V2::MockV2::attachmentsFolder.startsWith(u'/') && V2::MockV2::attachmentsFolder.endsWith(u'/'));
+        QCOMPARE(f.file, MockV2::attachmentsFolder + u"2026-10-18-"_s + base);
+        QVERIFY(MockV2::attachmentsFolder.startsWith(u'/') && MockV2::attachmentsFolder.endsWith(u'/'));
     }
 
     void devicesAndNotifications()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         NotifyDevicesAre(demo, {u"sample-mac"_s, u"sample-web"_s}, {});
         QVERIFY(demo.sendTestNotification(V2::NotifyKind::review).deliveries.isEmpty());
 
@@ -302,7 +304,7 @@ private Q_SLOTS:
     }
 
 private:
-    static void NotifyDevicesAre(const V2::MockV2& demo, const QStringList& ids, const QStringList& targets)
+    static void NotifyDevicesAre(const MockV2& demo, const QStringList& ids, const QStringList& targets)
     {
         const V2::NotifyDevicesResponse r = demo.notifyDevices();
         QStringList got;

@@ -26,7 +26,7 @@ V2::PlannedTask item(QString title, QString brief = {}, double size = 1, V2::Mod
 }
 
 // A demo of one project whose feature f1 has the given plan, checks, tasks and state.
-V2::MockV2 demoWith(std::function<void(V2::Feature&)> shape, std::function<void(V2::Fixtures&)> more = {})
+MockV2 demoWith(std::function<void(V2::Feature&)> shape, std::function<void(V2::Fixtures&)> more = {})
 {
     V2::Fixtures f;
     V2::ProjectDetail p;
@@ -40,7 +40,7 @@ V2::MockV2 demoWith(std::function<void(V2::Feature&)> shape, std::function<void(
     f.features = {x};
     if (more)
         more(f);
-    return V2::MockV2(f, fixedClock());
+    return MockV2(f, fixedClock());
 }
 
 QStringList idsOf(const QList<V2::Feature>& list)
@@ -63,47 +63,50 @@ private Q_SLOTS:
         addFailureColumns();
         const QString bad = u"bad_request"_s;
         const QString nf = u"not_found"_s;
-        QTest::newRow("create: blank title") << DemoAction([](auto& d) { d.createFeature(u"shop"_s, titled(u" \n\t"_s)); })
-                                             << bad << u"нужно название"_s;
-        QTest::newRow("create: title before project") << DemoAction([](auto& d) { d.createFeature(u"nope"_s, titled(u" "_s)); })
-                                                      << bad << u"нужно название"_s;
-        QTest::newRow("create: no project") << DemoAction([](auto& d) { d.createFeature(u"nope"_s, titled(u"Х"_s)); }) << nf
-                                            << u"проект не найден"_s;
-        QTest::newRow("update: blank title") << DemoAction([](auto& d) {
-            d.updateFeature(u"f-menu"_s, patchOf([](auto& p) { p.title = u" \t "_s; }));
-        }) << bad << u"пустое название"_s;
-        QTest::newRow("update: no feature") << DemoAction([](auto& d) {
-            d.updateFeature(u"nope"_s, patchOf([](auto& p) { p.note = u"x"_s; }));
-        }) << nf << u"фича не найден"_s;
-        QTest::newRow("start item: negative") << DemoAction([](auto& d) { d.startPlanItem(u"nope"_s, -1, {}, {}); }) << bad
-                                              << u"номер пункта — целое с нуля"_s;
-        QTest::newRow("start item: past the plan") << DemoAction([](auto& d) { d.startPlanItem(u"f-menu"_s, 3, {}, {}); })
-                                                   << nf << u"пункта плана нет"_s;
-        QTest::newRow("start item: no plan") << DemoAction([](auto& d) { d.startPlanItem(u"f-login"_s, 0, {}, {}); }) << nf
-                                             << u"пункта плана нет"_s;
-        QTest::newRow("start item: plan changed") << DemoAction([](auto& d) {
-            d.startPlanItem(u"f-menu"_s, 0, {}, u"Другое"_s);
-        }) << u"plan_changed"_s << u"план изменился — обновите экран"_s;
-        QTest::newRow("verdict: unknown") << DemoAction([](auto& d) { d.setCheckVerdict(u"nope"_s, 0, V2::CheckVerdict::unknown); })
-                                          << bad << u"неизвестный вердикт"_s;
-        QTest::newRow("verdict: negative index") << DemoAction([](auto& d) {
-            d.setCheckVerdict(u"f-menu"_s, -1, V2::CheckVerdict::ok);
-        }) << nf << u"пункта проверки нет"_s;
-        QTest::newRow("verdict: past the checks") << DemoAction([](auto& d) {
-            d.setCheckVerdict(u"f-menu"_s, 2, V2::CheckVerdict::ok);
-        }) << nf << u"пункта проверки нет"_s;
-        QTest::newRow("remark: no text") << DemoAction([](auto& d) { d.addCheckRemark(u"nope"_s, -1, u" \n "_s); }) << bad
-                                         << u"нужен текст замечания"_s;
-        QTest::newRow("remark: negative") << DemoAction([](auto& d) { d.addCheckRemark(u"f-menu"_s, -1, u"криво"_s); }) << bad
-                                          << u"номер пункта — целое с нуля"_s;
-        QTest::newRow("remark: past the checks") << DemoAction([](auto& d) { d.addCheckRemark(u"f-menu"_s, 9, u"криво"_s); })
-                                                 << nf << u"пункта проверки нет"_s;
+        QTest::newRow("create: blank title")
+            << DemoAction([](auto& d) { d.createFeature(u"shop"_s, titled(u" \n\t"_s)); }) << bad
+            << u"нужно название"_s;
+        QTest::newRow("create: title before project")
+            << DemoAction([](auto& d) { d.createFeature(u"nope"_s, titled(u" "_s)); }) << bad << u"нужно название"_s;
+        QTest::newRow("create: no project")
+            << DemoAction([](auto& d) { d.createFeature(u"nope"_s, titled(u"Х"_s)); }) << nf << u"проект не найден"_s;
+        QTest::newRow("update: blank title")
+            << DemoAction([](auto& d) { d.updateFeature(u"f-menu"_s, patchOf([](auto& p) { p.title = u" \t "_s; })); })
+            << bad << u"пустое название"_s;
+        QTest::newRow("update: no feature")
+            << DemoAction([](auto& d) { d.updateFeature(u"nope"_s, patchOf([](auto& p) { p.note = u"x"_s; })); }) << nf
+            << u"фича не найден"_s;
+        QTest::newRow("start item: negative") << DemoAction([](auto& d) { d.startPlanItem(u"nope"_s, -1, {}, {}); })
+                                              << bad << u"номер пункта — целое с нуля"_s;
+        QTest::newRow("start item: past the plan")
+            << DemoAction([](auto& d) { d.startPlanItem(u"f-menu"_s, 3, {}, {}); }) << nf << u"пункта плана нет"_s;
+        QTest::newRow("start item: no plan")
+            << DemoAction([](auto& d) { d.startPlanItem(u"f-login"_s, 0, {}, {}); }) << nf << u"пункта плана нет"_s;
+        QTest::newRow("start item: plan changed")
+            << DemoAction([](auto& d) { d.startPlanItem(u"f-menu"_s, 0, {}, u"Другое"_s); }) << u"plan_changed"_s
+            << u"план изменился — обновите экран"_s;
+        QTest::newRow("verdict: unknown")
+            << DemoAction([](auto& d) { d.setCheckVerdict(u"nope"_s, 0, V2::CheckVerdict::unknown); }) << bad
+            << u"неизвестный вердикт"_s;
+        QTest::newRow("verdict: negative index")
+            << DemoAction([](auto& d) { d.setCheckVerdict(u"f-menu"_s, -1, V2::CheckVerdict::ok); }) << nf
+            << u"пункта проверки нет"_s;
+        QTest::newRow("verdict: past the checks")
+            << DemoAction([](auto& d) { d.setCheckVerdict(u"f-menu"_s, 2, V2::CheckVerdict::ok); }) << nf
+            << u"пункта проверки нет"_s;
+        QTest::newRow("remark: no text") << DemoAction([](auto& d) { d.addCheckRemark(u"nope"_s, -1, u" \n "_s); })
+                                         << bad << u"нужен текст замечания"_s;
+        QTest::newRow("remark: negative") << DemoAction([](auto& d) { d.addCheckRemark(u"f-menu"_s, -1, u"криво"_s); })
+                                          << bad << u"номер пункта — целое с нуля"_s;
+        QTest::newRow("remark: past the checks")
+            << DemoAction([](auto& d) { d.addCheckRemark(u"f-menu"_s, 9, u"криво"_s); }) << nf
+            << u"пункта проверки нет"_s;
         QTest::newRow("message: blank") << DemoAction([](auto& d) { d.sendFeatureMessage(u"nope"_s, u" \n"_s); }) << bad
                                         << u"пустая реплика"_s;
-        QTest::newRow("message: no feature") << DemoAction([](auto& d) { d.sendFeatureMessage(u"nope"_s, u"Привет"_s); }) << nf
-                                             << u"фича не найден"_s;
-        QTest::newRow("attach: no session") << DemoAction([](auto& d) { d.attachTask(u"nope"_s, {}); }) << bad
-                                            << u"нужен sessionId"_s;
+        QTest::newRow("message: no feature")
+            << DemoAction([](auto& d) { d.sendFeatureMessage(u"nope"_s, u"Привет"_s); }) << nf << u"фича не найден"_s;
+        QTest::newRow("attach: no session")
+            << DemoAction([](auto& d) { d.attachTask(u"nope"_s, {}); }) << bad << u"нужен sessionId"_s;
         QTest::newRow("attach: session taken, any feature") << DemoAction([](auto& d) {
             d.attachTask(u"nope"_s, V2::AttachTaskRequest{u"s-zuvex-login"_s, {}, {}});
         }) << u"exists"_s << u"сессия уже привязана к фиче"_s;
@@ -120,22 +123,19 @@ private Q_SLOTS:
         }) << bad << u"неизвестный статус"_s;
         QTest::newRow("task: none") << DemoAction([](auto& d) { d.updateTask(u"f-menu"_s, u"f-menu-x"_s, {}); }) << nf
                                     << u"задача не найдена"_s;
-        QTest::newRow("task: position past the tasks") << DemoAction([](auto& d) { d.updateTask(u"f-menu"_s, u"2"_s, {}); })
-                                                       << nf << u"задача не найдена"_s;
-        QTest::newRow("image: no feature") << DemoAction([](auto& d) { d.checkImage(u"nope"_s, 0); }) << nf
-                                           << u"фича не найден"_s;
-        QTest::newRow("answer: nothing") << DemoAction([](auto& d) { d.answerDecision(u"nope"_s, u" "_s, u"\n"_s); }) << bad
-                                         << u"нужен вариант или текст"_s;
-        QTest::newRow("answer: no decision") << DemoAction([](auto& d) { d.answerDecision(u"nope"_s, {}, u"да"_s); }) << nf
-                                             << u"решение не найден"_s;
-        QTest::newRow("answer: option of another case") << DemoAction([](auto& d) {
-            d.answerDecision(u"d-zone"_s, u"возим"_s, {});
-        }) << bad << u"такого варианта нет"_s;
+        QTest::newRow("task: position past the tasks")
+            << DemoAction([](auto& d) { d.updateTask(u"f-menu"_s, u"2"_s, {}); }) << nf << u"задача не найдена"_s;
+        QTest::newRow("image: no feature")
+            << DemoAction([](auto& d) { d.checkImage(u"nope"_s, 0); }) << nf << u"фича не найден"_s;
+        QTest::newRow("answer: nothing") << DemoAction([](auto& d) { d.answerDecision(u"nope"_s, u" "_s, u"\n"_s); })
+                                         << bad << u"нужен вариант или текст"_s;
+        QTest::newRow("answer: no decision")
+            << DemoAction([](auto& d) { d.answerDecision(u"nope"_s, {}, u"да"_s); }) << nf << u"решение не найден"_s;
+        QTest::newRow("answer: option of another case")
+            << DemoAction([](auto& d) { d.answerDecision(u"d-zone"_s, u"возим"_s, {}); }) << bad
+            << u"такого варианта нет"_s;
     }
-    void refusals()
-    {
-        checkFailureRow(shippedDemo());
-    }
+    void refusals() { checkFailureRow(shippedDemo()); }
 
     void createFeature_data()
     {
@@ -144,8 +144,10 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("expected"); // the fields that matter
         V2::FeatureCreateRequest plain = titled(u"  Оплата картой \n"_s);
         QTest::newRow("counted id, defaults") << plain << u"shop-feature-8"_s
-                                              << QJsonObject{{u"title"_s, u"Оплата картой"_s}, {u"direction"_s, u""_s},
-                                                             {u"state"_s, u"discussing"_s}, {u"contextLimitK"_s, 150}};
+                                              << QJsonObject{{u"title"_s, u"Оплата картой"_s},
+                                                             {u"direction"_s, u""_s},
+                                                             {u"state"_s, u"discussing"_s},
+                                                             {u"contextLimitK"_s, 150}};
         V2::FeatureCreateRequest full = titled(u"Оплата"_s);
         full.id = u"my id/1"_s;
         full.direction = u"Сайт"_s;
@@ -154,15 +156,18 @@ private Q_SLOTS:
         QTest::newRow("given id, card patch, empty preview")
             << full << u"my id/1"_s
             << QJsonObject{{u"direction"_s, u"Сайт"_s},
-                           {u"card"_s, QJsonObject{{u"goal"_s, u"Цель"_s}, {u"decided"_s, QJsonArray{u"решено"_s}},
-                                                   {u"questions"_s, QJsonArray()}, {u"forbidden"_s, QJsonArray()}}}};
+                           {u"card"_s,
+                            QJsonObject{{u"goal"_s, u"Цель"_s},
+                                        {u"decided"_s, QJsonArray{u"решено"_s}},
+                                        {u"questions"_s, QJsonArray()},
+                                        {u"forbidden"_s, QJsonArray()}}}};
     }
     void createFeature()
     {
         QFETCH(V2::FeatureCreateRequest, request);
         QFETCH(QString, id);
         QFETCH(QJsonObject, expected);
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         setSerial(demo, 7);
         const V2::Feature made = demo.createFeature(u"shop"_s, request);
         QCOMPARE(made.id, id);
@@ -178,17 +183,19 @@ private Q_SLOTS:
 
     void createFeatureTakenIdKeepsTheNumber()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         V2::FeatureCreateRequest r = titled(u"Дубль"_s);
         r.id = u"f-login"_s; // a feature of another project
-        QCOMPARE(apiErrorOf([&] { demo.createFeature(u"shop"_s, r); })->error, u"exists"_s);
+        QCOMPARE(apiErrorOf([&] { demo.createFeature(u"shop"_s, r); }).value_or(V2::APIError(u"(no failure)"_s)).error,
+                 u"exists"_s);
         setSerial(demo, 7);
         demo.createFeature(u"shop"_s, titled(u"Первая"_s));
         V2::FeatureCreateRequest clash = titled(u"Вторая"_s);
         const auto before = stateJson(demo);
         setSerial(demo, 7); // the next counted id is shop-feature-8 again, which exists
-        QCOMPARE(apiErrorOf([&] { demo.createFeature(u"shop"_s, clash); })->message,
-                 std::optional<QString>(u"такая фича уже есть"_s));
+        QCOMPARE(
+            apiErrorOf([&] { demo.createFeature(u"shop"_s, clash); }).value_or(V2::APIError(u"(no failure)"_s)).message,
+            std::optional<QString>(u"такая фича уже есть"_s));
         QCOMPARE(serialOf(demo), 8);
         QCOMPARE(stateJson(demo).value(u"features"_s), before.value(u"features"_s));
     }
@@ -198,24 +205,27 @@ private Q_SLOTS:
         QTest::addColumn<V2::FeaturePatchRequest>("patch");
         QTest::addColumn<QJsonObject>("expected");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("a title of one line break") << patchOf([](auto& p) { p.title = u"\n"_s; })
-                                                   << QJsonObject{{u"title"_s, u"\n"_s}} << QStringList();
+        QTest::newRow("a title of one line break")
+            << patchOf([](auto& p) { p.title = u"\n"_s; }) << QJsonObject{{u"title"_s, u"\n"_s}} << QStringList();
         QTest::newRow("a title keeps its spaces") << patchOf([](auto& p) { p.title = u"  Меню  "_s; })
                                                   << QJsonObject{{u"title"_s, u"  Меню  "_s}} << QStringList();
-        QTest::newRow("negative context") << patchOf([](auto& p) { p.contextK = -5; }) << QJsonObject{{u"contextK"_s, 0}}
-                                          << QStringList();
+        QTest::newRow("negative context")
+            << patchOf([](auto& p) { p.contextK = -5; }) << QJsonObject{{u"contextK"_s, 0}} << QStringList();
         QTest::newRow("NaN context") << patchOf([](auto& p) { p.contextK = std::nan(""); })
                                      << QJsonObject{{u"contextK"_s, 0}} << QStringList();
         QTest::newRow("empty preview and note clear them") << patchOf([](auto& p) {
             p.previewPath = QString();
             p.note = QString();
         }) << QJsonObject{} << QStringList{u"previewPath"_s, u"note"_s};
-        QTest::newRow("goal alone") << patchOf([](auto& p) { p.card = V2::FeatureCardPatch{u"Новая цель"_s, {}, {}, {}}; })
+        QTest::newRow("goal alone") << patchOf([](auto& p) {
+            p.card = V2::FeatureCardPatch{u"Новая цель"_s, {}, {}, {}};
+        })
                                     << QJsonObject{{u"card"_s,
-                                                    QJsonObject{{u"goal"_s, u"Новая цель"_s},
-                                                                {u"decided"_s, QJsonArray{u"Цены берём из таблицы меню"_s}},
-                                                                {u"questions"_s, QJsonArray{u"Нужны ли калории?"_s}},
-                                                                {u"forbidden"_s, QJsonArray{u"Не менять дизайн шапки"_s}}}}}
+                                                    QJsonObject{
+                                                        {u"goal"_s, u"Новая цель"_s},
+                                                        {u"decided"_s, QJsonArray{u"Цены берём из таблицы меню"_s}},
+                                                        {u"questions"_s, QJsonArray{u"Нужны ли калории?"_s}},
+                                                        {u"forbidden"_s, QJsonArray{u"Не менять дизайн шапки"_s}}}}}
                                     << QStringList();
         QTest::newRow("any state, unknown too") << patchOf([](auto& p) { p.state = V2::FeatureState::unknown; })
                                                 << QJsonObject{{u"state"_s, u"unknown"_s}} << QStringList();
@@ -227,7 +237,7 @@ private Q_SLOTS:
         QFETCH(V2::FeaturePatchRequest, patch);
         QFETCH(QJsonObject, expected);
         QFETCH(QStringList, absent);
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::Feature before = demo.feature(u"f-menu"_s);
         const V2::Feature after = demo.updateFeature(u"f-menu"_s, patch);
         QCOMPARE(demo.feature(u"f-menu"_s), after);
@@ -253,7 +263,8 @@ private Q_SLOTS:
         QTest::newRow("0 goes first of the group") << qint64(0) << QStringList{u"c"_s, u"a"_s, u"x"_s, u"b"_s};
         QTest::newRow("negative counts as 0") << qint64(-3) << QStringList{u"c"_s, u"a"_s, u"x"_s, u"b"_s};
         QTest::newRow("1 goes before the second") << qint64(1) << QStringList{u"a"_s, u"x"_s, u"c"_s, u"b"_s};
-        QTest::newRow("the group's size goes after the last") << qint64(2) << QStringList{u"a"_s, u"x"_s, u"b"_s, u"c"_s};
+        QTest::newRow("the group's size goes after the last")
+            << qint64(2) << QStringList{u"a"_s, u"x"_s, u"b"_s, u"c"_s};
         QTest::newRow("far past the group") << qint64(99) << QStringList{u"a"_s, u"x"_s, u"b"_s, u"c"_s};
     }
     void position()
@@ -264,15 +275,17 @@ private Q_SLOTS:
         V2::ProjectDetail p;
         p.id = u"p1"_s;
         f.projects = {p};
-        for (auto [id, state] : {std::pair{u"a"_s, V2::FeatureState::review}, {u"x"_s, V2::FeatureState::done},
-                                 {u"b"_s, V2::FeatureState::review}, {u"c"_s, V2::FeatureState::review}}) {
+        for (auto [id, state] : {std::pair{u"a"_s, V2::FeatureState::review},
+                                 {u"x"_s, V2::FeatureState::done},
+                                 {u"b"_s, V2::FeatureState::review},
+                                 {u"c"_s, V2::FeatureState::review}}) {
             V2::Feature x;
             x.id = id;
             x.projectId = u"p1"_s;
             x.state = state;
             f.features.append(x);
         }
-        const V2::MockV2 demo(f, fixedClock());
+        const MockV2 demo(f, fixedClock());
         V2::FeaturePatchRequest patch;
         patch.position = position;
         demo.updateFeature(u"c"_s, patch);
@@ -281,7 +294,7 @@ private Q_SLOTS:
 
     void aLoneFeatureMovesToTheEnd()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         V2::FeaturePatchRequest patch;
         patch.position = 0;
         patch.state = V2::FeatureState::review; // f-login alone in review for zuvex
@@ -291,14 +304,17 @@ private Q_SLOTS:
 
     void startingPlanItems()
     {
-        const V2::MockV2 demo = demoWith([](V2::Feature& x) {
-            x.plan = V2::TaskPlan{{item(u"Один"_s, {}, 1, V2::ModelFamily::opus), item(u" Два "_s), item(u"Три"_s)}, 10};
-            x.tasks = {V2::FeatureTask{u"old"_s, u"Старая"_s, V2::FeatureTaskStatus::done, 1, V2::ModelFamily::haiku, {}, {}}};
+        const MockV2 demo = demoWith([](V2::Feature& x) {
+            x.plan =
+                V2::TaskPlan{{item(u"Один"_s, {}, 1, V2::ModelFamily::opus), item(u" Два "_s), item(u"Три"_s)}, 10};
+            x.tasks = {
+                V2::FeatureTask{u"old"_s, u"Старая"_s, V2::FeatureTaskStatus::done, 1, V2::ModelFamily::haiku, {}, {}}};
         });
         V2::Feature f = demo.startPlanItem(u"f1"_s, 0, {}, u"  Один\t"_s);
         QCOMPARE(f.state, V2::FeatureState::inProgress);
-        QCOMPARE(f.tasks.last(), (V2::FeatureTask{u"f1-1"_s, u"Один"_s, V2::FeatureTaskStatus::running, 0,
-                                                  V2::ModelFamily::opus, 0, std::nullopt}));
+        QCOMPARE(f.tasks.last(),
+                 (V2::FeatureTask{u"f1-1"_s, u"Один"_s, V2::FeatureTaskStatus::running, 0, V2::ModelFamily::opus, 0,
+                                  std::nullopt}));
         QCOMPARE(f.plan->items.size(), 2);
         QCOMPARE(f.plan->estimatePercent, 6.7);
         f = demo.startPlanItem(u"f1"_s, 0, V2::ModelFamily::sonnet, {});
@@ -312,7 +328,7 @@ private Q_SLOTS:
 
     void startingAFeatureInReviewKeepsItsState()
     {
-        const V2::MockV2 demo = demoWith([](V2::Feature& x) {
+        const MockV2 demo = demoWith([](V2::Feature& x) {
             x.state = V2::FeatureState::review;
             x.plan = V2::TaskPlan{{item(u"Один"_s)}, 4};
         });
@@ -321,9 +337,10 @@ private Q_SLOTS:
 
     void startPlan()
     {
-        const V2::MockV2 demo = demoWith([](V2::Feature& x) {
+        const MockV2 demo = demoWith([](V2::Feature& x) {
             x.plan = V2::TaskPlan{{item(u"Один"_s), item(u"Два"_s)}, 8};
-            x.tasks = {V2::FeatureTask{u"t"_s, u"Было"_s, V2::FeatureTaskStatus::done, 0, V2::ModelFamily::haiku, {}, {}}};
+            x.tasks = {
+                V2::FeatureTask{u"t"_s, u"Было"_s, V2::FeatureTaskStatus::done, 0, V2::ModelFamily::haiku, {}, {}}};
         });
         const V2::Feature f = demo.startPlan(u"f1"_s);
         QVERIFY(!f.plan);
@@ -343,13 +360,14 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("index");
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<QString>("after");
-        QTest::newRow("the last ok closes a review") << u"review"_s << QStringList{u"ok"_s, u"pending"_s} << qint64(1) << u"ok"_s
-                                                     << u"done"_s;
-        QTest::newRow("fix reopens a done feature") << u"done"_s << QStringList{u"ok"_s, u"ok"_s} << qint64(0) << u"fix"_s
-                                                    << u"review"_s;
-        QTest::newRow("all ok in progress stays") << u"inProgress"_s << QStringList{u"ok"_s, u"pending"_s} << qint64(1)
-                                                  << u"ok"_s << u"inProgress"_s;
-        QTest::newRow("not all ok") << u"review"_s << QStringList{u"fix"_s, u"pending"_s} << qint64(1) << u"ok"_s << u"review"_s;
+        QTest::newRow("the last ok closes a review")
+            << u"review"_s << QStringList{u"ok"_s, u"pending"_s} << qint64(1) << u"ok"_s << u"done"_s;
+        QTest::newRow("fix reopens a done feature")
+            << u"done"_s << QStringList{u"ok"_s, u"ok"_s} << qint64(0) << u"fix"_s << u"review"_s;
+        QTest::newRow("all ok in progress stays")
+            << u"inProgress"_s << QStringList{u"ok"_s, u"pending"_s} << qint64(1) << u"ok"_s << u"inProgress"_s;
+        QTest::newRow("not all ok") << u"review"_s << QStringList{u"fix"_s, u"pending"_s} << qint64(1) << u"ok"_s
+                                    << u"review"_s;
     }
     void verdicts()
     {
@@ -358,10 +376,11 @@ private Q_SLOTS:
         QFETCH(qint64, index);
         QFETCH(QString, verdict);
         QFETCH(QString, after);
-        const V2::MockV2 demo = demoWith([&](V2::Feature& x) {
+        const MockV2 demo = demoWith([&](V2::Feature& x) {
             x.state = *json::enumFromWire<V2::FeatureState>(state);
             for (const QString& v : verdicts)
-                x.checks.append(V2::FeatureCheck{u"Проверка"_s, QString(), {}, *json::enumFromWire<V2::CheckVerdict>(v)});
+                x.checks.append(
+                    V2::FeatureCheck{u"Проверка"_s, QString(), {}, *json::enumFromWire<V2::CheckVerdict>(v)});
         });
         const V2::Feature f = demo.setCheckVerdict(u"f1"_s, index, *json::enumFromWire<V2::CheckVerdict>(verdict));
         QCOMPARE(json::enumToWire(f.state), after);
@@ -371,11 +390,12 @@ private Q_SLOTS:
     void remarks()
     {
         const QString longTitle = QString(200, u'ж');
-        const V2::MockV2 demo = demoWith([&](V2::Feature& x) {
+        const MockV2 demo = demoWith([&](V2::Feature& x) {
             x.state = V2::FeatureState::done;
             x.checks = {V2::FeatureCheck{u"Фото"_s, u"На телефоне"_s, {}, V2::CheckVerdict::ok},
                         V2::FeatureCheck{longTitle, QString(), {}, V2::CheckVerdict::ok}};
-            x.tasks = {V2::FeatureTask{u"t"_s, u"Т"_s, V2::FeatureTaskStatus::done, 0, V2::ModelFamily::unknown, {}, {}}};
+            x.tasks = {
+                V2::FeatureTask{u"t"_s, u"Т"_s, V2::FeatureTaskStatus::done, 0, V2::ModelFamily::unknown, {}, {}}};
         });
         V2::Feature f = demo.addCheckRemark(u"f1"_s, 0, u"  криво   стоит\n"_s);
         QCOMPARE(f.state, V2::FeatureState::review);
@@ -399,13 +419,14 @@ private Q_SLOTS:
 
     void messagesAndTasks()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         V2::Feature f = demo.sendFeatureMessage(u"f-delivery"_s, u"  Где карта?\n"_s);
         QCOMPARE(f.messages.last(), (V2::FeatureMessage{V2::MessageRole::owner, u"Где карта?"_s}));
         QCOMPARE(f.state, V2::FeatureState::discussing);
         f = demo.attachTask(u"f-delivery"_s, V2::AttachTaskRequest{u"s-new"_s, {}, {}});
-        QCOMPARE(f.tasks.last(), (V2::FeatureTask{u"f-delivery-0"_s, u"Задача"_s, V2::FeatureTaskStatus::running, 0,
-                                                  V2::ModelFamily::opus, 0, u"s-new"_s}));
+        QCOMPARE(f.tasks.last(),
+                 (V2::FeatureTask{u"f-delivery-0"_s, u"Задача"_s, V2::FeatureTaskStatus::running, 0,
+                                  V2::ModelFamily::opus, 0, u"s-new"_s}));
         f = demo.attachTask(u"f-delivery"_s, V2::AttachTaskRequest{u"s-two"_s, QString(), V2::ModelFamily::haiku});
         QCOMPARE(f.tasks.last().title, QString());
         QCOMPARE(f.tasks.last().id, u"f-delivery-1"_s);
@@ -427,8 +448,9 @@ private Q_SLOTS:
         QFETCH(double, given);
         QFETCH(qsizetype, briefLength);
         QFETCH(double, size);
-        const V2::MockV2 demo = shippedDemo();
-        const V2::Feature f = demo.savePlan(u"f-delivery"_s, {item(u"  Карта \n"_s, u" "_s + QString(briefLength, u'я') + u"\n"_s, given)}, {});
+        const MockV2 demo = shippedDemo();
+        const V2::Feature f = demo.savePlan(
+            u"f-delivery"_s, {item(u"  Карта \n"_s, u" "_s + QString(briefLength, u'я') + u"\n"_s, given)}, {});
         QCOMPARE(f.plan->items.at(0).title, u"Карта"_s);
         QCOMPARE(f.plan->items.at(0).brief.size(), briefLength);
         QCOMPARE(f.plan->items.at(0).briefSizeK, size);
@@ -448,7 +470,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, taskId);
         QFETCH(qsizetype, position);
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         V2::TaskPatchRequest p;
         p.status = V2::FeatureTaskStatus::waiting;
         p.title = u"  "_s;
@@ -467,7 +489,7 @@ private Q_SLOTS:
 
     void imageAndDecisions()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         QCOMPARE(demo.checkImage(u"f-menu"_s, -4), std::nullopt);
         V2::Decision d = demo.answerDecision(u"d-zone"_s, u"  Возим "_s, {});
         QVERIFY(d.answered);

@@ -35,32 +35,29 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, normalised);
-        QCOMPARE(V2::MockV2::normalizedCloudPath(path), normalised);
+        QCOMPARE(MockV2::normalizedCloudPath(path), normalised);
     }
 
     void refusals_data()
     {
         addFailureColumns();
         const QString nf = u"not_found"_s;
-        QTest::newRow("folder: a file's path") << DemoAction([](auto& d) { d.cloudFolder(u"/Счёт 118.pdf"_s); }) << nf
-                                               << u"папка не найден"_s;
+        QTest::newRow("folder: a file's path")
+            << DemoAction([](auto& d) { d.cloudFolder(u"/Счёт 118.pdf"_s); }) << nf << u"папка не найден"_s;
         QTest::newRow("folder: dots are dropped, not resolved")
             << DemoAction([](auto& d) { d.cloudFolder(u"/Фото/../Документы"_s); }) << nf << u"папка не найден"_s;
-        QTest::newRow("search: spaces only") << DemoAction([](auto& d) { d.searchCloud(u"  \t"_s, u"/"_s); }) << u"q_required"_s
-                                             << u"что искать"_s;
-        QTest::newRow("download: a folder") << DemoAction([](auto& d) { d.downloadCloudFile(u"/Документы"_s); }) << nf
-                                            << u"файл не найден"_s;
-        QTest::newRow("section: not in the capabilities") << DemoAction([](auto& d) { d.customSection(u"garage"_s); }) << nf
-                                                          << u"раздел не найден"_s;
+        QTest::newRow("search: spaces only")
+            << DemoAction([](auto& d) { d.searchCloud(u"  \t"_s, u"/"_s); }) << u"q_required"_s << u"что искать"_s;
+        QTest::newRow("download: a folder")
+            << DemoAction([](auto& d) { d.downloadCloudFile(u"/Документы"_s); }) << nf << u"файл не найден"_s;
+        QTest::newRow("section: not in the capabilities")
+            << DemoAction([](auto& d) { d.customSection(u"garage"_s); }) << nf << u"раздел не найден"_s;
     }
-    void refusals()
-    {
-        checkFailureRow(shippedDemo());
-    }
+    void refusals() { checkFailureRow(shippedDemo()); }
 
     void folders()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::CloudFolderResponse root = demo.cloudFolder(QString());
         QCOMPARE(root, demo.cloudFolder(u"/"_s));
         QCOMPARE(root.path, u"/"_s);
@@ -73,7 +70,7 @@ private Q_SLOTS:
         V2::Fixtures f = demo.fixtures();
         f.capabilities.modules.files.host.reset();
         f.capabilities.modules.files.totalBytes.reset();
-        const V2::CloudFolderResponse plain = V2::MockV2(f, fixedClock()).cloudFolder(u"/"_s);
+        const V2::CloudFolderResponse plain = MockV2(f, fixedClock()).cloudFolder(u"/"_s);
         QCOMPARE(plain.host, u"облако"_s);
         QCOMPARE(plain.totalBytes, std::nullopt);
     }
@@ -83,11 +80,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("paths");
-        QTest::newRow("pdf in any case, sorted by path")
-            << u" PDF "_s << u"/"_s
-            << QStringList{u"/Документы/Договоры/Аренда квартиры.pdf"_s, u"/Документы/Паспорт.pdf"_s, u"/Документы/СНИЛС.pdf"_s,
-                           u"/Кофейня/Договоры/Поставка зерна.pdf"_s, u"/Кофейня/Накладные/Накладная 42.pdf"_s,
-                           u"/Счёт 118.pdf"_s};
+        QTest::newRow("pdf in any case, sorted by path") << u" PDF "_s << u"/"_s
+                                                         << QStringList{u"/Документы/Договоры/Аренда квартиры.pdf"_s,
+                                                                        u"/Документы/Паспорт.pdf"_s,
+                                                                        u"/Документы/СНИЛС.pdf"_s,
+                                                                        u"/Кофейня/Договоры/Поставка зерна.pdf"_s,
+                                                                        u"/Кофейня/Накладные/Накладная 42.pdf"_s,
+                                                                        u"/Счёт 118.pdf"_s};
         QTest::newRow("below a folder, never the folder itself")
             << u"договоры"_s << u"/Кофейня"_s << QStringList{u"/Кофейня/Договоры"_s};
         QTest::newRow("folders found by name") << u"фото"_s << u"/"_s << QStringList{u"/Фото"_s};
@@ -102,18 +101,19 @@ private Q_SLOTS:
         const V2::CloudSearchResponse r = shippedDemo().searchCloud(query, path);
         QCOMPARE(pathsOf(r.entries), paths);
         QCOMPARE(r.query, query);
-        QCOMPARE(r.path, V2::MockV2::normalizedCloudPath(path));
+        QCOMPARE(r.path, MockV2::normalizedCloudPath(path));
     }
 
     void downloads()
     {
-        const V2::MockV2 demo = shippedDemo();
-        QCOMPARE(QString::fromUtf8(demo.downloadCloudFile(u"Кофейня//Прайс.xlsx"_s)), u"Подставной файл «Прайс.xlsx»"_s);
+        const MockV2 demo = shippedDemo();
+        QCOMPARE(QString::fromUtf8(demo.downloadCloudFile(u"Кофейня//Прайс.xlsx"_s)),
+                 u"Подставной файл «Прайс.xlsx»"_s);
     }
 
     void sections()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         QCOMPARE(demo.customSections().sections, demo.fixtures().capabilities.modules.customSections.sections);
         const V2::CustomSectionData study = demo.customSection(u"study"_s);
         QCOMPARE(study.updatedAt, std::optional<QString>(u"2026-10-18T08:00:00+03:00"_s));
@@ -162,7 +162,7 @@ private Q_SLOTS:
 
     void payments()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::PaymentsResponse p = demo.payments();
         QCOMPARE(p.payments, demo.access({}).payments);
         QCOMPARE(p.updatedOn, std::optional<QString>(u"2026-10-15"_s));

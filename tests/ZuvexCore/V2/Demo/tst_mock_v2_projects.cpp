@@ -11,7 +11,7 @@ V2::ProjectCreateRequest named(QString name, std::optional<QString> path = {}, s
     return V2::ProjectCreateRequest{std::move(name), std::move(path), std::move(about)};
 }
 
-V2::MockV2 demoWithServiceChats(int count)
+MockV2 demoWithServiceChats(int count)
 {
     V2::Fixtures f;
     V2::ProjectDetail a;
@@ -23,7 +23,7 @@ V2::MockV2 demoWithServiceChats(int count)
     for (int i = 0; i < count; ++i)
         (i % 2 ? b : a).serviceChats.append(V2::ServiceChat{u"Служебный %1"_s.arg(i), QString()});
     f.projects = {a, b};
-    return V2::MockV2(f, fixedClock());
+    return MockV2(f, fixedClock());
 }
 
 } // namespace
@@ -49,41 +49,38 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, slug);
-        QCOMPARE(V2::MockV2::latinSlug(name), slug);
+        QCOMPARE(MockV2::latinSlug(name), slug);
     }
 
     void refusals_data()
     {
         addFailureColumns();
         const QString nf = u"not_found"_s;
-        QTest::newRow("create: blank name") << DemoAction([](auto& d) { d.createProject(named(u"  \n"_s)); }) << u"bad_request"_s
-                                            << u"нужно название"_s;
-        QTest::newRow("archive: no project") << DemoAction([](auto& d) { d.archiveProject(u"nope"_s); }) << nf
-                                             << u"проект не найден"_s;
-        QTest::newRow("unarchive: no project") << DemoAction([](auto& d) { d.unarchiveProject(u"nope"_s); }) << nf
-                                               << u"проект не найден"_s;
-        QTest::newRow("unarchive: active") << DemoAction([](auto& d) { d.unarchiveProject(u"shop"_s); }) << u"conflict"_s
-                                           << u"проект не в архиве"_s;
-        QTest::newRow("unarchive: quiet") << DemoAction([](auto& d) { d.unarchiveProject(u"dacha"_s); }) << u"conflict"_s
-                                          << u"проект не в архиве"_s;
-        QTest::newRow("directions: no project") << DemoAction([](auto& d) { d.setDirections(u"nope"_s, {u"a"_s}); }) << nf
-                                                << u"проект не найден"_s;
+        QTest::newRow("create: blank name") << DemoAction([](auto& d) { d.createProject(named(u"  \n"_s)); })
+                                            << u"bad_request"_s << u"нужно название"_s;
+        QTest::newRow("archive: no project")
+            << DemoAction([](auto& d) { d.archiveProject(u"nope"_s); }) << nf << u"проект не найден"_s;
+        QTest::newRow("unarchive: no project")
+            << DemoAction([](auto& d) { d.unarchiveProject(u"nope"_s); }) << nf << u"проект не найден"_s;
+        QTest::newRow("unarchive: active")
+            << DemoAction([](auto& d) { d.unarchiveProject(u"shop"_s); }) << u"conflict"_s << u"проект не в архиве"_s;
+        QTest::newRow("unarchive: quiet")
+            << DemoAction([](auto& d) { d.unarchiveProject(u"dacha"_s); }) << u"conflict"_s << u"проект не в архиве"_s;
+        QTest::newRow("directions: no project")
+            << DemoAction([](auto& d) { d.setDirections(u"nope"_s, {u"a"_s}); }) << nf << u"проект не найден"_s;
         QTest::newRow("rename: blank name before the project")
             << DemoAction([](auto& d) { d.renameDirection(u"nope"_s, u"Сайт"_s, u"   "_s); }) << u"bad_request"_s
             << u"пустое имя направления"_s;
-        QTest::newRow("rename: no project") << DemoAction([](auto& d) { d.renameDirection(u"nope"_s, u"a"_s, u"b"_s); }) << nf
-                                            << u"проект не найден"_s;
-        QTest::newRow("cleanup: no such suggestion") << DemoAction([](auto& d) { d.applyCleanup(u"all"_s); }) << nf
-                                                     << u"такого предложения нет"_s;
+        QTest::newRow("rename: no project")
+            << DemoAction([](auto& d) { d.renameDirection(u"nope"_s, u"a"_s, u"b"_s); }) << nf << u"проект не найден"_s;
+        QTest::newRow("cleanup: no such suggestion")
+            << DemoAction([](auto& d) { d.applyCleanup(u"all"_s); }) << nf << u"такого предложения нет"_s;
     }
-    void refusals()
-    {
-        checkFailureRow(shippedDemo());
-    }
+    void refusals() { checkFailureRow(shippedDemo()); }
 
     void createProject()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         setSerial(demo, 7);
         const V2::ProjectSummary made = demo.createProject(named(u"  Café Bar 2 "_s, u"   "_s, u"   "_s));
         QCOMPARE(made.id, u"cafe-bar-2"_s);
@@ -117,7 +114,7 @@ private Q_SLOTS:
 
     void archiveAndBack()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::ProjectSummary once = demo.archiveProject(u"dacha"_s);
         QCOMPARE(once.state, V2::ProjectState::archive);
         QCOMPARE(once.quietDays, 12);
@@ -140,7 +137,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, given);
         QFETCH(QStringList, stored);
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         QCOMPARE(demo.setDirections(u"shop"_s, given).directions, stored);
         QCOMPARE(demo.project(u"shop"_s).directions, stored);
         QCOMPARE(demo.feature(u"f-menu"_s).direction, u"Сайт"_s); // features keep theirs
@@ -152,8 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("into an existing one") << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"a"_s << u" b "_s
-                                              << QStringList{u"b"_s, u"c"_s};
+        QTest::newRow("into an existing one")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"a"_s << u" b "_s << QStringList{u"b"_s, u"c"_s};
         QTest::newRow("not in the list") << QStringList{u"a"_s, u"b"_s} << u"Сайт"_s << u"Витрина"_s
                                          << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("from is not trimmed") << QStringList{u"a"_s} << u" a"_s << u"z"_s << QStringList{u"a"_s};
@@ -164,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QStringList, after);
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         {
             std::lock_guard guard(demo.state()->lock);
             demo.state()->data.projects[0].directions = list;
@@ -175,7 +172,7 @@ private Q_SLOTS:
 
     void renameReachesTheProjectsFeaturesOnly()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         demo.renameDirection(u"shop"_s, u"Сайт"_s, u" Витрина "_s);
         QCOMPARE(demo.feature(u"f-menu"_s).direction, u"Витрина"_s);
         QCOMPARE(demo.feature(u"f-photos"_s).direction, u"Витрина"_s);
@@ -200,7 +197,7 @@ private Q_SLOTS:
     {
         QFETCH(int, chats);
         QFETCH(qint64, count);
-        const V2::MockV2 demo = demoWithServiceChats(chats);
+        const MockV2 demo = demoWithServiceChats(chats);
         const V2::CleanupResponse r = demo.cleanupSuggestions();
         QVERIFY(!r.applyEnabled);
         QCOMPARE(r.suggestions.size(), 2);
@@ -217,7 +214,7 @@ private Q_SLOTS:
 
     void applyCleanup()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const QJsonValue projects = stateJson(demo).value(u"projects"_s);
         const V2::CleanupApplyResponse r = demo.applyCleanup(u"service-chats"_s);
         QVERIFY(r.dryRun && !r.applied);

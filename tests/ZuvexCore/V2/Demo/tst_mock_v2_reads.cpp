@@ -7,7 +7,7 @@ using namespace zuvex::test;
 namespace {
 
 using Ids = QStringList;
-using Lister = std::function<Ids(const V2::MockV2&)>;
+using Lister = std::function<Ids(const MockV2&)>;
 
 template<class T>
 Ids idsOf(const QList<T>& list)
@@ -32,7 +32,7 @@ class TestMockV2Reads : public QObject
 private Q_SLOTS:
     void fixtureValuesPassThrough()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         QCOMPARE(demo.capabilities(), demo.fixtures().capabilities);
         QCOMPARE(demo.today(), demo.fixtures().today);
         QCOMPARE(demo.usage(), demo.fixtures().usage);
@@ -51,7 +51,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<Lister>("list");
         QTest::addColumn<Ids>("ids");
-        using V2::MockV2;
         auto features = [](std::optional<QString> p, std::optional<V2::FeatureState> s) {
             return Lister([=](const MockV2& d) { return idsOf(d.features(p, s).features); });
         };
@@ -67,7 +66,8 @@ private Q_SLOTS:
         const Ids allFeatures{u"f-menu"_s, u"f-delivery"_s, u"f-photos"_s, u"f-login"_s, u"f-lists"_s, u"f-watering"_s};
         QTest::newRow("features: all, stored order") << features({}, {}) << allFeatures;
         QTest::newRow("features: one project") << features(u"zuvex"_s, {}) << Ids{u"f-login"_s, u"f-lists"_s};
-        QTest::newRow("features: one state") << features({}, V2::FeatureState::inProgress) << Ids{u"f-menu"_s, u"f-lists"_s};
+        QTest::newRow("features: one state")
+            << features({}, V2::FeatureState::inProgress) << Ids{u"f-menu"_s, u"f-lists"_s};
         QTest::newRow("features: both") << features(u"shop"_s, V2::FeatureState::discussing) << Ids{u"f-delivery"_s};
         QTest::newRow("features: project ids are exact") << features(u"Shop"_s, {}) << Ids{};
         QTest::newRow("features: unknown state") << features({}, V2::FeatureState::unknown) << Ids{};
@@ -80,8 +80,8 @@ private Q_SLOTS:
         QTest::newRow("decisions: project, open") << decisions(u"shop"_s, true) << Ids{u"d-zone"_s};
         QTest::newRow("background: all") << background({}) << Ids{u"bg-links"_s, u"bg-sensors"_s, u"bg-build"_s};
         QTest::newRow("background: one project") << background(u"dacha"_s) << Ids{u"bg-sensors"_s};
-        QTest::newRow("mail accounts: by order") << Lister([](const MockV2& d) { return idsOf(d.mailAccounts().accounts); })
-                                                 << Ids{mainBox, shopMail};
+        QTest::newRow("mail accounts: by order")
+            << Lister([](const MockV2& d) { return idsOf(d.mailAccounts().accounts); }) << Ids{mainBox, shopMail};
     }
     void lists()
     {
@@ -97,9 +97,10 @@ private Q_SLOTS:
         odd[u"id"_s] = u"t-odd"_s;
         odd[u"place"_s] = u"someday"_s;
         f.todos = {json::decode<V2::Todo>(odd)};
-        const V2::MockV2 demo(f, fixedClock());
+        const MockV2 demo(f, fixedClock());
         QCOMPARE(idsOf(demo.todos({}, V2::TodoPlace::unknown).todos), Ids{u"t-odd"_s});
-        for (V2::TodoPlace p : {V2::TodoPlace::now, V2::TodoPlace::next, V2::TodoPlace::scheduled, V2::TodoPlace::shelf})
+        for (V2::TodoPlace p :
+             {V2::TodoPlace::now, V2::TodoPlace::next, V2::TodoPlace::scheduled, V2::TodoPlace::shelf})
             QVERIFY(demo.todos({}, p).todos.isEmpty());
     }
 
@@ -108,32 +109,32 @@ private Q_SLOTS:
         addFailureColumns();
         const QString nf = u"not_found"_s;
         QTest::newRow("project") << DemoAction([](auto& d) { d.project(u"nope"_s); }) << nf << u"проект не найден"_s;
-        QTest::newRow("project id is exact") << DemoAction([](auto& d) { d.project(u"SHOP"_s); }) << nf << u"проект не найден"_s;
+        QTest::newRow("project id is exact")
+            << DemoAction([](auto& d) { d.project(u"SHOP"_s); }) << nf << u"проект не найден"_s;
         QTest::newRow("feature") << DemoAction([](auto& d) { d.feature(u"f-x"_s); }) << nf << u"фича не найден"_s;
         QTest::newRow("todo") << DemoAction([](auto& d) { d.todo(u"t-x"_s); }) << nf << u"дело не найден"_s;
         QTest::newRow("decision") << DemoAction([](auto& d) { d.decision(u"d-x"_s); }) << nf << u"решение не найден"_s;
         QTest::newRow("process") << DemoAction([](auto& d) { d.backgroundProcess(u"bg-x"_s); }) << nf
                                  << u"процесс не найден"_s;
-        QTest::newRow("folders of all") << DemoAction([](auto& d) { d.mailFolders(u"all"_s); }) << nf << u"ящик не найден"_s;
-        QTest::newRow("messages of an unknown box") << DemoAction([](auto& d) { d.mailMessages(u"x@y"_s, u"INBOX"_s); })
-                                                    << nf << u"ящик не найден"_s;
-        QTest::newRow("message of another box") << DemoAction([](auto& d) { d.mailMessage(shopMail, u"mail-1"_s); }) << nf
-                                                << u"письмо не найден"_s;
+        QTest::newRow("folders of all") << DemoAction([](auto& d) { d.mailFolders(u"all"_s); }) << nf
+                                        << u"ящик не найден"_s;
+        QTest::newRow("messages of an unknown box")
+            << DemoAction([](auto& d) { d.mailMessages(u"x@y"_s, u"INBOX"_s); }) << nf << u"ящик не найден"_s;
+        QTest::newRow("message of another box")
+            << DemoAction([](auto& d) { d.mailMessage(shopMail, u"mail-1"_s); }) << nf << u"письмо не найден"_s;
         QTest::newRow("message") << DemoAction([](auto& d) { d.mailMessage(u"all"_s, u"mail-x"_s); }) << nf
                                  << u"письмо не найден"_s;
     }
-    void missing()
-    {
-        checkFailureRow(shippedDemo());
-    }
+    void missing() { checkFailureRow(shippedDemo()); }
 
     void folderMapAndAccountsAreSeparate()
     {
         V2::Fixtures f;
         f.mail.accounts = {V2::MailAccount{u"a"_s, u"a"_s, u"a"_s, 0, false, 0, {}, {}, {}}};
         f.mail.folders = {{u"orphan"_s, {V2::MailFolder{u"INBOX"_s, V2::MailFolderRole::inbox, u"Вх"_s, {}, {}, {}}}}};
-        const V2::MockV2 demo(f, fixedClock());
-        QCOMPARE(apiErrorOf([&] { demo.mailFolders(u"a"_s); })->message, std::optional<QString>(u"ящик не найден"_s));
+        const MockV2 demo(f, fixedClock());
+        QCOMPARE(apiErrorOf([&] { demo.mailFolders(u"a"_s); }).value_or(V2::APIError(u"(no failure)"_s)).message,
+                 std::optional<QString>(u"ящик не найден"_s));
         QCOMPARE(demo.mailFolders(u"orphan"_s).size(), 1);
         QCOMPARE(demo.mailFolders(u"orphan"_s).at(0).depth, 0);
     }
@@ -146,9 +147,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("otherCount");
         QTest::newRow("all, INBOX") << u"all"_s << u"INBOX"_s << Ids{u"mail-1"_s, u"mail-2"_s, u"mail-3"_s, u"mail-6"_s}
                                     << qint64(4);
-        QTest::newRow("all, Inbox: only by role") << u"all"_s << u"Inbox"_s
-                                                  << Ids{u"mail-1"_s, u"mail-2"_s, u"mail-3"_s, u"mail-6"_s} << qint64(4);
-        QTest::newRow("one box, INBOX") << mainBox << u"INBOX"_s << Ids{u"mail-1"_s, u"mail-2"_s, u"mail-3"_s} << qint64(0);
+        QTest::newRow("all, Inbox: only by role")
+            << u"all"_s << u"Inbox"_s << Ids{u"mail-1"_s, u"mail-2"_s, u"mail-3"_s, u"mail-6"_s} << qint64(4);
+        QTest::newRow("one box, INBOX") << mainBox << u"INBOX"_s << Ids{u"mail-1"_s, u"mail-2"_s, u"mail-3"_s}
+                                        << qint64(0);
         QTest::newRow("all, sent in any case") << u"all"_s << u"sEnT"_s << Ids{u"mail-7"_s} << qint64(0);
         QTest::newRow("drafts by id") << mainBox << u"Drafts"_s << Ids{u"mail-4"_s} << qint64(0);
         QTest::newRow("nothing there") << shopMail << u"Trash"_s << Ids{} << qint64(0);
@@ -203,12 +205,12 @@ private Q_SLOTS:
              {V2::MailFolder{u"INBOX"_s, V2::MailFolderRole::inbox, QString(), {}, {}, {}},
               V2::MailFolder{u"Главная"_s, V2::MailFolderRole::inbox, QString(), {}, {}, {}},
               V2::MailFolder{u"Работа"_s, V2::MailFolderRole::other, QString(), {}, {}, {}}}}};
-        QCOMPARE(V2::MockV2::isMessage(m, asked, folders), inside);
+        QCOMPARE(MockV2::isMessage(m, asked, folders), inside);
     }
 
     void oneMessageIsWholeAndUnchanged()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const QJsonObject before = stateJson(demo);
         const V2::MailMessage m = demo.mailMessage(u"all"_s, u"mail-6"_s);
         QCOMPARE(m.accountId, shopMail);

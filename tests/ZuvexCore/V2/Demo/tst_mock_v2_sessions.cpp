@@ -31,9 +31,9 @@ private Q_SLOTS:
         QTest::newRow("abc") << u"abc"_s << qint64(96354) << 109.0 << 72.7 << u"ok"_s;
         QTest::newRow("a") << u"a"_s << qint64(97) << 137.0 << 91.3 << u"warn"_s;
         QTest::newRow("x") << u"x"_s << qint64(120) << 160.0 << 106.7 << u"over"_s;
-        QTest::newRow("beyond the BMP counts as one scalar") << u"😀"_s << qint64(128512 % 1000003) << double(40 + 128512 % 131)
-                                                            << std::round(double(40 + 128512 % 131) / 150 * 1000) / 10
-                                                            << u"ok"_s;
+        QTest::newRow("beyond the BMP counts as one scalar")
+            << u"😀"_s << qint64(128512 % 1000003) << double(40 + 128512 % 131)
+            << std::round(double(40 + 128512 % 131) / 150 * 1000) / 10 << u"ok"_s;
     }
     void seeds()
     {
@@ -42,7 +42,7 @@ private Q_SLOTS:
         QFETCH(double, used);
         QFETCH(double, percent);
         QFETCH(QString, level);
-        QCOMPARE(V2::MockV2::sessionSeed(id), seed);
+        QCOMPARE(MockV2::sessionSeed(id), seed);
         const V2::SessionMemory m = shippedDemo().sessionMemory(id);
         QCOMPARE(m.usedK, used);
         QCOMPARE(m.percent, percent);
@@ -66,14 +66,11 @@ private Q_SLOTS:
         QTest::newRow("apply without a proposal") << DemoAction([](auto& d) { d.applySplit(u"abc"_s, {}, u"shop"_s); })
                                                   << u"not_found"_s << u"предложения ещё нет"_s;
     }
-    void refusals()
-    {
-        checkFailureRow(shippedDemo());
-    }
+    void refusals() { checkFailureRow(shippedDemo()); }
 
     void moves()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         setSerial(demo, 4);
         const V2::SessionMove move = demo.moveSession(u"abc"_s);
         QCOMPARE(move.toSessionId, std::optional<QString>(u"session-5"_s));
@@ -105,8 +102,9 @@ private Q_SLOTS:
         QFETCH(QString, session);
         QFETCH(QString, feature);
         const V2::SessionMove move = shippedDemo().moveSession(session);
-        QCOMPARE(move.target, (V2::MoveTarget{V2::MoveTarget::Kind::feature, u".zuvex/features/"_s + feature + u".md"_s,
-                                              feature, {}}));
+        QCOMPARE(
+            move.target,
+            (V2::MoveTarget{V2::MoveTarget::Kind::feature, u".zuvex/features/"_s + feature + u".md"_s, feature, {}}));
         QCOMPARE(move.summary, std::optional<QString>(u"Записал в карточку решения и что осталось"_s));
     }
 
@@ -145,7 +143,7 @@ private Q_SLOTS:
 
     void splits()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::SplitProposal first = demo.splitSession(u"abc"_s);
         const V2::SplitProposal second = demo.splitSession(u"abc"_s);
         QVERIFY(first.id != second.id);
@@ -187,7 +185,7 @@ private Q_SLOTS:
 
     void aSplitAskedAsAToDo()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         demo.splitSession(u"abc"_s);
         auto items = choose({{u"s1", true}});
         items[0].kind = V2::SplitItemKind::todo;
@@ -209,7 +207,7 @@ private Q_SLOTS:
 
     void aSplitOfAFeaturesSession()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::SplitProposal p = demo.splitSession(u"lead-f-menu"_s);
         QCOMPARE(p.projectId, std::optional<QString>(u"shop"_s));
         QCOMPARE(p.items.at(0).existingFeatureId, std::optional<QString>(u"f-menu"_s));
@@ -222,7 +220,7 @@ private Q_SLOTS:
 
     void aFailedApplyKeepsTheProposal()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::SplitProposal p = demo.splitSession(u"abc"_s);
         const auto refused = apiErrorOf([&] { demo.applySplit(u"abc"_s, choose({{u"s1", true}}), u"nope"_s); });
         QVERIFY(refused);

@@ -15,7 +15,7 @@ namespace {
 
 QByteArray shippedBytes()
 {
-    QFile file(V2::MockV2::fixturesResource);
+    QFile file(MockV2::fixturesResource);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
@@ -61,7 +61,7 @@ private Q_SLOTS:
     {
         const QByteArray bytes = shippedBytes();
         QVERIFY(!bytes.isEmpty());
-        const V2::Fixtures fixtures = V2::MockV2::loadFixtures();
+        const V2::Fixtures fixtures = MockV2::loadFixtures();
         // Written back, the models give the file itself: no key of the file went unread.
         QCOMPARE(json::encode(fixtures), parseJson(bytes));
     }
@@ -70,19 +70,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<qint64>("atLeast");
-        const V2::Fixtures f = V2::MockV2::loadFixtures();
-        auto countOf = [](const auto& list, auto pred) { return qint64(std::count_if(list.cbegin(), list.cend(), pred)); };
+        const V2::Fixtures f = MockV2::loadFixtures();
+        auto countOf = [](const auto& list, auto pred) {
+            return qint64(std::count_if(list.cbegin(), list.cend(), pred));
+        };
         QTest::newRow("projects") << qint64(f.projects.size()) << qint64(3);
-        QTest::newRow("active projects") << countOf(f.projects, [](auto& p) { return p.state == V2::ProjectState::active; }) << qint64(2);
-        QTest::newRow("service chats") << countOf(f.projects, [](auto& p) { return !p.serviceChats.isEmpty(); }) << qint64(2);
+        QTest::newRow("active projects") << countOf(f.projects, [](auto& p) {
+            return p.state == V2::ProjectState::active;
+        }) << qint64(2);
+        QTest::newRow("service chats") << countOf(f.projects, [](auto& p) { return !p.serviceChats.isEmpty(); })
+                                       << qint64(2);
         for (V2::FeatureState s : {V2::FeatureState::discussing, V2::FeatureState::inProgress, V2::FeatureState::review,
                                    V2::FeatureState::done})
             QTest::addRow("features %s", json::enumToWire(s).toUtf8().constData())
                 << countOf(f.features, [s](auto& x) { return x.state == s; }) << qint64(1);
-        QTest::newRow("features with messages") << countOf(f.features, [](auto& x) { return !x.messages.isEmpty(); }) << qint64(2);
-        QTest::newRow("features without messages") << countOf(f.features, [](auto& x) { return x.messages.isEmpty(); }) << qint64(1);
-        QTest::newRow("features with a plan") << countOf(f.features, [](auto& x) { return x.plan.has_value(); }) << qint64(1);
-        for (V2::TodoPlace p : {V2::TodoPlace::now, V2::TodoPlace::next, V2::TodoPlace::scheduled, V2::TodoPlace::shelf})
+        QTest::newRow("features with messages")
+            << countOf(f.features, [](auto& x) { return !x.messages.isEmpty(); }) << qint64(2);
+        QTest::newRow("features without messages")
+            << countOf(f.features, [](auto& x) { return x.messages.isEmpty(); }) << qint64(1);
+        QTest::newRow("features with a plan")
+            << countOf(f.features, [](auto& x) { return x.plan.has_value(); }) << qint64(1);
+        for (V2::TodoPlace p :
+             {V2::TodoPlace::now, V2::TodoPlace::next, V2::TodoPlace::scheduled, V2::TodoPlace::shelf})
             QTest::addRow("todos %s", json::enumToWire(p).toUtf8().constData())
                 << countOf(f.todos, [p](auto& x) { return x.place == p; }) << qint64(1);
         QTest::newRow("open decisions") << countOf(f.decisions, [](auto& x) { return !x.answered; }) << qint64(1);
@@ -91,14 +100,14 @@ private Q_SLOTS:
         QTest::newRow("usage rules") << qint64(f.usage.rules.size()) << qint64(1);
         QTest::newRow("mail accounts") << qint64(f.mail.accounts.size()) << qint64(1);
         QTest::newRow("mail messages") << qint64(f.mail.messages.size()) << qint64(1);
-        QTest::newRow("main mailbox inbox")
-            << countOf(f.mail.folders.value(V2::MockPersonalData::mainMailboxId), [](auto& x) { return x.id == u"INBOX"_s; })
-            << qint64(1);
+        QTest::newRow("main mailbox inbox") << countOf(f.mail.folders.value(MockPersonalData::mainMailboxId),
+                                                       [](auto& x) { return x.id == u"INBOX"_s; })
+                                            << qint64(1);
         QTest::newRow("main mailbox account")
-            << countOf(f.mail.accounts, [](auto& a) { return a.id == V2::MockPersonalData::mainMailboxId; }) << qint64(1);
-        QTest::newRow("study section") << countOf(f.capabilities.modules.customSections.sections,
-                                                  [](auto& s) { return s.id == u"study"_s; })
-                                       << qint64(1);
+            << countOf(f.mail.accounts, [](auto& a) { return a.id == MockPersonalData::mainMailboxId; }) << qint64(1);
+        QTest::newRow("study section") << countOf(f.capabilities.modules.customSections.sections, [](auto& s) {
+            return s.id == u"study"_s;
+        }) << qint64(1);
     }
     void shippedFileHoldsTheDemoContent()
     {
@@ -137,7 +146,7 @@ private Q_SLOTS:
             file.write(content);
         }
         try {
-            V2::MockV2::loadFixtures(path);
+            MockV2::loadFixtures(path);
             QFAIL("loading succeeded");
         } catch (const V2::APIError& e) {
             QCOMPARE(e.error, code);
@@ -151,7 +160,7 @@ private Q_SLOTS:
 
     void leadSessionRule()
     {
-        const V2::MockV2 demo(smallFixtures(), fixedClock());
+        const MockV2 demo(smallFixtures(), fixedClock());
         QCOMPARE(demo.feature(u"f1"_s).leadSessionId, std::optional<QString>(u"lead-f1"_s));
         QCOMPARE(demo.feature(u"f2"_s).leadSessionId, std::nullopt);
         QCOMPARE(demo.feature(u"f3"_s).leadSessionId, std::optional<QString>(u"kept"_s));
@@ -161,9 +170,9 @@ private Q_SLOTS:
 
     void copiesShareOneState()
     {
-        const V2::MockV2 first = shippedDemo();
-        const V2::MockV2 copy = first; // NOLINT: the copy is the point
-        const V2::MockV2 other = shippedDemo();
+        const MockV2 first = shippedDemo();
+        const MockV2 copy = first; // NOLINT: the copy is the point
+        const MockV2 other = shippedDemo();
         const V2::Todo made = copy.createTodo(u"shop"_s, V2::TodoCreateRequest(u"Позвонить"_s));
         QCOMPARE(first.todo(made.id), made);
         const auto missing = apiErrorOf([&] { other.todo(made.id); });
@@ -173,7 +182,7 @@ private Q_SLOTS:
 
     void oneCounterForEveryKindOfId()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         QCOMPARE(demo.createTodo(u"shop"_s, V2::TodoCreateRequest(u"Одно"_s)).id, u"todo-1"_s);
         V2::DispatchRequest request;
         request.text = u"Кофейня: заказать стаканы"_s;
@@ -189,21 +198,22 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("at");
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("stamp");
-        QTest::newRow("22:30 UTC is the next Moscow day") << QDateTime(QDate(2026, 3, 4), QTime(22, 30), Qt::UTC)
-                                                           << u"2026-03-05"_s << u"2026-03-04T22:30:00Z"_s;
-        QTest::newRow("20:59 UTC is still the same day") << QDateTime(QDate(2026, 3, 4), QTime(20, 59, 59), Qt::UTC)
-                                                          << u"2026-03-04"_s << u"2026-03-04T20:59:59Z"_s;
+        QTest::newRow("22:30 UTC is the next Moscow day")
+            << QDateTime(QDate(2026, 3, 4), QTime(22, 30), Qt::UTC) << u"2026-03-05"_s << u"2026-03-04T22:30:00Z"_s;
+        QTest::newRow("20:59 UTC is still the same day")
+            << QDateTime(QDate(2026, 3, 4), QTime(20, 59, 59), Qt::UTC) << u"2026-03-04"_s << u"2026-03-04T20:59:59Z"_s;
         QTest::newRow("milliseconds are dropped") << QDateTime(QDate(2026, 3, 5), QTime(9, 41, 7, 999), Qt::UTC)
-                                                   << u"2026-03-05"_s << u"2026-03-05T09:41:07Z"_s;
-        QTest::newRow("a clock in another zone") << QDateTime(QDate(2026, 12, 31), QTime(23, 0), QTimeZone("Asia/Tokyo"))
-                                                  << u"2026-12-31"_s << u"2026-12-31T14:00:00Z"_s;
+                                                  << u"2026-03-05"_s << u"2026-03-05T09:41:07Z"_s;
+        QTest::newRow("a clock in another zone")
+            << QDateTime(QDate(2026, 12, 31), QTime(23, 0), QTimeZone("Asia/Tokyo")) << u"2026-12-31"_s
+            << u"2026-12-31T14:00:00Z"_s;
     }
     void days()
     {
         QFETCH(QDateTime, at);
         QFETCH(QString, day);
         QFETCH(QString, stamp);
-        const V2::MockV2 demo(smallFixtures(), fixedClock(at));
+        const MockV2 demo(smallFixtures(), fixedClock(at));
         QCOMPARE(demo.todayString(), day);
         QCOMPARE(demo.nowStamp(), stamp);
     }
@@ -228,7 +238,7 @@ private Q_SLOTS:
         V2::MailMessage m = mailOf(u"m1"_s, u"a"_s);
         m.attachments = V2::MailAttachments{count, QString()};
         f.mail.messages = {m};
-        const V2::MockPersonalData p(f);
+        const MockPersonalData p(f);
         QVERIFY(p.messages.at(0).files.has_value());
         QStringList gotNames;
         QList<qint64> gotSizes;
@@ -252,7 +262,7 @@ private Q_SLOTS:
         own.folderId = u"Sent"_s;
         own.unread = false;
         f.mail.messages = {bare, own};
-        const V2::MockPersonalData p(f);
+        const MockPersonalData p(f);
         const V2::MailMessage& done = p.messages.at(0);
         QCOMPARE(done.folderId, std::optional<QString>(u"INBOX"_s));
         QCOMPARE(done.unread, std::optional<bool>(true));
@@ -269,11 +279,11 @@ private Q_SLOTS:
         V2::Fixtures f;
         for (auto [id, order] : {std::pair{u"a"_s, 5}, {u"b"_s, 1}, {u"c"_s, 5}})
             f.mail.accounts.append(V2::MailAccount{id, id, id, 0, false, order, {}, {}, {}});
-        const QString main = V2::MockPersonalData::mainMailboxId;
+        const QString main = MockPersonalData::mainMailboxId;
         const V2::MailFolder inbox{u"INBOX"_s, V2::MailFolderRole::inbox, u"Входящие"_s, 2, {}, {}};
         const V2::MailFolder sent{u"Sent"_s, V2::MailFolderRole::sent, u"Отправленные"_s, {}, {}, 0};
         f.mail.folders = {{main, {sent, inbox}}, {u"b"_s, {inbox, sent}}, {u"c"_s, {sent}}};
-        const V2::MockPersonalData p(f);
+        const MockPersonalData p(f);
         QStringList order;
         for (const auto& a : p.accounts)
             order.append(a.id);
@@ -311,7 +321,7 @@ private Q_SLOTS:
 
     void samples()
     {
-        const V2::MockPersonalData p(V2::MockV2::loadFixtures());
+        const MockPersonalData p(MockV2::loadFixtures());
         QCOMPARE(p.cloud.size(), 9);
         qsizetype entries = 0;
         for (auto it = p.cloud.cbegin(); it != p.cloud.cend(); ++it) {

@@ -49,10 +49,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("passes");
         using P = V2::TodoPlace;
         QTest::newRow("scheduled, a day") << P::scheduled << std::optional<QString>(u"2026-10-20"_s) << true;
-        QTest::newRow("scheduled, a date-time") << P::scheduled << std::optional<QString>(u"2026-10-20T12:00:00+03:00"_s)
-                                                << false;
+        QTest::newRow("scheduled, a date-time")
+            << P::scheduled << std::optional<QString>(u"2026-10-20T12:00:00+03:00"_s) << false;
         QTest::newRow("scheduled, another form") << P::scheduled << std::optional<QString>(u"20.10.2026"_s) << false;
-        QTest::newRow("scheduled, a day that is not") << P::scheduled << std::optional<QString>(u"2026-02-30"_s) << false;
+        QTest::newRow("scheduled, a day that is not")
+            << P::scheduled << std::optional<QString>(u"2026-02-30"_s) << false;
         QTest::newRow("scheduled, none") << P::scheduled << std::optional<QString>() << false;
         QTest::newRow("shelf, anything") << P::shelf << std::optional<QString>(u"когда-нибудь"_s) << true;
         QTest::newRow("now, none") << P::now << std::optional<QString>() << true;
@@ -63,7 +64,7 @@ private Q_SLOTS:
         QFETCH(V2::TodoPlace, place);
         QFETCH(std::optional<QString>, due);
         QFETCH(bool, passes);
-        const auto error = apiErrorOf([&] { V2::MockV2::checkPlace(place, due); });
+        const auto error = apiErrorOf([&] { MockV2::checkPlace(place, due); });
         QCOMPARE(!error.has_value(), passes);
         if (error)
             QCOMPARE(error->error, u"bad_request"_s);
@@ -88,16 +89,16 @@ private Q_SLOTS:
         QTest::newRow("create: feature without feature") << DemoAction([](auto& d) {
             d.createTodo(u"shop"_s, request(u"Х"_s, {}, {}, Source{Kind::feature, u"s"_s, {}}));
         }) << bad << u"у дела из фичи нужен source.featureId"_s;
-        QTest::newRow("create: no project") << DemoAction([](auto& d) { d.createTodo(u"nope"_s, request(u"Х"_s)); }) << nf
-                                            << u"проект не найден"_s;
-        QTest::newRow("move: bad place before the lookup") << DemoAction([](auto& d) {
-            d.moveTodo(u"nope"_s, V2::TodoPlace::scheduled, {});
-        }) << bad << dueText;
-        QTest::newRow("move: no to-do") << DemoAction([](auto& d) { d.moveTodo(u"nope"_s, V2::TodoPlace::now, {}); }) << nf
-                                        << u"дело не найден"_s;
-        QTest::newRow("touch: no to-do") << DemoAction([](auto& d) { d.touchTodo(u"nope"_s); }) << nf << u"дело не найден"_s;
-        QTest::newRow("complete: no to-do") << DemoAction([](auto& d) { d.completeTodo(u"nope"_s); }) << nf
-                                            << u"дело не найден"_s;
+        QTest::newRow("create: no project")
+            << DemoAction([](auto& d) { d.createTodo(u"nope"_s, request(u"Х"_s)); }) << nf << u"проект не найден"_s;
+        QTest::newRow("move: bad place before the lookup")
+            << DemoAction([](auto& d) { d.moveTodo(u"nope"_s, V2::TodoPlace::scheduled, {}); }) << bad << dueText;
+        QTest::newRow("move: no to-do") << DemoAction([](auto& d) { d.moveTodo(u"nope"_s, V2::TodoPlace::now, {}); })
+                                        << nf << u"дело не найден"_s;
+        QTest::newRow("touch: no to-do") << DemoAction([](auto& d) { d.touchTodo(u"nope"_s); }) << nf
+                                         << u"дело не найден"_s;
+        QTest::newRow("complete: no to-do")
+            << DemoAction([](auto& d) { d.completeTodo(u"nope"_s); }) << nf << u"дело не найден"_s;
         QTest::newRow("settings: 0") << DemoAction([](auto& d) { d.saveTodoSettings(0); }) << bad
                                      << u"порог — число дней от 1 до 365"_s;
         QTest::newRow("settings: 366") << DemoAction([](auto& d) { d.saveTodoSettings(366); }) << bad
@@ -105,31 +106,30 @@ private Q_SLOTS:
         QTest::newRow("rules: unknown action") << DemoAction([](auto& d) {
             d.saveUsageRules({rule(u"a"_s), rule(u"b"_s, V2::UsageRule::Scope::day, V2::UsageRule::Action::unknown)});
         }) << bad << u"незнакомое правило"_s;
-        QTest::newRow("rules: unknown scope") << DemoAction([](auto& d) {
-            d.saveUsageRules({rule(u"a"_s, V2::UsageRule::Scope::unknown)});
-        }) << bad << u"незнакомое правило"_s;
-        QTest::newRow("rules: repeated id") << DemoAction([](auto& d) { d.saveUsageRules({rule(u"a"_s), rule(u"a"_s)}); }) << bad
-                                            << u"id «a» повторяется"_s;
+        QTest::newRow("rules: unknown scope")
+            << DemoAction([](auto& d) { d.saveUsageRules({rule(u"a"_s, V2::UsageRule::Scope::unknown)}); }) << bad
+            << u"незнакомое правило"_s;
+        QTest::newRow("rules: repeated id") << DemoAction([](auto& d) {
+            d.saveUsageRules({rule(u"a"_s), rule(u"a"_s)});
+        }) << bad << u"id «a» повторяется"_s;
         QTest::newRow("rule: no text") << DemoAction([](auto& d) { d.addProjectRule(u"nope"_s, u" \n"_s, {}); }) << bad
                                        << u"нужен текст правила"_s;
-        QTest::newRow("rule: no project") << DemoAction([](auto& d) { d.addProjectRule(u"nope"_s, u"Правило"_s, {}); }) << nf
-                                          << u"проект не найден"_s;
-        QTest::newRow("pause: no process") << DemoAction([](auto& d) { d.pauseBackgroundProcess(u"nope"_s); }) << nf
-                                           << u"процесс не найден"_s;
-        QTest::newRow("resume: no process") << DemoAction([](auto& d) { d.resumeBackgroundProcess(u"nope"_s); }) << nf
-                                            << u"процесс не найден"_s;
+        QTest::newRow("rule: no project") << DemoAction([](auto& d) { d.addProjectRule(u"nope"_s, u"Правило"_s, {}); })
+                                          << nf << u"проект не найден"_s;
+        QTest::newRow("pause: no process")
+            << DemoAction([](auto& d) { d.pauseBackgroundProcess(u"nope"_s); }) << nf << u"процесс не найден"_s;
+        QTest::newRow("resume: no process")
+            << DemoAction([](auto& d) { d.resumeBackgroundProcess(u"nope"_s); }) << nf << u"процесс не найден"_s;
     }
-    void refusals()
-    {
-        checkFailureRow(shippedDemo());
-    }
+    void refusals() { checkFailureRow(shippedDemo()); }
 
     void aRefusedRuleKeepsTheNumberItTook()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const QJsonValue rules = stateJson(demo).value(u"usage"_s);
         QVERIFY(apiErrorOf([&] {
-            demo.saveUsageRules({rule(QString()), rule(u"b"_s, V2::UsageRule::Scope::day, V2::UsageRule::Action::unknown)});
+            demo.saveUsageRules(
+                {rule(QString()), rule(u"b"_s, V2::UsageRule::Scope::day, V2::UsageRule::Action::unknown)});
         }));
         QCOMPARE(serialOf(demo), 1);
         QCOMPARE(stateJson(demo).value(u"usage"_s), rules);
@@ -141,36 +141,49 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("expected");
         const QString today = u"2026-10-18"_s;
         QTest::newRow("defaults") << request(u"  Позвонить \n"_s)
-                                  << QJsonObject{{u"id"_s, u"todo-1"_s}, {u"projectId"_s, u"shop"_s}, {u"title"_s, u"Позвонить"_s},
-                                                 {u"createdAt"_s, today}, {u"touchedAt"_s, today}, {u"place"_s, u"next"_s},
-                                                 {u"waitingForOwner"_s, false}, {u"abandoned"_s, false},
-                                                 {u"source"_s, QJsonObject{{u"kind"_s, u"task"_s}, {u"label"_s, u"задача"_s}}}};
-        V2::TodoCreateRequest other = request(u"Х"_s, V2::TodoPlace::next, u"2026-10-20"_s, Source{Kind::chat, QString(), {}});
+                                  << QJsonObject{
+                                         {u"id"_s, u"todo-1"_s},
+                                         {u"projectId"_s, u"shop"_s},
+                                         {u"title"_s, u"Позвонить"_s},
+                                         {u"createdAt"_s, today},
+                                         {u"touchedAt"_s, today},
+                                         {u"place"_s, u"next"_s},
+                                         {u"waitingForOwner"_s, false},
+                                         {u"abandoned"_s, false},
+                                         {u"source"_s, QJsonObject{{u"kind"_s, u"task"_s}, {u"label"_s, u"задача"_s}}}};
+        V2::TodoCreateRequest other =
+            request(u"Х"_s, V2::TodoPlace::next, u"2026-10-20"_s, Source{Kind::chat, QString(), {}});
         other.projectId = u"zuvex"_s;
         other.waitingForOwner = true;
         other.doneSummary = u"сделано"_s;
         QTest::newRow("a chat with an empty session, the request's own project ignored, date dropped")
             << other
-            << QJsonObject{{u"projectId"_s, u"shop"_s}, {u"waitingForOwner"_s, true}, {u"doneSummary"_s, u"сделано"_s},
-                           {u"source"_s, QJsonObject{{u"kind"_s, u"chat"_s}, {u"label"_s, u"разговор"_s}, {u"sessionId"_s, u""_s}}}};
-        QTest::newRow("scheduled keeps the day") << request(u"Х"_s, V2::TodoPlace::scheduled, u"2026-10-20"_s)
-                                                 << QJsonObject{{u"place"_s, u"scheduled"_s}, {u"dueDate"_s, u"2026-10-20"_s}};
-        QTest::newRow("shelf with a bad day") << request(u"Х"_s, V2::TodoPlace::shelf, u"потом"_s)
-                                              << QJsonObject{{u"place"_s, u"shelf"_s}};
+            << QJsonObject{{u"projectId"_s, u"shop"_s},
+                           {u"waitingForOwner"_s, true},
+                           {u"doneSummary"_s, u"сделано"_s},
+                           {u"source"_s,
+                            QJsonObject{{u"kind"_s, u"chat"_s}, {u"label"_s, u"разговор"_s}, {u"sessionId"_s, u""_s}}}};
+        QTest::newRow("scheduled keeps the day")
+            << request(u"Х"_s, V2::TodoPlace::scheduled, u"2026-10-20"_s)
+            << QJsonObject{{u"place"_s, u"scheduled"_s}, {u"dueDate"_s, u"2026-10-20"_s}};
+        QTest::newRow("shelf with a bad day")
+            << request(u"Х"_s, V2::TodoPlace::shelf, u"потом"_s) << QJsonObject{{u"place"_s, u"shelf"_s}};
         QTest::newRow("from a feature") << request(u"Х"_s, {}, {}, Source{Kind::feature, {}, u"f-menu"_s})
-                                        << QJsonObject{{u"source"_s, QJsonObject{{u"kind"_s, u"feature"_s},
-                                                                                {u"label"_s, u"фича «Новое меню на сайте»"_s},
-                                                                                {u"featureId"_s, u"f-menu"_s}}}};
-        QTest::newRow("from a feature nobody has") << request(u"Х"_s, {}, {}, Source{Kind::feature, {}, u"f-x"_s})
-                                                   << QJsonObject{{u"source"_s, QJsonObject{{u"kind"_s, u"feature"_s},
-                                                                                           {u"label"_s, u"фича"_s},
-                                                                                           {u"featureId"_s, u"f-x"_s}}}};
+                                        << QJsonObject{{u"source"_s,
+                                                        QJsonObject{{u"kind"_s, u"feature"_s},
+                                                                    {u"label"_s, u"фича «Новое меню на сайте»"_s},
+                                                                    {u"featureId"_s, u"f-menu"_s}}}};
+        QTest::newRow("from a feature nobody has")
+            << request(u"Х"_s, {}, {}, Source{Kind::feature, {}, u"f-x"_s})
+            << QJsonObject{
+                   {u"source"_s,
+                    QJsonObject{{u"kind"_s, u"feature"_s}, {u"label"_s, u"фича"_s}, {u"featureId"_s, u"f-x"_s}}}};
     }
     void createTodo()
     {
         QFETCH(V2::TodoCreateRequest, req);
         QFETCH(QJsonObject, expected);
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::Todo made = demo.createTodo(u"shop"_s, req);
         const QJsonObject json = encoded(made).toObject();
         for (auto it = expected.begin(); it != expected.end(); ++it)
@@ -183,7 +196,7 @@ private Q_SLOTS:
 
     void moveTouchComplete()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::Todo scheduled = demo.todo(u"t-shop-3"_s);
         V2::Todo moved = demo.moveTodo(u"t-shop-3"_s, V2::TodoPlace::now, u"2026-12-01"_s);
         QCOMPARE(moved.place, V2::TodoPlace::now);
@@ -202,12 +215,14 @@ private Q_SLOTS:
         for (const auto& t : demo.todos({}, {}).todos)
             ids.append(t.id);
         QCOMPARE(ids, (QStringList{u"t-shop-1"_s, u"t-shop-3"_s, u"t-zuvex-1"_s, u"t-dacha-1"_s}));
-        QCOMPARE(apiErrorOf([&] { demo.completeTodo(u"t-shop-2"_s); })->message, std::optional<QString>(u"дело не найден"_s));
+        QCOMPARE(
+            apiErrorOf([&] { demo.completeTodo(u"t-shop-2"_s); }).value_or(V2::APIError(u"(no failure)"_s)).message,
+            std::optional<QString>(u"дело не найден"_s));
     }
 
     void settings()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         QCOMPARE(demo.todoSettings().abandonDays, 7);
         QCOMPARE(demo.saveTodoSettings(1).abandonDays, 1);
         QCOMPARE(demo.saveTodoSettings(365).abandonDays, 365);
@@ -216,7 +231,7 @@ private Q_SLOTS:
 
     void usageRules()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         QCOMPARE(demo.usageRules().rules, demo.fixtures().usage.rules);
         setSerial(demo, 4);
         const auto saved = demo.saveUsageRules({rule(QString()), rule(u" "_s), rule(QString())}).rules;
@@ -235,7 +250,7 @@ private Q_SLOTS:
 
     void projectRules()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         const V2::ProjectRules before = demo.project(u"dacha"_s).rules;
         demo.addProjectRule(u"dacha"_s, u"  Поливать утром \n"_s, {});
         const V2::ProjectRules twice = demo.addProjectRule(u"dacha"_s, u"Не трогать насос"_s, {}).rules;
@@ -259,7 +274,7 @@ private Q_SLOTS:
 
     void background()
     {
-        const V2::MockV2 demo = shippedDemo();
+        const MockV2 demo = shippedDemo();
         V2::BackgroundProcess before = demo.backgroundProcess(u"bg-build"_s);
         V2::BackgroundActionResponse r = demo.resumeBackgroundProcess(u"bg-build"_s);
         QCOMPARE(r.process.status, V2::BackgroundStatus::running);
@@ -276,7 +291,7 @@ private Q_SLOTS:
     void pausingAgainStampsAnew()
     {
         QDateTime at = fixedNow();
-        const V2::MockV2 demo(V2::MockV2::loadFixtures(), [&at] { return at; });
+        const MockV2 demo(MockV2::loadFixtures(), [&at] { return at; });
         demo.pauseBackgroundProcess(u"bg-links"_s);
         at = at.addSecs(61);
         QCOMPARE(demo.pauseBackgroundProcess(u"bg-links"_s).process.pausedAt,

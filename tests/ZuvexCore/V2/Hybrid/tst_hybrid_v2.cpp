@@ -33,7 +33,7 @@ QCoro::Task<QJsonValue> jsonOf(QCoro::Task<T> task)
 }
 
 using HybridRead = std::function<QCoro::Task<QJsonValue>(HybridV2&)>;
-using DemoRead = std::function<QJsonValue(const V2::MockV2&)>;
+using DemoRead = std::function<QJsonValue(const MockV2&)>;
 
 const QString mainBox = u"irina@zuvex.example"_s;
 
@@ -69,7 +69,7 @@ class TestHybridV2 : public QObject
     std::unique_ptr<RelayAPI> m_api;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Outbox> m_outbox;
-    std::optional<V2::MockV2> m_demo;
+    std::optional<MockV2> m_demo;
     std::unique_ptr<HybridV2> m_hybrid;
     int m_ids = 0;
 
@@ -94,11 +94,11 @@ private Q_SLOTS:
         m_console.clearRequests();
         m_console.clearFaults();
         m_session = std::make_unique<UrlSession>(UrlSession::Timeouts{15s, 45s}, &m_clock);
-        m_api = std::make_unique<RelayAPI>(*RelayEndpoint::fromAddress(m_console.baseUrl() + u"/relay"_s),
-                                           u"tok-1"_s, m_session.get());
+        m_api = std::make_unique<RelayAPI>(*RelayEndpoint::fromAddress(m_console.baseUrl() + u"/relay"_s), u"tok-1"_s,
+                                           m_session.get());
         m_dir = std::make_unique<QTemporaryDir>();
         m_outbox = std::make_unique<Outbox>(m_dir->filePath(u"outbox-v2.json"_s));
-        m_demo = V2::MockV2::load([] { return fixedNow(); });
+        m_demo = MockV2::load([] { return fixedNow(); });
         m_ids = 0;
         m_hybrid = std::make_unique<HybridV2>(make());
     }
@@ -133,10 +133,10 @@ private Q_SLOTS:
 
     void sectionList()
     {
-        const QStringList expected{u"capabilities"_s, u"today"_s, u"projects"_s, u"project"_s, u"features"_s,
-                                   u"feature"_s, u"todos"_s, u"todo"_s, u"decisions"_s, u"decision"_s,
-                                   u"background"_s, u"backgroundProcess"_s, u"usage"_s, u"mail"_s, u"files"_s,
-                                   u"sections"_s, u"access"_s, u"payments"_s};
+        const QStringList expected{
+            u"capabilities"_s, u"today"_s, u"projects"_s,  u"project"_s,  u"features"_s,   u"feature"_s,
+            u"todos"_s,        u"todo"_s,  u"decisions"_s, u"decision"_s, u"background"_s, u"backgroundProcess"_s,
+            u"usage"_s,        u"mail"_s,  u"files"_s,     u"sections"_s, u"access"_s,     u"payments"_s};
         QStringList names;
         for (Section s : HybridV2::allSections()) {
             names.append(HybridV2::nameOf(s));
@@ -155,92 +155,122 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("consoleValue"); // what the read gives for that body
         QTest::addColumn<DemoRead>("demo");
         QTest::addColumn<QByteArray>("sentPath");
-        using M = const V2::MockV2&;
+        using M = const MockV2&;
         const QJsonValue noList = QJsonArray();
         auto row = [](const char* name, HybridRead read, Section s, QString pattern, QJsonValue body, QJsonValue value,
                       DemoRead demo, QByteArray sent) {
             QTest::newRow(name) << read << s << pattern << body << value << demo << sent;
         };
-        row("capabilities", [](HybridV2& h) { return jsonOf(h.capabilities()); }, Section::capabilities,
+        row(
+            "capabilities", [](HybridV2& h) { return jsonOf(h.capabilities()); }, Section::capabilities,
             u"/relay/api/v2/capabilities"_s, emptyAnswer<V2::Capabilities>(), emptyAnswer<V2::Capabilities>(),
             [](M d) { return json::encode(d.capabilities()); }, "/relay/api/v2/capabilities");
-        row("today", [](HybridV2& h) { return jsonOf(h.today()); }, Section::today, u"/relay/api/v2/today"_s,
+        row(
+            "today", [](HybridV2& h) { return jsonOf(h.today()); }, Section::today, u"/relay/api/v2/today"_s,
             emptyAnswer<V2::Today>(), emptyAnswer<V2::Today>(), [](M d) { return json::encode(d.today()); },
             "/relay/api/v2/today");
-        row("projects", [](HybridV2& h) { return jsonOf(h.projects()); }, Section::projects, u"/relay/api/v2/projects"_s,
-            emptyAnswer<V2::ProjectListResponse>(), noList, [](M d) { return json::encode(d.projects().projects); },
-            "/relay/api/v2/projects");
-        row("project", [](HybridV2& h) { return jsonOf(h.project(u"shop"_s)); }, Section::project,
+        row(
+            "projects", [](HybridV2& h) { return jsonOf(h.projects()); }, Section::projects,
+            u"/relay/api/v2/projects"_s, emptyAnswer<V2::ProjectListResponse>(), noList,
+            [](M d) { return json::encode(d.projects().projects); }, "/relay/api/v2/projects");
+        row(
+            "project", [](HybridV2& h) { return jsonOf(h.project(u"shop"_s)); }, Section::project,
             u"/relay/api/v2/projects/{id}"_s, emptyAnswer<V2::ProjectDetail>(), emptyAnswer<V2::ProjectDetail>(),
             [](M d) { return json::encode(d.project(u"shop"_s)); }, "/relay/api/v2/projects/shop");
-        row("features", [](HybridV2& h) { return jsonOf(h.features(u"shop"_s, V2::FeatureState::inProgress)); },
+        row(
+            "features", [](HybridV2& h) { return jsonOf(h.features(u"shop"_s, V2::FeatureState::inProgress)); },
             Section::features, u"/relay/api/v2/features"_s, emptyAnswer<V2::FeatureListResponse>(), noList,
             [](M d) { return json::encode(d.features(u"shop"_s, V2::FeatureState::inProgress).features); },
             "/relay/api/v2/features?project=shop&state=inProgress");
-        row("feature", [](HybridV2& h) { return jsonOf(h.feature(u"f-menu"_s)); }, Section::feature,
+        row(
+            "feature", [](HybridV2& h) { return jsonOf(h.feature(u"f-menu"_s)); }, Section::feature,
             u"/relay/api/v2/features/{id}"_s, emptyAnswer<V2::Feature>(), emptyAnswer<V2::Feature>(),
             [](M d) { return json::encode(d.feature(u"f-menu"_s)); }, "/relay/api/v2/features/f-menu");
-        row("todos", [](HybridV2& h) { return jsonOf(h.todos({}, V2::TodoPlace::shelf)); }, Section::todos,
+        row(
+            "todos", [](HybridV2& h) { return jsonOf(h.todos({}, V2::TodoPlace::shelf)); }, Section::todos,
             u"/relay/api/v2/todos"_s, emptyAnswer<V2::TodoListResponse>(), noList,
-            [](M d) { return json::encode(d.todos({}, V2::TodoPlace::shelf).todos); }, "/relay/api/v2/todos?place=shelf");
-        row("todo", [](HybridV2& h) { return jsonOf(h.todo(u"t-shop-1"_s)); }, Section::todo, u"/relay/api/v2/todos/{id}"_s,
-            emptyAnswer<V2::Todo>(), emptyAnswer<V2::Todo>(), [](M d) { return json::encode(d.todo(u"t-shop-1"_s)); },
-            "/relay/api/v2/todos/t-shop-1");
-        row("decisions, open only", [](HybridV2& h) { return jsonOf(h.decisions({}, true)); }, Section::decisions,
+            [](M d) { return json::encode(d.todos({}, V2::TodoPlace::shelf).todos); },
+            "/relay/api/v2/todos?place=shelf");
+        row(
+            "todo", [](HybridV2& h) { return jsonOf(h.todo(u"t-shop-1"_s)); }, Section::todo,
+            u"/relay/api/v2/todos/{id}"_s, emptyAnswer<V2::Todo>(), emptyAnswer<V2::Todo>(),
+            [](M d) { return json::encode(d.todo(u"t-shop-1"_s)); }, "/relay/api/v2/todos/t-shop-1");
+        row(
+            "decisions, open only", [](HybridV2& h) { return jsonOf(h.decisions({}, true)); }, Section::decisions,
             u"/relay/api/v2/decisions"_s, emptyAnswer<V2::DecisionListResponse>(), noList,
             [](M d) { return json::encode(d.decisions({}, true).decisions); }, "/relay/api/v2/decisions?open=1");
-        row("decisions, all", [](HybridV2& h) { return jsonOf(h.decisions(u"shop"_s, false)); }, Section::decisions,
+        row(
+            "decisions, all", [](HybridV2& h) { return jsonOf(h.decisions(u"shop"_s, false)); }, Section::decisions,
             u"/relay/api/v2/decisions"_s, emptyAnswer<V2::DecisionListResponse>(), noList,
-            [](M d) { return json::encode(d.decisions(u"shop"_s, false).decisions); }, "/relay/api/v2/decisions?project=shop");
-        row("decision", [](HybridV2& h) { return jsonOf(h.decision(u"d-zone"_s)); }, Section::decision,
+            [](M d) { return json::encode(d.decisions(u"shop"_s, false).decisions); },
+            "/relay/api/v2/decisions?project=shop");
+        row(
+            "decision", [](HybridV2& h) { return jsonOf(h.decision(u"d-zone"_s)); }, Section::decision,
             u"/relay/api/v2/decisions/{id}"_s, emptyAnswer<V2::Decision>(), emptyAnswer<V2::Decision>(),
             [](M d) { return json::encode(d.decision(u"d-zone"_s)); }, "/relay/api/v2/decisions/d-zone");
-        row("background", [](HybridV2& h) { return jsonOf(h.background({})); }, Section::background,
+        row(
+            "background", [](HybridV2& h) { return jsonOf(h.background({})); }, Section::background,
             u"/relay/api/v2/background"_s, emptyAnswer<V2::BackgroundListResponse>(), noList,
             [](M d) { return json::encode(d.backgroundProcesses({}).processes); }, "/relay/api/v2/background");
-        row("background process", [](HybridV2& h) { return jsonOf(h.backgroundProcess(u"bg-links"_s)); },
+        row(
+            "background process", [](HybridV2& h) { return jsonOf(h.backgroundProcess(u"bg-links"_s)); },
             Section::backgroundProcess, u"/relay/api/v2/background/{id}"_s, emptyAnswer<V2::BackgroundProcess>(),
             emptyAnswer<V2::BackgroundProcess>(), [](M d) { return json::encode(d.backgroundProcess(u"bg-links"_s)); },
             "/relay/api/v2/background/bg-links");
-        row("usage", [](HybridV2& h) { return jsonOf(h.usage()); }, Section::usage, u"/relay/api/v2/usage"_s,
+        row(
+            "usage", [](HybridV2& h) { return jsonOf(h.usage()); }, Section::usage, u"/relay/api/v2/usage"_s,
             emptyAnswer<V2::Usage>(), emptyAnswer<V2::Usage>(), [](M d) { return json::encode(d.usage()); },
             "/relay/api/v2/usage");
-        row("mail accounts", [](HybridV2& h) { return jsonOf(h.mailAccounts()); }, Section::mail,
+        row(
+            "mail accounts", [](HybridV2& h) { return jsonOf(h.mailAccounts()); }, Section::mail,
             u"/relay/api/v2/mail/accounts"_s, emptyAnswer<V2::MailAccountListResponse>(), noList,
             [](M d) { return json::encode(d.mailAccounts().accounts); }, "/relay/api/v2/mail/accounts");
-        row("mail folders", [](HybridV2& h) { return jsonOf(h.mailFolders(mainBox)); }, Section::mail,
+        row(
+            "mail folders", [](HybridV2& h) { return jsonOf(h.mailFolders(mainBox)); }, Section::mail,
             u"/relay/api/v2/mail/{id}/folders"_s, emptyAnswer<V2::MailFolderListResponse>(), noList,
             [](M d) { return json::encode(d.mailFolders(mainBox)); }, "/relay/api/v2/mail/irina@zuvex.example/folders");
-        row("mail messages", [](HybridV2& h) { return jsonOf(h.mailMessages(u"all"_s, u"Inbox"_s)); }, Section::mail,
-            u"/relay/api/v2/mail/{id}/messages"_s, emptyAnswer<V2::MailMessageList>(), emptyAnswer<V2::MailMessageList>(),
-            [](M d) { return json::encode(d.mailMessages(u"all"_s, u"Inbox"_s)); },
+        row(
+            "mail messages", [](HybridV2& h) { return jsonOf(h.mailMessages(u"all"_s, u"Inbox"_s)); }, Section::mail,
+            u"/relay/api/v2/mail/{id}/messages"_s, emptyAnswer<V2::MailMessageList>(),
+            emptyAnswer<V2::MailMessageList>(), [](M d) { return json::encode(d.mailMessages(u"all"_s, u"Inbox"_s)); },
             "/relay/api/v2/mail/all/messages?folder=Inbox");
-        row("mail message", [](HybridV2& h) { return jsonOf(h.mailMessage(u"all"_s, u"mail-6"_s)); }, Section::mail,
+        row(
+            "mail message", [](HybridV2& h) { return jsonOf(h.mailMessage(u"all"_s, u"mail-6"_s)); }, Section::mail,
             u"/relay/api/v2/mail/{id}/messages/{m}"_s, emptyAnswer<V2::MailMessage>(), emptyAnswer<V2::MailMessage>(),
-            [](M d) { return json::encode(d.mailMessage(u"all"_s, u"mail-6"_s)); }, "/relay/api/v2/mail/all/messages/mail-6");
-        row("mail page", [](HybridV2& h) { return jsonOf(h.mailMessagePage(u"all"_s, u"INBOX"_s, 1, 2)); }, Section::mail,
-            u"/relay/api/v2/mail/{id}/messages"_s, emptyAnswer<V2::MailMessageList>(), emptyAnswer<V2::MailMessageList>(),
+            [](M d) { return json::encode(d.mailMessage(u"all"_s, u"mail-6"_s)); },
+            "/relay/api/v2/mail/all/messages/mail-6");
+        row(
+            "mail page", [](HybridV2& h) { return jsonOf(h.mailMessagePage(u"all"_s, u"INBOX"_s, 1, 2)); },
+            Section::mail, u"/relay/api/v2/mail/{id}/messages"_s, emptyAnswer<V2::MailMessageList>(),
+            emptyAnswer<V2::MailMessageList>(),
             [](M d) { return json::encode(d.mailMessagePage(u"all"_s, u"INBOX"_s, 1, 2)); },
             "/relay/api/v2/mail/all/messages?folder=INBOX&offset=1&limit=2");
-        row("cloud folder", [](HybridV2& h) { return jsonOf(h.cloudFolder(u"Документы/./"_s)); }, Section::files,
+        row(
+            "cloud folder", [](HybridV2& h) { return jsonOf(h.cloudFolder(u"Документы/./"_s)); }, Section::files,
             u"/relay/api/v2/files"_s, emptyAnswer<V2::CloudFolderResponse>(), emptyAnswer<V2::CloudFolderResponse>(),
-            [](M d) { return json::encode(d.cloudFolder(u"/Документы"_s)); },
-            QByteArray());
-        row("cloud search", [](HybridV2& h) { return jsonOf(h.searchCloud(u" PDF "_s, u"/"_s)); }, Section::files,
-            u"/relay/api/v2/files/search"_s, emptyAnswer<V2::CloudSearchResponse>(), emptyAnswer<V2::CloudSearchResponse>(),
-            [](M d) { return json::encode(d.searchCloud(u" PDF "_s, u"/"_s)); }, "/relay/api/v2/files/search?q=%20PDF%20&path=/");
-        row("custom sections", [](HybridV2& h) { return jsonOf(h.customSections()); }, Section::sections,
+            [](M d) { return json::encode(d.cloudFolder(u"/Документы"_s)); }, QByteArray());
+        row(
+            "cloud search", [](HybridV2& h) { return jsonOf(h.searchCloud(u" PDF "_s, u"/"_s)); }, Section::files,
+            u"/relay/api/v2/files/search"_s, emptyAnswer<V2::CloudSearchResponse>(),
+            emptyAnswer<V2::CloudSearchResponse>(), [](M d) { return json::encode(d.searchCloud(u" PDF "_s, u"/"_s)); },
+            "/relay/api/v2/files/search?q=%20PDF%20&path=/");
+        row(
+            "custom sections", [](HybridV2& h) { return jsonOf(h.customSections()); }, Section::sections,
             u"/relay/api/v2/sections"_s, emptyAnswer<V2::CustomSectionListResponse>(),
             emptyAnswer<V2::CustomSectionListResponse>(), [](M d) { return json::encode(d.customSections()); },
             "/relay/api/v2/sections");
-        row("custom section", [](HybridV2& h) { return jsonOf(h.customSection(u"study"_s)); }, Section::sections,
-            u"/relay/api/v2/sections/{id}"_s, emptyAnswer<V2::CustomSectionData>(), emptyAnswer<V2::CustomSectionData>(),
-            [](M d) { return json::encode(d.customSection(u"study"_s)); }, "/relay/api/v2/sections/study");
-        row("access", [](HybridV2& h) { return jsonOf(h.access(u"shop"_s)); }, Section::access, u"/relay/api/v2/access"_s,
-            emptyAnswer<V2::AccessResponse>(), emptyAnswer<V2::AccessResponse>(),
+        row(
+            "custom section", [](HybridV2& h) { return jsonOf(h.customSection(u"study"_s)); }, Section::sections,
+            u"/relay/api/v2/sections/{id}"_s, emptyAnswer<V2::CustomSectionData>(),
+            emptyAnswer<V2::CustomSectionData>(), [](M d) { return json::encode(d.customSection(u"study"_s)); },
+            "/relay/api/v2/sections/study");
+        row(
+            "access", [](HybridV2& h) { return jsonOf(h.access(u"shop"_s)); }, Section::access,
+            u"/relay/api/v2/access"_s, emptyAnswer<V2::AccessResponse>(), emptyAnswer<V2::AccessResponse>(),
             [](M d) { return json::encode(d.access(u"shop"_s)); }, "/relay/api/v2/access?project=shop");
-        row("payments", [](HybridV2& h) { return jsonOf(h.payments()); }, Section::payments, u"/relay/api/v2/payments"_s,
-            emptyAnswer<V2::PaymentsResponse>(), emptyAnswer<V2::PaymentsResponse>(),
+        row(
+            "payments", [](HybridV2& h) { return jsonOf(h.payments()); }, Section::payments,
+            u"/relay/api/v2/payments"_s, emptyAnswer<V2::PaymentsResponse>(), emptyAnswer<V2::PaymentsResponse>(),
             [](M d) { return json::encode(d.payments()); }, "/relay/api/v2/payments");
     }
     void choice()
@@ -285,7 +315,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Response>("answer");
         QTest::addColumn<int>("failure");
-        QTest::newRow("not found with a code") << Response::error(404, u"not_found"_s) << int(V2Failure::Case::notFound);
+        QTest::newRow("not found with a code")
+            << Response::error(404, u"not_found"_s) << int(V2Failure::Case::notFound);
         QTest::newRow("signed out") << Response::bytes("no", "text/plain", 401) << int(V2Failure::Case::signedOut);
         QTest::newRow("server") << Response::error(500, u"boom"_s) << int(V2Failure::Case::server);
         QTest::newRow("refused") << Response::error(400, u"bad_request"_s) << int(V2Failure::Case::badRequest);
@@ -369,7 +400,8 @@ private Q_SLOTS:
     void writesNeverUseTheDemo()
     {
         m_console.route("GET", u"/relay/api/v2/notify/settings"_s, [](const auto&) { return missingRoute(); });
-        m_console.route("POST", u"/relay/api/v2/mail/{a}/messages/{m}/reply"_s, [](const auto&) { return missingRoute(); });
+        m_console.route("POST", u"/relay/api/v2/mail/{a}/messages/{m}/reply"_s,
+                        [](const auto&) { return missingRoute(); });
         m_console.route("POST", u"/relay/api/v2/features/{id}/messages"_s, [](const auto&) { return missingRoute(); });
         const QJsonObject demoBefore = json::encode(m_demo->feature(u"f-menu"_s)).toObject();
         auto missing = test::failureOf<V2Failure>(m_hybrid->notifySettings());
@@ -390,7 +422,8 @@ private Q_SLOTS:
         m_console.clearFaults();
         m_console.route("GET", u"/relay/api/v2/files/x"_s, [](const auto&) { return Response::error(500, u"boom"_s); });
         QCOMPARE(await(m_hybrid->serverData(u"/api/v2/files/x"_s)), std::nullopt);
-        m_console.route("GET", u"/relay/api/v2/files/x"_s, [](const auto&) { return Response::bytes("abc", "text/plain"); });
+        m_console.route("GET", u"/relay/api/v2/files/x"_s,
+                        [](const auto&) { return Response::bytes("abc", "text/plain"); });
         QCOMPARE(await(m_hybrid->serverData(u"/api/v2/files/x"_s)), std::optional<QByteArray>("abc"));
     }
 
@@ -401,16 +434,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonValue>("body");
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("question") << HybridRead([](HybridV2& h) { return jsonOf(h.postLeadMessage(u"f/menu"_s, u"Как дела?"_s)); })
-                                  << u"Вопрос по фиче"_s << u"/api/v2/features/f%2Fmenu/messages"_s
-                                  << QJsonValue(QJsonObject{{u"text"_s, u"Как дела?"_s}}) << u"/relay/api/v2/features/{id}/messages"_s;
-        QTest::newRow("answer with neither") << HybridRead([](HybridV2& h) { return jsonOf(h.answerDecision(u"d-zone"_s, {})); })
-                                             << u"Ответ на решение"_s << u"/api/v2/decisions/d-zone/answer"_s
-                                             << QJsonValue(QJsonObject{}) << u"/relay/api/v2/decisions/{id}/answer"_s;
-        QTest::newRow("answer with an option")
-            << HybridRead([](HybridV2& h) { return jsonOf(h.answerDecision(u"d-zone"_s, {u"Возим"_s, std::nullopt})); })
-            << u"Ответ на решение"_s << u"/api/v2/decisions/d-zone/answer"_s
-            << QJsonValue(QJsonObject{{u"option"_s, u"Возим"_s}}) << u"/relay/api/v2/decisions/{id}/answer"_s;
+        QTest::newRow("question") << HybridRead([](HybridV2& h) {
+            return jsonOf(h.postLeadMessage(u"f/menu"_s, u"Как дела?"_s));
+        }) << u"Вопрос по фиче"_s << u"/api/v2/features/f%2Fmenu/messages"_s
+                                  << QJsonValue(QJsonObject{{u"text"_s, u"Как дела?"_s}})
+                                  << u"/relay/api/v2/features/{id}/messages"_s;
+        QTest::newRow("answer with neither")
+            << HybridRead([](HybridV2& h) { return jsonOf(h.answerDecision(u"d-zone"_s, {})); })
+            << u"Ответ на решение"_s << u"/api/v2/decisions/d-zone/answer"_s << QJsonValue(QJsonObject{})
+            << u"/relay/api/v2/decisions/{id}/answer"_s;
+        QTest::newRow("answer with an option") << HybridRead([](HybridV2& h) {
+            return jsonOf(h.answerDecision(u"d-zone"_s, {u"Возим"_s, std::nullopt}));
+        }) << u"Ответ на решение"_s << u"/api/v2/decisions/d-zone/answer"_s
+                                               << QJsonValue(QJsonObject{{u"option"_s, u"Возим"_s}})
+                                               << u"/relay/api/v2/decisions/{id}/answer"_s;
     }
     void offlineQuestionsAndAnswersAreKept()
     {
