@@ -506,10 +506,14 @@ private Q_SLOTS:
     void lateFailureOfTheOldConsoleLeavesTheNewOneAlone()
     {
         auto store = pairedStore();
-        answer("GET", u"/api/projects"_s, Response::error(401, u"unauthorized"_s));
+        // The old console refuses the token only after the new one has paired.
+        m_console.addFault(HttpFault::route("GET", u"/api/projects"_s)
+                               .respond(Response::error(401, u"unauthorized"_s))
+                               .delay(300));
         QCoro::Task<void> stale = store->refresh();
         QCoro::Task<void> pairing = store->pair(m_other.baseUrl(), u"ABCD2345"_s, u"Mac"_s);
         await(std::move(pairing));
+        QVERIFY(!stale.isReady());
         await(std::move(stale));
         QVERIFY(store->isPaired());
         QCOMPARE(store->endpoint(), std::optional<RelayEndpoint>(*RelayEndpoint::fromAddress(m_other.baseUrl())));

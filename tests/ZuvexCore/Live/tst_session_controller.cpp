@@ -781,6 +781,37 @@ private Q_SLOTS:
                  QJsonValue(QJsonObject{{u"requestId"_s, u"q-9"_s}, {u"answer"_s, u"да"_s}}));
     }
 
+    // The console settles the request elsewhere while this device's answer is on its way and then
+    // fails: the request must not come back, or the user would answer a settled request again.
+    void settledMeanwhileIsNotPutBack_data()
+    {
+        QTest::addColumn<bool>("question");
+        QTest::newRow("question") << true;
+        QTest::newRow("permission") << false;
+    }
+
+    void settledMeanwhileIsNotPutBack()
+    {
+        QFETCH(bool, question);
+        Fixture f;
+        f.state = u"running"_s;
+        QVERIFY(f.startLive());
+        const QString route = question ? u"/api/sessions/{id}/answer"_s : u"/api/sessions/{id}/permission"_s;
+        QVERIFY(f.push(question ? ev("question", {{u"requestId"_s, u"r-1"_s},
+                                                  {u"questions"_s, QJsonArray{QJsonObject{{u"question"_s, u"?"_s}}}}})
+                                : ev("permission_request", {{u"requestId"_s, u"r-1"_s}, {u"name"_s, u"Bash"_s}})));
+        f.console.addFault(HttpFault::route("POST", route).respond(Response::error(500, u"x"_s)).delay(200).times(1));
+        QCoro::Task<void> failing = question
+            ? f.controller->answerQuestion(*f.controller->pendingQuestion(), u"да"_s)
+            : f.controller->decidePermission(f.controller->pendingPermissions().first(), PermissionDecision::deny);
+        QVERIFY(f.console.waitForRequest([&](const RecordedRequest& r) { return r.route == route; }));
+        QVERIFY(f.push(ev("permission_decision", {{u"requestId"_s, u"r-1"_s}, {u"decision"_s, u"allow"_s}})));
+        QCoro::waitFor(std::move(failing));
+        QCOMPARE(f.controller->lastError(), std::optional(RelayError::server(500, u"x"_s).readableMessage()));
+        QVERIFY(!f.controller->pendingQuestion());
+        QVERIFY(f.controller->pendingPermissions().isEmpty());
+    }
+
     void interruptAndSettings()
     {
         Fixture f;

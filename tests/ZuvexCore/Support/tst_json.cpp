@@ -150,6 +150,10 @@ private Q_SLOTS:
         row("truncated fraction", "truncated", "2.9", "", "2");
         row("truncated negative fraction", "truncated", "-2.9", "", "-2");
         row("truncate still range checked", "truncated", "1e30", "truncated: integer out of range");
+        // 2^63 is the first double past the range: converting it would be undefined.
+        row("truncate refuses 2^63", "truncated", "9223372036854775808", "truncated: integer out of range");
+        row("truncate refuses the double below -2^63", "truncated", "-9223372036854777856",
+            "truncated: integer out of range");
         row("integer into double", "ratio", "3", "", "3");
         row("strict enum unknown", "color", "\"green\"", "color: unknown value \"green\"");
         row("strict enum is case-sensitive", "color", "\"Red\"", "color: unknown value \"Red\"");
