@@ -7,9 +7,11 @@
 #include <QEventLoop>
 #include <QJsonValue>
 #include <QString>
+#include <QTest>
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 namespace zuvex::test {
@@ -47,7 +49,8 @@ T await(QCoro::Task<T> task)
         return std::move(*result);
 }
 
-//! Runs a task to its end and gives the E it failed with; nothing when it succeeded. Other exceptions pass through.
+//! Runs a task to its end and gives the E it failed with; nothing when it succeeded. An exception
+//! of another type fails the current test row: Qt Test 6.4 would end the whole program on it.
 template<class E, class T>
 std::optional<E> failureOf(QCoro::Task<T> task)
 {
@@ -55,6 +58,10 @@ std::optional<E> failureOf(QCoro::Task<T> task)
         await(std::move(task));
     } catch (const E& e) {
         return e;
+    } catch (const std::exception& e) {
+        QTest::qFail(("unexpected exception: " + std::string(e.what())).c_str(), __FILE__, __LINE__);
+    } catch (...) {
+        QTest::qFail("unexpected exception", __FILE__, __LINE__);
     }
     return std::nullopt;
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
@@ -457,6 +458,28 @@ private Q_SLOTS:
         QCOMPARE(failure->kind(), RelayError::Case::unauthorized);
         QTest::qWait(10);
         QVERIFY(console().requests().isEmpty());
+    }
+
+    // Qt Test 6.4 ends the program when an exception leaves a test function: a call that fails
+    // with something other than a RelayError fails its own row, and the rows after it still run.
+    void unexpectedExceptionFailsOnlyItsRow_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::newRow("another exception") << Call([](RelayAPI&) -> QCoro::Task<void> {
+            throw std::runtime_error("not a console failure");
+            co_return;
+        });
+        QTest::newRow("a console failure") << allCalls().first().second;
+    }
+
+    void unexpectedExceptionFailsOnlyItsRow()
+    {
+        QFETCH(Call, call);
+        RelayAPI anonymous(RelayEndpoint(QUrl(console().baseUrl())));
+        const bool other = qstrcmp(QTest::currentDataTag(), "another exception") == 0;
+        QEXPECT_FAIL("another exception", "reported as the row's failure", Continue);
+        const std::optional<RelayError> failure = test::failureOf<RelayError>(call(anonymous));
+        QCOMPARE(failure.has_value(), !other);
     }
 
     void transportFailure_data()
