@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Kit/TextCache.h"
+#include "ZuvexCore/Support/Json.h"
 
 #include <QList>
 #include <QString>
@@ -67,6 +68,9 @@ struct MarkdownBlock
     static QList<MarkdownBlock> parseCached(const QString& markdown);
     static TextCache<Parsed>& cache();
 };
+// Described so that blocks hash as they compare.
+BOOST_DESCRIBE_STRUCT(MarkdownBlock::ListItem, (), (text, depth, checked))
+BOOST_DESCRIBE_STRUCT(MarkdownBlock, (), (kind, text, level, items, start, language, header, rows))
 
 } // namespace zuvex
 

@@ -130,5 +130,25 @@ private:
     // The alternatives are in the order of Kind.
     std::variant<User, Assistant, Thinking, SharedTool, Result, Error> m_value;
 };
+BOOST_DESCRIBE_STRUCT(FeedRow::User, (), (id, text, date, author))
+BOOST_DESCRIBE_STRUCT(FeedRow::Assistant, (), (id, text, date, isStreaming))
+BOOST_DESCRIBE_STRUCT(FeedRow::Thinking, (), (id, text, date, isStreaming))
+BOOST_DESCRIBE_STRUCT(FeedRow::Result, (), (id, text, date, costUSD, tokens, durationMs))
+BOOST_DESCRIBE_STRUCT(FeedRow::Error, (), (id, text, date))
+
+//! Covers the case and all its fields, as operator== does.
+inline size_t qHash(const FeedRow& row, size_t seed = 0) noexcept
+{
+    seed = ::qHash(int(row.kind()), seed);
+    switch (row.kind()) {
+    case FeedRow::Kind::user: return qHash(*row.as<FeedRow::User>(), seed);
+    case FeedRow::Kind::assistant: return qHash(*row.as<FeedRow::Assistant>(), seed);
+    case FeedRow::Kind::thinking: return qHash(*row.as<FeedRow::Thinking>(), seed);
+    case FeedRow::Kind::tool: return qHash(*row.as<ToolRow>(), seed);
+    case FeedRow::Kind::result: return qHash(*row.as<FeedRow::Result>(), seed);
+    case FeedRow::Kind::error: return qHash(*row.as<FeedRow::Error>(), seed);
+    }
+    return seed;
+}
 
 } // namespace zuvex

@@ -47,6 +47,9 @@ struct SubagentRun
 
     bool operator==(const SubagentRun&) const = default;
 };
+BOOST_DESCRIBE_STRUCT(SubagentRun, (),
+                      (id, parentId, depth, title, agentType, prompt, status, startedAt, finishedAt, lastActivity, tokens,
+                       toolUses, durationMs, lastTool, summary, model, steps, report))
 
 //! True for the tool names that start a sub-agent, "Agent" and "Task" (case counts).
 bool isAgentTool(const QString& name);

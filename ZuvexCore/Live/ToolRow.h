@@ -50,6 +50,11 @@ public:
         return text ? output == *text : !output.m_present;
     }
 
+    friend size_t qHash(const ToolOutput& output, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, output.m_present, output.m_utf8);
+    }
+
 private:
     static QByteArray utf8(const QString& text)
     {
@@ -82,5 +87,6 @@ struct ToolRow
 
     bool operator==(const ToolRow&) const = default;
 };
+BOOST_DESCRIBE_STRUCT(ToolRow, (), (id, name, display, input, date, output, isError, durationMs, added, removed, isNested))
 
 } // namespace zuvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZuvexCore/Support/Json.h"
+
 #include <QList>
 #include <QString>
 
@@ -28,5 +30,7 @@ struct AgentQuestion
     const QString& id() const { return header ? *header : question; }
     bool operator==(const AgentQuestion&) const = default;
 };
+BOOST_DESCRIBE_STRUCT(AgentQuestion::Option, (), (label, description))
+BOOST_DESCRIBE_STRUCT(AgentQuestion, (), (question, header, multiSelect, options))
 
 } // namespace zuvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZuvexCore/Support/Json.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -20,5 +22,6 @@ struct ContextFill
 
     bool operator==(const ContextFill&) const = default;
 };
+BOOST_DESCRIBE_STRUCT(ContextFill, (), (used, window))
 
 } // namespace zuvex

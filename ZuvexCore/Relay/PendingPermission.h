@@ -22,5 +22,6 @@ struct PendingPermission
     const QString& id() const { return requestId; }
     bool operator==(const PendingPermission&) const = default;
 };
+BOOST_DESCRIBE_STRUCT(PendingPermission, (), (requestId, toolName, display, input, askedAt))
 
 } // namespace zuvex

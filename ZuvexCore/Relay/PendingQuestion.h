@@ -16,5 +16,6 @@ struct PendingQuestion
     const QString& id() const { return requestId; }
     bool operator==(const PendingQuestion&) const = default;
 };
+BOOST_DESCRIBE_STRUCT(PendingQuestion, (), (requestId, questions))
 
 } // namespace zuvex

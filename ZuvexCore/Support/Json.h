@@ -549,3 +549,5 @@ void encodeMember(QJsonObject& object, std::string_view key, const T& value)
 
 } // namespace json
 } // namespace zuvex
+
+#include "ZuvexCore/Support/ModelHash.h"

@@ -31,6 +31,13 @@ constexpr bool isInV2Namespace(const T*)
     return true;
 }
 
+// V2 records compare by the V2 rule, so they hash by it too, not memberwise.
+template<class T>
+constexpr bool hashesByOwnRule(const T*)
+{
+    return true;
+}
+
 } // namespace zuvex::V2
 
 namespace zuvex::V2detail {

@@ -4,6 +4,7 @@
 #include "App/Kit/MarkdownBlock.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +117,23 @@ class tst_markdown : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Blocks hash as they compare, over every field.
+    void blocksHashAsTheyCompare()
+    {
+        const QList<MarkdownBlock> blocks = MarkdownBlock::parse(u"# Заголовок\n\n- [x] один\n- два\n\n```cpp\nint x;\n```\n"_s);
+        QCOMPARE(blocks.size(), 3);
+        const QList<MarkdownBlock> again = MarkdownBlock::parse(u"# Заголовок\n\n- [x] один\n- два\n\n```cpp\nint x;\n```\n"_s);
+        for (qsizetype i = 0; i < blocks.size(); ++i)
+            QCOMPARE(qHash(blocks[i], 5), qHash(again[i], 5));
+        MarkdownBlock unchecked = blocks[1];
+        unchecked.items[0].checked = false;
+        QVERIFY(qHash(unchecked, 5) != qHash(blocks[1], 5));
+        MarkdownBlock otherLanguage = blocks[2];
+        otherLanguage.language.reset();
+        QVERIFY(qHash(otherLanguage, 5) != qHash(blocks[2], 5));
+        QCOMPARE((QSet<MarkdownBlock>{blocks[0], again[0], blocks[1], unchecked}.size()), 3);
+    }
+
     void blocks_data();
     void blocks();
     void lineEndsAreAlike_data();

@@ -368,6 +368,17 @@ void TestSessionFeed::toolRowCopiesAreIndependent()
     QVERIFY(!(copy == original));
     QVERIFY(!original.as<FeedRow::User>() && !copy.as<FeedRow::Assistant>());
     QCOMPARE(copy.id(), u"t1"_s);
+    // Rows hash as they compare: by case and every field.
+    QCOMPARE(qHash(FeedRow(tool)), qHash(original));
+    QVERIFY(qHash(copy) != qHash(original));
+    const QDateTime when = at(1000);
+    QVERIFY(qHash(FeedRow(FeedRow::Assistant{u"x"_s, u"t"_s, when, false}))
+            != qHash(FeedRow(FeedRow::Thinking{u"x"_s, u"t"_s, when, false})));
+    QCOMPARE(qHash(FeedRow(FeedRow::Error{u"e1"_s, u"t"_s, when})), qHash(FeedRow(FeedRow::Error{u"e1"_s, u"t"_s, when})));
+    SubagentRun run = runWith(SubagentRun::Status::running, 0, 0);
+    const size_t runHash = qHash(run, 0);
+    run.steps = 1;
+    QVERIFY(qHash(run, 0) != runHash);
 }
 
 void TestSessionFeed::liveRowsKeepTheirId()

@@ -1,3 +1,4 @@
+#include "ZuvexCore/Relay/ContextFill.h"
 #include "ZuvexCore/Relay/ModelCatalogue.h"
 #include "ZuvexCore/Relay/PendingPermission.h"
 #include "ZuvexCore/Relay/PendingQuestion.h"
@@ -11,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
 
@@ -172,6 +174,59 @@ private Q_SLOTS:
         QCOMPARE(a, b);
         b[1].activeSessionCount = 2;
         QVERIFY(a != b);
+    }
+
+    // Equal models hash alike and fill a set once; a changed member changes the hash.
+    void modelsHashAsTheyCompare()
+    {
+        const auto check = [](const auto& a, auto changed) {
+            auto same = a;
+            QVERIFY(same == a);
+            QCOMPARE(qHash(same, 7), qHash(a, 7));
+            QVERIFY(!(changed == a));
+            QVERIFY(qHash(changed, 7) != qHash(a, 7));
+            using T = std::remove_cvref_t<decltype(a)>;
+            QCOMPARE((QSet<T>{a, same, changed}.size()), 2);
+        };
+        const RelaySession session = json::decode<RelaySession>(object(kSession));
+        RelaySession renamed = session;
+        renamed.title = u"Другое"_s;
+        check(session, renamed);
+        RelaySession noTitle = session;
+        noTitle.title.reset();
+        check(session, noTitle);
+        RelaySession otherState = session;
+        otherState.state = SessionState::idle;
+        check(session, otherState);
+        // Both zeros compare equal, so they hash alike.
+        RelaySession zero = session, minusZero = session;
+        zero.createdAt = 0.0;
+        minusZero.createdAt = -0.0;
+        QCOMPARE(qHash(zero, 1), qHash(minusZero, 1));
+
+        const RelayProject project = json::decode<RelayProject>(object(kProject));
+        RelayProject moved = project;
+        moved.activeSessionCount = 2;
+        check(project, moved);
+
+        const RelayEvent event = eventWith(R"({"text":"a","n":[1,2]})");
+        check(event, eventWith(R"({"text":"a","n":[2,1]})"));
+        // The payload's members hash regardless of the order they came in.
+        QCOMPARE(qHash(event, 3), qHash(eventWith(R"({"n":[1,2],"text":"a"})"), 3));
+
+        const QDateTime asked(QDate(2026, 3, 1), QTime(10, 0), QTimeZone::utc());
+        const PendingPermission permission{u"r1"_s, u"Bash"_s, ToolDisplay{ToolKind::bash, u"rm"_s, QString()},
+                                           JSONValue(), asked};
+        PendingPermission later = permission;
+        later.askedAt = asked.addMSecs(1);
+        check(permission, later);
+        PendingPermission sameMoment = permission;
+        sameMoment.askedAt = asked.toTimeZone(QTimeZone(3 * 3600));
+        QCOMPARE(qHash(sameMoment, 0), qHash(permission, 0));
+
+        const PendingQuestion question{u"q1"_s, {AgentQuestion{u"Да?"_s, std::nullopt, false, {{u"да"_s, std::nullopt}}}}};
+        check(question, PendingQuestion{u"q1"_s, {AgentQuestion{u"Да?"_s, std::nullopt, false, {{u"нет"_s, std::nullopt}}}}});
+        check(ContextFill{10, 200}, ContextFill{10, 201});
     }
 
     void eventDecode_data()
