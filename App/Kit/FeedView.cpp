@@ -1074,7 +1074,9 @@ bool FeedView::viewportEvent(QEvent* event)
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip.toHtmlEscaped(), viewport());
+            // A tooltip guesses rich text from the text itself; escaped text alone is then shown
+            // with its entities, so the plain text goes in as a paragraph that is read as such.
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), viewport());
         return true;
     } else if (event->type() == QEvent::Leave && !m_hoverRow.isEmpty()) {
         m_hoverRow.clear();

@@ -1,9 +1,13 @@
+#include "App/Kit/FeedView.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/Hint.h"
 #include "App/Kit/InlineText.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Symbols.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -11,6 +15,50 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace zuvex;
+
+namespace {
+
+// One row whose hover help is a given text, as a row of outside data would give.
+class HelpRow final : public FeedRowPainter
+{
+public:
+    explicit HelpRow(QString help) : m_help(std::move(help)) {}
+    qreal layout(qreal) override { return 40; }
+    void paint(QPainter&, const FeedPaintState&) const override {}
+    QString toolTipAt(QPointF) const override { return m_help; }
+    qreal estimate(qreal) const override { return 40; }
+
+private:
+    QString m_help;
+};
+
+class HelpRows final : public FeedViewModel
+{
+public:
+    explicit HelpRows(QString help) : m_help(std::move(help)) {}
+    qsizetype count() const override { return 1; }
+    QString rowId(qsizetype) const override { return u"row"_s; }
+    std::unique_ptr<FeedRowPainter> painter(qsizetype, quint32) const override { return std::make_unique<HelpRow>(m_help); }
+    qreal estimate(qsizetype, qreal) const override { return 40; }
+
+private:
+    QString m_help;
+};
+
+// What a tooltip shows of its text: a label reads rich text when the text looks like it.
+QString shownText(const QLabel& label)
+{
+    const QString text = label.text();
+    const bool rich = label.textFormat() == Qt::RichText
+        || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich)
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+} // namespace
 
 class HelpSectionsTest : public QObject
 {
@@ -210,6 +258,36 @@ private Q_SLOTS:
         const QStringList lines = title->shownLines(220);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    }
+
+    void feedHoverHelpIsPlain_data()
+    {
+        QTest::addColumn<QString>("help");
+        QTest::newRow("ampersand") << u"Сборка & тесты"_s;
+        QTest::newRow("tag") << u"<b>жирный</b> и <img src=\"https://example.com/a.png\">"_s;
+        QTest::newRow("entity") << u"a &lt; b"_s;
+        QTest::newRow("second line") << u"первая\n<i>вторая</i> & третья"_s;
+    }
+
+    void feedHoverHelpIsPlain()
+    {
+        QFETCH(QString, help);
+        HelpRows rows(help);
+        FeedView view;
+        view.setModel(&rows);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRectF row = view.rowRect(0);
+        const QPoint at = QPoint(int(row.center().x()), int(row.center().y() - view.scrollOffset()));
+        QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &event);
+        QLabel* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"qtooltip_label"_s && w->isVisible())
+                tip = qobject_cast<QLabel*>(w);
+        QVERIFY(tip);
+        QCOMPARE(shownText(*tip), help);
     }
 
     void sectionColumn()
