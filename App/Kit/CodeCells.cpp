@@ -77,6 +77,7 @@ QString CodeCells::code() const
 void CodeCells::setCode(const QString& code)
 {
     m_entry->setText(code);
+    m_shown = code;
     update();
 }
 
@@ -88,6 +89,10 @@ void CodeCells::edited(const QString& text)
     if (f.code != text)
         m_entry->setText(f.code);
     update();
+    // Digits typed or pasted into full cells are cut away again: the same code is not sent twice.
+    if (f.code == m_shown)
+        return;
+    m_shown = f.code;
     Q_EMIT codeChanged(f.code);
     if (f.complete)
         Q_EMIT completed();

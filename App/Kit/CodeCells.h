@@ -52,6 +52,8 @@ private:
 
     QLineEdit* m_entry;
     bool m_leading;
+    //! The code as the last change left it: an edit that leaves it as it was completes nothing.
+    QString m_shown;
 };
 
 } // namespace zuvex

@@ -94,6 +94,18 @@ private Q_SLOTS:
         QTest::keyClicks(entry, u"8"_s);
         QCOMPARE(cells->code(), u"123456"_s);
         QCOMPARE(done.count(), 3);
+        // More digits pasted or typed into full cells leave the code as it was and complete nothing.
+        QSignalSpy changed(cells, &CodeCells::codeChanged);
+        QGuiApplication::clipboard()->setText(u"777"_s);
+        entry->paste();
+        QTest::keyClicks(entry, u"9"_s);
+        QCOMPARE(cells->code(), u"123456"_s);
+        QCOMPARE(done.count(), 3);
+        QCOMPARE(changed.count(), 0);
+        QTest::keyClick(entry, Qt::Key_Backspace);
+        QTest::keyClicks(entry, u"6"_s);
+        QCOMPARE(done.count(), 4);
+        QCOMPARE(changed.count(), 2);
         // The gap between the third and fourth cells is 20 points, the others 8.
         QCOMPARE(cells->cellRect(3).left() - cells->cellRect(2).right() - 1, 20);
         QCOMPARE(cells->cellRect(1).left() - cells->cellRect(0).right() - 1, 8);
