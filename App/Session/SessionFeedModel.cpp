@@ -16,6 +16,11 @@ SessionFeedModel::SessionFeedModel(SessionFeed* feed, std::optional<QString> par
     connect(feed, &SessionFeed::agentsAppended, this, &SessionFeedModel::onAgentsChanged);
     connect(feed, &SessionFeed::agentsReplaced, this, &SessionFeedModel::onAgentsChanged);
     connect(feed, &SessionFeed::agentsRemoved, this, [this] { Q_EMIT reset(); });
+    // A feed that goes away (its chat closed first) leaves an empty view, not dangling rows.
+    connect(feed, &QObject::destroyed, this, [this] {
+        m_shown.clear();
+        Q_EMIT reset();
+    });
     rebuild();
 }
 

@@ -413,6 +413,18 @@ private Q_SLOTS:
         QCOMPARE(f.feed->model()->count(), topLevel + 1);
     }
 
+    void aFeedThatGoesAwayLeavesAnEmptyView()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.feed->model()->count() > 0);
+        f.controller.reset();
+        QCOMPARE(f.feed->model()->count(), 0);
+        f.feed->resize(640, 480);
+        QCOMPARE(f.view()->visibleRows().first, -1);
+        f.feed->grab();
+    }
+
     void resizeMeasuresTheVisibleRowsAgain()
     {
         Fixture f;
