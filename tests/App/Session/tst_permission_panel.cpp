@@ -1,0 +1,364 @@
+#include "App/Kit/Theme.h"
+#include "App/Session/PermissionCard.h"
+#include "App/Session/PermissionPanel.h"
+#include "App/Session/PermissionText.h"
+#include "ZuvexCore/Live/SessionController.h"
+#include "ZuvexCore/Relay/UrlSession.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "support/Shots.h"
+#include "tools/console/HttpFault.h"
+#include "tools/console/ScriptedChat.h"
+#include "tools/console/TestConsole.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using zuvex::console::HttpFault;
+using zuvex::console::RecordedRequest;
+using zuvex::console::Response;
+using zuvex::console::ScriptedChat;
+using zuvex::console::TestConsole;
+
+namespace zuvex {
+
+namespace {
+
+const QString kChat = ScriptedChat::sessionId;
+const double kNow = ScriptedChat::startTs + 60000;
+const QString kDecisions = u"/api/sessions/{id}/permission"_s;
+
+JSONValue jsonValue(const char* text)
+{
+    return json::decode<JSONValue>(QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0));
+}
+
+QJsonObject request(const QString& id, const QString& name, QJsonObject input = {}, QJsonObject display = {})
+{
+    QJsonObject payload{{u"requestId"_s, id}, {u"name"_s, name}};
+    if (!input.isEmpty())
+        payload.insert(u"input"_s, input);
+    if (!display.isEmpty())
+        payload.insert(u"display"_s, display);
+    return QJsonObject{{u"type"_s, u"permission_request"_s}, {u"payload"_s, payload}, {u"ts"_s, kNow}};
+}
+
+RelaySession scriptedSession()
+{
+    RelaySession s;
+    s.id = kChat;
+    s.projectId = ScriptedChat::projectId;
+    s.title = u"Пароль с пробелом в форме входа"_s;
+    return s;
+}
+
+//! The scripted chat emptied on the test console, its controller loaded over HTTP and the socket
+//! open but not yet synced, so that decisions go out as HTTP requests the test can refuse.
+struct Fixture
+{
+    explicit Fixture(bool dark = true)
+    {
+        port = console.start();
+        Q_ASSERT(port != 0);
+        ScriptedChat::install(console);
+        console.resetSession(kChat);
+        console.route("GET", u"/api/sessions/{id}/events"_s, [this](const RecordedRequest&) {
+            return Response::json(QJsonObject{{u"lastSeq"_s, 0}, {u"state"_s, u"running"_s}, {u"events"_s, QJsonArray{}}});
+        });
+        controller = std::make_unique<SessionController>(
+            scriptedSession(), RelayCredentials{RelayEndpoint(QUrl(console.baseUrl())), u"tok-1"_s, u"dev-1"_s},
+            &urlSession, &clock);
+        controller->setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(kNow), Qt::UTC); });
+        panel = std::make_unique<PermissionPanel>(controller.get());
+        panel->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        panel->setAutoFillBackground(true);
+        panel->resize(720, 10);
+        panel->show();
+    }
+    ~Fixture()
+    {
+        panel.reset();
+        controller.reset();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        clock.advance(120s);
+        QCoreApplication::processEvents();
+    }
+
+    bool startLive()
+    {
+        controller->start();
+        return QTest::qWaitFor([&] { return controller->loaded() && console.webSocketCount(kChat) == 1; });
+    }
+    bool push(QJsonObject e)
+    {
+        const qint64 seq = console.appendEvent(kChat, std::move(e)).value("seq"_L1).toInteger();
+        return QTest::qWaitFor([&] { return controller->feed()->cursor() >= seq; });
+    }
+    QList<QJsonValue> decisions() const
+    {
+        QList<QJsonValue> out;
+        for (const RecordedRequest& r : console.requests())
+            if (r.route == kDecisions)
+                out.append(r.json());
+        return out;
+    }
+    QStringList titles() const
+    {
+        QStringList out;
+        for (PermissionCard* c : panel->cards())
+            out.append(c->findChild<QLabel*>(u"permissionTitle"_s)->text());
+        return out;
+    }
+    //! Keeps the width and takes the height the cards need at it.
+    void fit()
+    {
+        QCoreApplication::processEvents();
+        panel->resize(panel->width(), panel->sizeHint().height());
+        QCoreApplication::processEvents();
+        panel->resize(panel->width(), panel->sizeHint().height());
+        QCoreApplication::processEvents();
+    }
+
+    TestConsole console;
+    quint16 port = 0;
+    FakeClock clock;
+    UrlSession urlSession{{15s, 45s}, &clock};
+    std::unique_ptr<SessionController> controller;
+    std::unique_ptr<PermissionPanel> panel;
+};
+
+QJsonObject decision(const QString& id, const QString& wire)
+{
+    return QJsonObject{{u"requestId"_s, id}, {u"decision"_s, wire}};
+}
+
+} // namespace
+
+class TestPermissionPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ---- what a card says
+
+    void title_data()
+    {
+        QTest::addColumn<QString>("toolName");
+        QTest::addColumn<bool>("hasDisplay");
+        QTest::addColumn<QString>("displayTitle");
+        QTest::addColumn<QString>("displaySubtitle");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no display") << u"Bash"_s << false << QString() << QString() << u"Разрешить: Bash"_s;
+        QTest::newRow("display") << u"Edit"_s << true << u"Изменить"_s << u"src/login.ts"_s
+                                 << u"Разрешить: Изменить src/login.ts"_s;
+        QTest::newRow("display, empty subtitle") << u"Edit"_s << true << u"Изменить"_s << QString()
+                                                 << u"Разрешить: Изменить "_s;
+    }
+    void title()
+    {
+        QFETCH(QString, toolName);
+        QFETCH(bool, hasDisplay);
+        QFETCH(QString, displayTitle);
+        QFETCH(QString, displaySubtitle);
+        QFETCH(QString, expected);
+        PendingPermission p{u"r"_s, toolName, std::nullopt, {}, {}};
+        if (hasDisplay)
+            p.display = ToolDisplay{ToolKind::other, displayTitle, displaySubtitle};
+        QCOMPARE(PermissionText::title(p), expected);
+    }
+
+    void inputLine_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << u"null"_s << QString();
+        QTest::newRow("command") << uR"({"command":"npm test"})"_s << u"npm test"_s;
+        QTest::newRow("six lines kept") << uR"({"command":"1\n2\n3\n4\n5\n6"})"_s << u"1\n2\n3\n4\n5\n6"_s;
+        QTest::newRow("seventh cut") << uR"({"command":"1\n2\n3\n4\n5\n6\n7\n8"})"_s << u"1\n2\n3\n4\n5\n6"_s;
+    }
+    void inputLine()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        const PendingPermission p{u"r"_s, u"Bash"_s, std::nullopt, jsonValue(input.toUtf8().constData()), {}};
+        QCOMPARE(PermissionText::inputLine(p), expected);
+    }
+
+    void choices()
+    {
+        const QList<PermissionText::Choice>& c = PermissionText::choices();
+        QCOMPARE(c.size(), 3);
+        QCOMPARE(c[0].text, u"Разрешить"_s);
+        QCOMPARE(c[0].decision, PermissionDecision::allow);
+        QCOMPARE(c[1].text, u"Разрешать такие в этом разговоре"_s);
+        QCOMPARE(c[1].decision, PermissionDecision::allowAlways);
+        QCOMPARE(c[2].text, u"Отклонить"_s);
+        QCOMPARE(c[2].decision, PermissionDecision::deny);
+    }
+
+    // ---- the panel against the console
+
+    void allowReachesTheConsole_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("wire");
+        QTest::newRow("allow") << u"allowButton"_s << u"allow"_s;
+        QTest::newRow("allow always") << u"allowAlwaysButton"_s << u"allow_always"_s;
+        QTest::newRow("deny") << u"denyButton"_s << u"deny"_s;
+    }
+    void allowReachesTheConsole()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, wire);
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(request(u"p-1"_s, u"Bash"_s, {{u"command"_s, u"npm test -- --grep вход"_s}})));
+        QCOMPARE(f.panel->cards().size(), 1);
+        QCOMPARE(f.titles(), QStringList{u"Разрешить: Bash"_s});
+        auto* input = f.panel->cards().first()->findChild<QLabel*>(u"permissionInput"_s);
+        QCOMPARE(input->text(), u"npm test -- --grep вход"_s);
+        QVERIFY(input->isVisibleTo(f.panel.get()));
+
+        QTest::mouseClick(f.panel->cards().first()->findChild<QPushButton*>(button), Qt::LeftButton);
+        QVERIFY(f.panel->cards().isEmpty()); // gone at once, before the console answers
+        QTRY_COMPARE(f.decisions(), QList<QJsonValue>{decision(u"p-1"_s, wire)});
+        QTRY_COMPARE(f.controller->feed()->cursor(), 2); // the console's decision event
+        QVERIFY(f.panel->cards().isEmpty());
+        QCOMPARE(f.controller->lastError(), std::nullopt);
+    }
+
+    void refusedDecisionPutsTheCardBack()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(request(u"p-1"_s, u"Edit"_s, {{u"file_path"_s, u"src/login.ts"_s}},
+                               {{u"kind"_s, u"edit"_s}, {u"title"_s, u"Изменить"_s}, {u"subtitle"_s, u"login.ts"_s}})));
+        f.console.addFault(HttpFault::route("POST", kDecisions).respond(Response::error(500, u"x"_s)).times(1));
+        QTest::mouseClick(f.panel->cards().first()->findChild<QPushButton*>(u"allowButton"_s), Qt::LeftButton);
+        QVERIFY(f.panel->cards().isEmpty());
+        QTRY_VERIFY(f.controller->lastError().has_value());
+        QTRY_COMPARE(f.panel->cards().size(), 1);
+        QCOMPARE(f.titles(), QStringList{u"Разрешить: Изменить login.ts"_s});
+
+        // The same card answers again, and this time the console takes it.
+        QTest::mouseClick(f.panel->cards().first()->findChild<QPushButton*>(u"allowButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.decisions().size(), 2);
+        QCOMPARE(f.decisions().last(), QJsonValue(decision(u"p-1"_s, u"allow"_s)));
+        QTRY_COMPARE(f.controller->feed()->cursor(), 2); // the console's decision event
+        QVERIFY(f.panel->cards().isEmpty());
+    }
+
+    void threeCardsInOrderAndTheMiddleDecided()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(request(u"p-1"_s, u"Bash"_s, {{u"command"_s, u"ls"_s}})));
+        QVERIFY(f.push(request(u"p-2"_s, u"Read"_s)));
+        QVERIFY(f.push(request(u"p-3"_s, u"Write"_s, {{u"file_path"_s, u"a.txt"_s}, {u"content"_s, u"x"_s}})));
+        QCOMPARE(f.titles(), (QStringList{u"Разрешить: Bash"_s, u"Разрешить: Read"_s, u"Разрешить: Write"_s}));
+        // An empty summary shows no input box.
+        QVERIFY(!f.panel->cards()[1]->findChild<QScrollArea*>(u"permissionInputScroll"_s)->isVisibleTo(f.panel.get()));
+        QVERIFY(f.panel->cards()[0]->findChild<QScrollArea*>(u"permissionInputScroll"_s)->isVisibleTo(f.panel.get()));
+        PermissionCard* first = f.panel->cards()[0];
+
+        QTest::mouseClick(f.panel->cards()[1]->findChild<QPushButton*>(u"denyButton"_s), Qt::LeftButton);
+        QCOMPARE(f.titles(), (QStringList{u"Разрешить: Bash"_s, u"Разрешить: Write"_s}));
+        QCOMPARE(f.panel->cards()[0], first); // the others keep their cards
+        QTRY_COMPARE(f.decisions(), QList<QJsonValue>{decision(u"p-2"_s, u"deny"_s)});
+
+        f.fit();
+        test::saveShot(f.panel->window(), u"permission-panel-two-dark"_s);
+    }
+
+    void wideInputScrollsInsteadOfWrapping()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        const QString wide = QString(u"echo "_s).repeated(60);
+        QVERIFY(f.push(request(u"p-1"_s, u"Bash"_s, {{u"command"_s, wide + u"\n2\n3\n4\n5\n6\n7"_s}})));
+        f.fit();
+        PermissionCard* card = f.panel->cards().first();
+        auto* scroll = card->findChild<QScrollArea*>(u"permissionInputScroll"_s);
+        auto* input = card->findChild<QLabel*>(u"permissionInput"_s);
+        QCOMPARE(input->text().count(u'\n'), 5);
+        QVERIFY(input->width() > scroll->viewport()->width());
+        QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(card->width() <= f.panel->width());
+    }
+
+    void narrowStacksTheButtons()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(request(u"p-1"_s, u"Bash"_s, {{u"command"_s, u"npm run build"_s}})));
+        f.fit();
+        PermissionCard* card = f.panel->cards().first();
+        QVERIFY(!card->stacked());
+        auto* allow = card->findChild<QPushButton*>(u"allowButton"_s);
+        auto* deny = card->findChild<QPushButton*>(u"denyButton"_s);
+        QVERIFY(qAbs(allow->geometry().center().y() - deny->geometry().center().y()) <= 1);
+        QVERIFY(allow->x() < deny->x());
+
+        f.panel->resize(360, f.panel->height());
+        f.fit();
+        QVERIFY(card->stacked());
+        QTRY_VERIFY(allow->y() < deny->y());
+        QCOMPARE(allow->x(), deny->x());
+        test::saveShot(f.panel->window(), u"permission-panel-narrow-dark"_s);
+    }
+
+    void ctrlReturnAllowsTheFirst()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(request(u"p-1"_s, u"Bash"_s, {{u"command"_s, u"ls"_s}})));
+        QVERIFY(f.push(request(u"p-2"_s, u"Read"_s)));
+        f.panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.panel.get()));
+        QTest::keyClick(f.panel.get(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(f.titles(), QStringList{u"Разрешить: Read"_s});
+        QTRY_COMPARE(f.decisions(), QList<QJsonValue>{decision(u"p-1"_s, u"allow"_s)});
+    }
+
+    void shots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void shots()
+    {
+        QFETCH(bool, dark);
+        Fixture f(dark);
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(request(u"p-1"_s, u"Bash"_s,
+                               {{u"command"_s, u"npm test -- --grep \"пароль с пробелом\" && git diff --stat src/auth/login.ts src/auth/form.ts"_s}},
+                               {{u"kind"_s, u"bash"_s}, {u"title"_s, u"Выполнить"_s}, {u"subtitle"_s, u"npm test"_s}})));
+        QVERIFY(f.push(request(u"p-2"_s, u"Edit"_s,
+                               {{u"file_path"_s, u"src/auth/login.ts"_s}, {u"old_string"_s, u"password.trim()"_s},
+                                {u"new_string"_s, u"password"_s}})));
+        QCOMPARE(f.panel->cards().size(), 2);
+        const QString suffix = dark ? u"dark"_s : u"light"_s;
+        f.panel->resize(720, 10);
+        f.fit();
+        QVERIFY(!f.panel->cards().first()->stacked());
+        test::saveShot(f.panel.get(), u"permission-panel-wide-"_s + suffix);
+        f.panel->resize(380, 10);
+        f.fit();
+        QVERIFY2(f.panel->cards().first()->stacked(), qPrintable(QString::number(f.panel->width()) + u' ' + QString::number(f.panel->cards().first()->width())));
+        test::saveShot(f.panel.get(), u"permission-panel-small-"_s + suffix);
+    }
+};
+
+} // namespace zuvex
+
+QTEST_MAIN(zuvex::TestPermissionPanel)
+#include "tst_permission_panel.moc"
