@@ -165,10 +165,15 @@ void Outbox::load()
 
 bool Outbox::enqueue(OutboxItem item)
 {
+    QList<OutboxItem> before = m_items;
     m_items.append(std::move(item));
     while (m_items.size() > maxItems)
         m_items.removeFirst();
-    return save();
+    if (save())
+        return true;
+    // Not on disk, so not kept: a restart would lose it while the caller thinks it waits.
+    m_items = std::move(before);
+    return false;
 }
 
 QCoro::Task<QByteArray> Outbox::send(V2Request request, QString label, std::shared_ptr<V2Transport> transport)
@@ -187,12 +192,8 @@ QCoro::Task<QByteArray> Outbox::send(V2Request request, QString label, std::shar
                                                : std::nullopt;
         if (!item)
             throw V2Failure::from(failure);
-        const QString id = item->id;
-        if (!enqueue(std::move(*item))) {
-            // Not on disk, so not kept: a restart would lose it while the user thinks it waits.
-            m_items.removeIf([&](const OutboxItem& queued) { return queued.id == id; });
+        if (!enqueue(std::move(*item)))
             throw V2Failure::from(failure);
-        }
         throw OutboxQueued(label);
     }
     if (!isSuccess(reply->status))

@@ -51,7 +51,7 @@ public:
     int queuedCount() const { return int(m_items.size()); }
 
     //! Appends the item (the oldest give way beyond maxItems), then saves; false when the file
-    //! could not be written (the item is queued in memory all the same).
+    //! could not be written, and then the queue is left as it was.
     bool enqueue(OutboxItem item);
 
     //! Sends `request`; the body of a 2xx reply. When the transport fails the write is queued and

@@ -155,7 +155,8 @@ QCoro::Task<T> HybridV2::keptWhenOffline(QList<QString> segments, Body body, QSt
         throw *offline;
     if (stamps.newId)
         item->id = stamps.newId();
-    outbox->enqueue(std::move(*item));
+    if (!outbox->enqueue(std::move(*item))) // not on disk: the user must not think it waits
+        throw *offline;
     throw OutboxQueued(label);
 }
 

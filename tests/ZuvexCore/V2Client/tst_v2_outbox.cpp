@@ -127,6 +127,21 @@ private Q_SLOTS:
         QCOMPARE(file.first().toObject().value(u"path"_s).toString(), touchPath(2));
     }
 
+    void anItemThatCannotBeSavedLeavesTheQueueAsItWas()
+    {
+        const QString folder = m_dir->filePath(u"sub"_s);
+        Outbox outbox(folder + u"/outbox-v2.json"_s);
+        for (int n = 1; n <= Outbox::maxItems; ++n)
+            QVERIFY(outbox.enqueue(item(n)));
+        QVERIFY(QDir(folder).removeRecursively());
+        writeFile(folder, "a file where the folder should be");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"outbox: the queue could not be written to .*sub"_s));
+        QVERIFY(!outbox.enqueue(item(101)));
+        QCOMPARE(outbox.queuedCount(), Outbox::maxItems);
+        QCOMPARE(outbox.queued().first().path, touchPath(1));
+        QCOMPARE(outbox.queued().last().path, touchPath(100));
+    }
+
     void flushSendsOldestFirst()
     {
         Outbox outbox(filePath());

@@ -8,9 +8,11 @@
 #include "support/TestSupport.h"
 #include "tools/console/TestConsole.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -487,6 +489,23 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last().rawTarget(), (u"/relay"_s + path).toUtf8());
         QCOMPARE(test::parseJson(sent.last().body), body);
+    }
+
+    void anOfflineWriteThatCannotBeKeptFailsAsOffline()
+    {
+        const QString blocker = m_dir->filePath(u"blocker"_s);
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a file where the folder should be");
+        file.close();
+        m_outbox = std::make_unique<Outbox>(blocker + u"/outbox-v2.json"_s);
+        m_hybrid = std::make_unique<HybridV2>(make());
+        offline();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"outbox: the queue could not be written to .*blocker"_s));
+        const auto failure = test::failureOf<V2Failure>(m_hybrid->postLeadMessage(u"f-menu"_s, u"Как дела?"_s));
+        QVERIFY(failure);
+        QVERIFY(failure->isOffline());
+        QCOMPARE(m_outbox->queuedCount(), 0);
     }
 
     void refusedOrAnsweredWritesAreNotKept()
