@@ -3,7 +3,10 @@
 #include "App/Kit/ButtonStyles.h"
 #include "App/Kit/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -17,14 +20,27 @@ ZuvexButton::ZuvexButton(Kind kind, const QString& text, QWidget* parent) : QPus
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+namespace {
+
+int padding(ZuvexButton::Kind kind) { return kind == ZuvexButton::Kind::primary ? 14 : 12; }
+
+} // namespace
+
 QSize ZuvexButton::sizeHint() const
 {
-    const int pad = m_kind == Kind::primary ? 14 : 12;
-    const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text()) + 2 * pad;
+    const QFontMetricsF metrics(font());
+    // Rounded up: a width rounded down is a fraction short of the text, which then gets cut.
+    int width = int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * padding(m_kind);
     if (!icon().isNull())
         width += iconSize().width() + 6;
-    return {width, std::max(30, metrics.height() + 8)};
+    return {width, std::max(30, int(std::ceil(metrics.height())) + 8)};
+}
+
+QString ZuvexButton::shownText() const
+{
+    const QFontMetricsF metrics(font());
+    const qreal room = width() - 2 * padding(m_kind);
+    return metrics.horizontalAdvance(text()) <= room ? text() : metrics.elidedText(text(), Qt::ElideRight, room);
 }
 
 void ZuvexButton::paintEvent(QPaintEvent*)
@@ -54,9 +70,8 @@ void ZuvexButton::paintEvent(QPaintEvent*)
         painter.setPen(look.text);
     }
     painter.setFont(font());
-    const int pad = m_kind == Kind::primary ? 14 : 12;
-    painter.drawText(rect().adjusted(pad, 0, -pad, 0), Qt::AlignCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * pad));
+    const int pad = padding(m_kind);
+    painter.drawText(QRectF(rect()).adjusted(pad, 0, -pad, 0), Qt::AlignCenter, shownText());
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

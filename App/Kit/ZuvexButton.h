@@ -18,6 +18,8 @@ public:
     bool hovered() const { return m_hover; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    //! The label as painted: whole at the hinted width, cut with "…" only when squeezed.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

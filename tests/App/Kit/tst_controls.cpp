@@ -115,6 +115,27 @@ private Q_SLOTS:
         QTEST(look.opacity, "opacity");
     }
 
+    void labelIsWholeAtItsOwnWidth_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("label");
+        for (const QString& label : {u"Разрешить"_s, u"Разрешать такие в этом разговоре"_s, u"Отклонить"_s,
+                                     u"Сохранить"_s, u"Продолжить работу"_s}) {
+            QTest::newRow(qPrintable(u"primary "_s + label)) << int(ZuvexButton::Kind::primary) << label;
+            QTest::newRow(qPrintable(u"bordered "_s + label)) << int(ZuvexButton::Kind::bordered) << label;
+        }
+    }
+    void labelIsWholeAtItsOwnWidth()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, label);
+        ZuvexButton button(ZuvexButton::Kind(kind), label);
+        button.resize(button.sizeHint());
+        QCOMPARE(button.shownText(), label);
+        button.resize(button.sizeHint().width() - 20, button.sizeHint().height());
+        QVERIFY(button.shownText().endsWith(QChar(0x2026)));
+    }
+
     void buttonTracksHover()
     {
         ZuvexButton button(ZuvexButton::Kind::primary, u"Продолжить"_s);
