@@ -9,6 +9,7 @@
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -153,6 +154,11 @@ private Q_SLOTS:
         QCOMPARE(clicks.size(), 1);
         gauge.follow(nullptr);
         controller.reset();
+        // The controller's waits end on the fake clock; let them finish so that no frame outlives the test.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        clock.advance(120s);
+        QCoreApplication::processEvents();
     }
 
     void shots_data()
