@@ -19,6 +19,7 @@ const QHash<QString, char32_t>& symbolTable()
     {u"arrow.up.right.square"_s, 0xe89e}, // open_in_new
     {u"arrow.uturn.backward"_s, 0xe166}, // undo
     {u"bell"_s, 0xe7f4}, // notifications
+    {u"bolt"_s, 0xea0b}, // bolt
     {u"book"_s, 0xea19}, // menu_book
     {u"bubble.left.and.bubble.right"_s, 0xe0bf}, // forum
     {u"chart.bar"_s, 0xe26b}, // bar_chart
@@ -54,12 +55,14 @@ const QHash<QString, char32_t>& symbolTable()
     {u"pencil"_s, 0xe3c9}, // edit
     {u"person.badge.plus"_s, 0xe7fe}, // person_add
     {u"person.crop.circle"_s, 0xe853}, // account_circle
+    {u"photo"_s, 0xe3f4}, // image
     {u"photo.on.rectangle"_s, 0xe413}, // photo_library
     {u"plus"_s, 0xe145}, // add
     {u"point.3.connected.trianglepath.dotted"_s, 0xe97a}, // account_tree
     {u"questionmark.bubble"_s, 0xe94c}, // contact_support
     {u"rectangle.portrait.and.arrow.right"_s, 0xe9ba}, // logout
     {u"safari"_s, 0xe87a}, // explore
+    {u"scroll"_s, 0xef6e}, // receipt_long
     {u"shield.lefthalf.filled"_s, 0xe9e0}, // shield
     {u"sidebar.left"_s, 0xf114}, // view_sidebar
     {u"slash.circle"_s, 0xe14b}, // block
@@ -68,6 +71,7 @@ const QHash<QString, char32_t>& symbolTable()
     {u"square.and.arrow.up"_s, 0xe6b8}, // ios_share
     {u"square.and.pencil"_s, 0xe745}, // edit_note
     {u"star"_s, 0xe838}, // star
+    {u"stop"_s, 0xef71}, // stop_circle
     {u"stop.fill"_s, 0xe047}, // stop
     {u"trash"_s, 0xe872}, // delete
     {u"tray.and.arrow.down"_s, 0xe168}, // move_to_inbox
