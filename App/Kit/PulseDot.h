@@ -21,6 +21,7 @@ public:
     explicit PulseDot(QColor color, bool alive, QWidget* parent = nullptr);
 
     void setColor(QColor color);
+    QColor color() const { return m_color; }
     void setAlive(bool alive);
     bool alive() const { return m_alive; }
     //! Whether redraws are scheduled (only while alive and shown).

@@ -57,13 +57,7 @@ void ChatFeed::jump()
 
 void ChatFeed::restyle()
 {
-    const QString accent = m_preferences ? m_preferences->stringValue(u"zuvex.accent"_s).value_or(u"#C9F24D"_s)
-                                         : u"#C9F24D"_s;
-    FeedLook look = FeedLook::of(palette(), accent);
-    look.sizes = FeedTextSizes::fromStored(m_preferences ? m_preferences->doubleValue(u"zuvex.textScale"_s)
-                                                         : std::nullopt);
-    look.owner = m_owner;
-    m_model->setLook(std::move(look));
+    m_model->setLook(FeedLook::stored(palette(), m_preferences, m_owner));
 }
 
 void ChatFeed::placeButton()

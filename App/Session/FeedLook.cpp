@@ -1,6 +1,9 @@
 #include "App/Session/FeedLook.h"
 
 #include "App/Kit/Theme.h"
+#include "App/Platform/Preferences.h"
+
+using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
@@ -28,6 +31,15 @@ FeedLook FeedLook::of(const QPalette& palette, const QString& storedAccent)
     look.accent = t.accent;
     look.accentInk = t.accentInk;
     look.highlight = palette.color(QPalette::Highlight);
+    return look;
+}
+
+FeedLook FeedLook::stored(const QPalette& palette, const Preferences* preferences, const QString& owner)
+{
+    FeedLook look = of(palette, preferences ? preferences->stringValue(u"zuvex.accent"_s).value_or(u"#C9F24D"_s)
+                                            : u"#C9F24D"_s);
+    look.sizes = FeedTextSizes::fromStored(preferences ? preferences->doubleValue(u"zuvex.textScale"_s) : std::nullopt);
+    look.owner = owner;
     return look;
 }
 

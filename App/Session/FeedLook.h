@@ -10,6 +10,8 @@
 
 namespace zuvex {
 
+class Preferences;
+
 //! The colours, fonts and sizes the feed rows are painted with, resolved once per appearance,
 //! accent, text scale and owner name; the rows are restyled when any of them changes.
 struct FeedLook
@@ -44,6 +46,9 @@ struct FeedLook
 
     //! The theme's tokens for the palette's appearance and the stored accent.
     static FeedLook of(const QPalette& palette, const QString& storedAccent);
+    //! The same, with the accent and the text scale read from `preferences` (the defaults
+    //! without them) and the owner's name.
+    static FeedLook stored(const QPalette& palette, const Preferences* preferences, const QString& owner);
 
     QFont font(double size, QFont::Weight weight = QFont::Normal) const;
     QFont monospace(double size, QFont::Weight weight = QFont::Normal) const;

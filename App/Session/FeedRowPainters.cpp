@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-namespace {
+namespace FeedPaint {
 
 QColor faded(QColor color, double opacity)
 {
@@ -55,9 +55,8 @@ void paintDocument(QPainter& painter, const QTextDocument* document, QPointF ori
     painter.restore();
 }
 
-//! One line of text in a font and colour, elided at the end to a width when asked.
 void drawLine(QPainter& painter, const QFont& font, const QColor& color, QPointF topLeft, const QString& text,
-              qreal maxWidth = -1)
+              qreal maxWidth)
 {
     const QFontMetricsF metrics(font);
     const QString shown = maxWidth >= 0 ? metrics.elidedText(text, Qt::ElideRight, maxWidth) : text;
@@ -65,6 +64,25 @@ void drawLine(QPainter& painter, const QFont& font, const QColor& color, QPointF
     painter.setPen(color);
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), shown);
 }
+
+QColor toneColor(const FeedLook& look, AgentTone tone)
+{
+    switch (tone) {
+    case AgentTone::ok: return look.ok;
+    case AgentTone::accent: return look.accent;
+    case AgentTone::doneGrey: return faded(look.secondary, 0.6);
+    case AgentTone::danger: return look.danger;
+    case AgentTone::orange: return look.orange;
+    case AgentTone::silent: return faded(look.secondary, 0.45);
+    }
+    return look.secondary;
+}
+
+} // namespace FeedPaint
+
+namespace {
+
+using namespace FeedPaint;
 
 QFont tracked(QFont font, qreal spacing)
 {
@@ -540,19 +558,6 @@ private:
 };
 
 // ---- sub-agent cards
-
-QColor toneColor(const FeedLook& look, AgentTone tone)
-{
-    switch (tone) {
-    case AgentTone::ok: return look.ok;
-    case AgentTone::accent: return look.accent;
-    case AgentTone::doneGrey: return faded(look.secondary, 0.6);
-    case AgentTone::danger: return look.danger;
-    case AgentTone::orange: return look.orange;
-    case AgentTone::silent: return faded(look.secondary, 0.45);
-    }
-    return look.secondary;
-}
 
 class AgentCardPainter final : public RowPainter
 {

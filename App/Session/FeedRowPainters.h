@@ -2,6 +2,7 @@
 
 #include "App/Kit/FeedRichText.h"
 #include "App/Kit/FeedRowPainter.h"
+#include "App/Session/AgentText.h"
 #include "App/Session/FeedLook.h"
 #include "ZuvexCore/Live/FeedRow.h"
 #include "ZuvexCore/Live/SubagentRun.h"
@@ -17,7 +18,22 @@ namespace RowState {
 inline constexpr quint32 thinkingExpanded = 1u << 0;
 inline constexpr quint32 inputOpen = 1u << 1;
 inline constexpr quint32 outputOpen = 1u << 2;
+//! The task of a sub-agent is shown on its feed page.
+inline constexpr quint32 promptOpen = 1u << 3;
 } // namespace RowState
+
+//! Drawing pieces the feed's painters share.
+namespace FeedPaint {
+QColor faded(QColor color, double opacity);
+RichText::Style textStyle(const FeedLook& look, qreal size, const QColor& color);
+//! Draws a document at `origin` with the selection of its `index`-th selectable text.
+void paintDocument(QPainter& painter, const QTextDocument* document, QPointF origin, const FeedPaintState& state,
+                   int index, const QColor& color);
+//! One line of text in a font and colour, elided at the end to a width when asked.
+void drawLine(QPainter& painter, const QFont& font, const QColor& color, QPointF topLeft, const QString& text,
+              qreal maxWidth = -1);
+QColor toneColor(const FeedLook& look, AgentTone tone);
+} // namespace FeedPaint
 
 //! The frame with a coloured dot that assistant texts, errors and tool calls share.
 struct Step
