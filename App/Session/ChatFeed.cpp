@@ -2,6 +2,7 @@
 
 #include "App/Kit/FeedView.h"
 #include "App/Platform/Preferences.h"
+#include "App/Session/FeedExtraRows.h"
 #include "App/Session/SessionFeedModel.h"
 #include "App/Session/ToEndButton.h"
 
@@ -25,6 +26,8 @@ ChatFeed::ChatFeed(SessionFeed* feed, Preferences* preferences, std::optional<QS
     connect(m_view, &FeedView::rowActivated, this, [this](const QString& rowId, const QString& name) {
         if (name == "open"_L1)
             Q_EMIT openAgent(rowId);
+        else if (name == FeedExtraRows::earlierAction)
+            m_model->showEarlier();
     });
     if (preferences) {
         connect(preferences, &Preferences::changed, this, [this](const QString& key) {

@@ -1,9 +1,12 @@
 #include "App/Session/SessionFeedModel.h"
 
+#include "App/Session/FeedExtraRows.h"
 #include "App/Session/FeedRowPainters.h"
 #include "ZuvexCore/Live/SessionFeed.h"
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
@@ -19,6 +22,9 @@ SessionFeedModel::SessionFeedModel(SessionFeed* feed, std::optional<QString> par
     // A feed that goes away (its chat closed first) leaves an empty view, not dangling rows.
     connect(feed, &QObject::destroyed, this, [this] {
         m_shown.clear();
+        m_first = 0;
+        m_extra = Extra::none;
+        m_extraKey.clear();
         Q_EMIT reset();
     });
     rebuild();
@@ -32,6 +38,100 @@ void SessionFeedModel::setLook(FeedLook look)
     Q_EMIT reset();
 }
 
+void SessionFeedModel::setWindow(std::optional<qsizetype> window)
+{
+    if (window)
+        window = std::max<qsizetype>(*window, 0);
+    if (window == m_window)
+        return;
+    const qsizetype before = m_first;
+    m_window = window;
+    const qsizetype first = firstFor(m_shown.size());
+    if (first > before) {
+        // Only a host that narrows its window gets here; the view starts over.
+        rebuild();
+        Q_EMIT reset();
+        return;
+    }
+    if (first < before) {
+        m_first = first;
+        Q_EMIT rowsInserted(head(), before - first);
+    }
+    syncExtra();
+}
+
+void SessionFeedModel::showEarlier()
+{
+    if (m_window)
+        setWindow(*m_window + pageSize);
+}
+
+void SessionFeedModel::setPlaceholder(std::optional<Placeholder> placeholder)
+{
+    if (placeholder == m_placeholder)
+        return;
+    m_placeholder = std::move(placeholder);
+    syncExtra();
+}
+
+qsizetype SessionFeedModel::firstFor(qsizetype size) const
+{
+    return m_window ? std::max<qsizetype>(0, size - *m_window) : 0;
+}
+
+SessionFeedModel::Extra SessionFeedModel::extraNow() const
+{
+    if (m_first > 0)
+        return Extra::earlier;
+    if (m_placeholder && m_feed && m_feed->rows().isEmpty())
+        return Extra::placeholder;
+    return Extra::none;
+}
+
+QString SessionFeedModel::extraKey() const
+{
+    switch (m_extra) {
+    case Extra::none: return {};
+    case Extra::earlier: return FeedExtraRows::earlierText(m_first);
+    case Extra::placeholder:
+        return (m_placeholder->loaded ? u"1"_s : u"0"_s) + m_placeholder->projectName;
+    }
+    return {};
+}
+
+void SessionFeedModel::syncExtra()
+{
+    const Extra wanted = extraNow();
+    if (wanted == m_extra) {
+        const QString key = extraKey();
+        if (m_extra != Extra::none && key != m_extraKey) {
+            m_extraKey = key;
+            Q_EMIT rowsChanged(0, 1);
+        }
+        return;
+    }
+    if (m_extra != Extra::none) {
+        m_extra = Extra::none;
+        m_extraKey.clear();
+        Q_EMIT rowsRemoved(0, 1);
+    }
+    if (wanted != Extra::none) {
+        m_extra = wanted;
+        m_extraKey = extraKey();
+        Q_EMIT rowsInserted(0, 1);
+    }
+}
+
+void SessionFeedModel::slideWindow()
+{
+    const qsizetype first = firstFor(m_shown.size());
+    if (first > m_first) {
+        const qsizetype gone = first - m_first;
+        m_first = first;
+        Q_EMIT rowsRemoved(head(), gone);
+    }
+}
+
 bool SessionFeedModel::shows(qsizetype feedIndex) const
 {
     const QString parent = m_feed->rowParent().value(m_feed->rows()[feedIndex].id());
@@ -41,27 +141,45 @@ bool SessionFeedModel::shows(qsizetype feedIndex) const
 void SessionFeedModel::rebuild()
 {
     m_shown.clear();
-    if (!m_feed)
-        return;
-    for (qsizetype i = 0; i < m_feed->rows().size(); ++i)
-        if (shows(i))
-            m_shown.append(i);
+    m_first = 0;
+    if (m_feed) {
+        for (qsizetype i = 0; i < m_feed->rows().size(); ++i)
+            if (shows(i))
+                m_shown.append(i);
+        m_first = firstFor(m_shown.size());
+    }
+    m_extra = extraNow();
+    m_extraKey = extraKey();
 }
 
 qsizetype SessionFeedModel::shownIndex(qsizetype feedIndex) const
 {
-    const auto it = std::lower_bound(m_shown.cbegin(), m_shown.cend(), feedIndex);
-    return it != m_shown.cend() && *it == feedIndex ? qsizetype(it - m_shown.cbegin()) : -1;
+    const auto it = std::lower_bound(m_shown.cbegin() + m_first, m_shown.cend(), feedIndex);
+    return it != m_shown.cend() && *it == feedIndex ? head() + qsizetype(it - m_shown.cbegin()) - m_first : -1;
+}
+
+qsizetype SessionFeedModel::feedIndex(qsizetype index) const
+{
+    if (index < head() || index >= count())
+        return -1;
+    return m_shown[m_first + index - head()];
+}
+
+qsizetype SessionFeedModel::count() const
+{
+    return head() + m_shown.size() - m_first;
 }
 
 QString SessionFeedModel::rowId(qsizetype index) const
 {
-    return m_feed->rows()[m_shown[index]].id();
+    if (index < head())
+        return m_extra == Extra::earlier ? earlierRowId : placeholderRowId;
+    return m_feed->rows()[feedIndex(index)].id();
 }
 
 const SubagentRun* SessionFeedModel::runOf(qsizetype index) const
 {
-    const FeedRow& row = m_feed->rows()[m_shown[index]];
+    const FeedRow& row = m_feed->rows()[feedIndex(index)];
     if (row.kind() != FeedRow::Kind::tool)
         return nullptr;
     const auto it = m_feed->agentIndex().constFind(row.id());
@@ -70,27 +188,42 @@ const SubagentRun* SessionFeedModel::runOf(qsizetype index) const
 
 std::unique_ptr<FeedRowPainter> SessionFeedModel::painter(qsizetype index, quint32 state) const
 {
-    return FeedRowPainters::make(m_feed->rows()[m_shown[index]], runOf(index), state, m_look);
+    if (index < head()) {
+        if (m_extra == Extra::earlier)
+            return FeedExtraRows::earlier(m_first, m_look);
+        return FeedExtraRows::placeholder(m_placeholder->loaded, m_placeholder->projectName, m_look);
+    }
+    return FeedRowPainters::make(m_feed->rows()[feedIndex(index)], runOf(index), state, m_look);
 }
 
 bool SessionFeedModel::refresh(FeedRowPainter& painter, qsizetype index) const
 {
-    return FeedRowPainters::refresh(painter, m_feed->rows()[m_shown[index]], runOf(index));
+    if (index < head())
+        return false;
+    return FeedRowPainters::refresh(painter, m_feed->rows()[feedIndex(index)], runOf(index));
 }
 
 qreal SessionFeedModel::estimate(qsizetype index, qreal width) const
 {
-    return FeedRowPainters::estimate(m_feed->rows()[m_shown[index]], runOf(index), width, *m_look);
+    if (index < head())
+        return FeedExtraRows::estimate(m_extra == Extra::earlier, *m_look);
+    return FeedRowPainters::estimate(m_feed->rows()[feedIndex(index)], runOf(index), width, *m_look);
 }
 
 void SessionFeedModel::onRowsAppended(qsizetype first, qsizetype count)
 {
-    const qsizetype before = m_shown.size();
+    // In steps, each announced with the model already in its state: the placeholder goes, the
+    // rows come at the end, the oldest leave the window, the earlier-rows button follows.
+    syncExtra();
+    const qsizetype before = this->count();
+    const qsizetype shownBefore = m_shown.size();
     for (qsizetype i = first; i < first + count; ++i)
         if (shows(i))
             m_shown.append(i);
-    if (m_shown.size() > before)
-        Q_EMIT rowsInserted(before, m_shown.size() - before);
+    if (m_shown.size() > shownBefore)
+        Q_EMIT rowsInserted(before, m_shown.size() - shownBefore);
+    slideWindow();
+    syncExtra();
 }
 
 void SessionFeedModel::onRowsReplaced(qsizetype first, qsizetype count)
@@ -105,9 +238,12 @@ void SessionFeedModel::onRowsRemoved(qsizetype first, qsizetype count)
     Q_UNUSED(first);
     Q_UNUSED(count);
     const QList<qsizetype> old = m_shown;
+    const qsizetype oldFirst = m_first;
+    const Extra oldExtra = m_extra;
+    const QString oldKey = m_extraKey;
     rebuild();
     // Removal is rare (a feed rebuilt from the console's record): the view starts over.
-    if (old != m_shown)
+    if (old != m_shown || oldFirst != m_first || oldExtra != m_extra || oldKey != m_extraKey)
         Q_EMIT reset();
 }
 

@@ -17,11 +17,30 @@ struct SubagentRun;
 //! The rows of one chat feed as a feed view shows them: the top-level rows, or the rows of one
 //! sub-agent's own work, with "Agent"/"Task" calls whose run the feed holds drawn as agent
 //! cards. The feed's row and run signals become per-row changes of the view.
+//!
+//! A chat screen's feed shows only a window of its newest rows, with the earlier-rows button
+//! above them, and a placeholder while the chat has no row at all; both are rows of their own.
 class SessionFeedModel final : public FeedViewModel
 {
     Q_OBJECT
 
 public:
+    //! What stands above the feed's rows, if anything.
+    enum class Extra { none, placeholder, earlier };
+
+    //! What the empty chat says: its history is still loading, or it has been read and is empty.
+    struct Placeholder
+    {
+        bool loaded = false;
+        QString projectName;
+        bool operator==(const Placeholder&) const = default;
+    };
+
+    //! The first window, the step of the earlier-rows button and the most it counts.
+    static constexpr qsizetype pageSize = 300;
+    static inline const QString placeholderRowId = QStringLiteral("zuvex.placeholder");
+    static inline const QString earlierRowId = QStringLiteral("zuvex.earlier");
+
     //! With `parentId` the rows of that sub-agent; without it the rows no sub-agent produced.
     explicit SessionFeedModel(SessionFeed* feed, std::optional<QString> parentId = std::nullopt,
                               QObject* parent = nullptr);
@@ -31,10 +50,22 @@ public:
     void setLook(FeedLook look);
     const FeedLook& look() const { return *m_look; }
 
-    //! The feed row shown at a view index.
-    qsizetype feedIndex(qsizetype index) const { return m_shown.value(index, -1); }
+    //! Only the newest `window` rows are shown (none: every row).
+    void setWindow(std::optional<qsizetype> window);
+    const std::optional<qsizetype>& window() const { return m_window; }
+    //! The earlier-rows button's click: `pageSize` more rows. The window never shrinks.
+    void showEarlier();
+    //! Rows left out above the window.
+    qsizetype hiddenCount() const { return m_first; }
+    //! Shown while the feed has no row at all; none shows nothing there.
+    void setPlaceholder(std::optional<Placeholder> placeholder);
+    const std::optional<Placeholder>& placeholder() const { return m_placeholder; }
+    Extra extra() const { return m_extra; }
 
-    qsizetype count() const override { return m_shown.size(); }
+    //! The feed row shown at a view index; -1 for the placeholder and the earlier-rows button.
+    qsizetype feedIndex(qsizetype index) const;
+
+    qsizetype count() const override;
     QString rowId(qsizetype index) const override;
     std::unique_ptr<FeedRowPainter> painter(qsizetype index, quint32 state) const override;
     bool refresh(FeedRowPainter& painter, qsizetype index) const override;
@@ -46,6 +77,16 @@ private:
     //! The view index of a feed row, or -1 when it is not shown.
     qsizetype shownIndex(qsizetype feedIndex) const;
     void rebuild();
+    qsizetype head() const { return m_extra == Extra::none ? 0 : 1; }
+    //! The first of `size` candidate rows that the window shows.
+    qsizetype firstFor(qsizetype size) const;
+    Extra extraNow() const;
+    //! What the extra row says, to tell whether it must be drawn again.
+    QString extraKey() const;
+    //! Brings the extra row in line with the state, announcing what changed.
+    void syncExtra();
+    //! Moves the window's first row to where the window says, announcing the rows.
+    void slideWindow();
 
     void onRowsAppended(qsizetype first, qsizetype count);
     void onRowsReplaced(qsizetype first, qsizetype count);
@@ -55,8 +96,13 @@ private:
     QPointer<SessionFeed> m_feed;
     std::optional<QString> m_parentId;
     std::shared_ptr<const FeedLook> m_look;
-    //! Feed indices of the rows shown, ascending.
+    //! Feed indices of the rows this feed shows, ascending; the window shows those from m_first.
     QList<qsizetype> m_shown;
+    qsizetype m_first = 0;
+    std::optional<qsizetype> m_window;
+    std::optional<Placeholder> m_placeholder;
+    Extra m_extra = Extra::none;
+    QString m_extraKey;
 };
 
 } // namespace zuvex

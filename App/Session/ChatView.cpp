@@ -1,0 +1,231 @@
+#include "App/Session/ChatView.h"
+
+#include "App/Kit/FeedView.h"
+#include "App/Platform/Preferences.h"
+#include "App/Session/AgentsButton.h"
+#include "App/Session/ChatFeed.h"
+#include "App/Session/PermissionPanel.h"
+#include "App/Session/SessionFeedModel.h"
+#include "App/State/Drafts.h"
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Live/SessionController.h"
+
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+ChatView::ChatView(Workspace* workspace, Workspace::Tab tab, bool active, Preferences* preferences, Clock* clock,
+                   QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_tab(std::move(tab)), m_preferences(preferences), m_active(active),
+      m_saveDraft(0.5, clock), m_layout(new QVBoxLayout(this))
+{
+    setObjectName(u"chatView"_s);
+    // The panels stand on the feed's own background.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    SessionController* controller = m_tab.controller.get();
+    SessionFeed* feed = controller->feed();
+
+    m_taskSlot = makeSlot("taskCardSlot");
+    m_feed = new ChatFeed(feed, preferences, std::nullopt, this);
+    m_feed->model()->setWindow(SessionFeedModel::pageSize);
+    m_layout->addWidget(m_feed, 1);
+    m_questionSlot = makeSlot("questionPanelSlot");
+    m_permissions = new PermissionPanel(controller, this);
+    m_layout->addWidget(m_permissions);
+    m_workingSlot = makeSlot("workingLineSlot");
+    m_composerSlot = makeSlot("composerSlot");
+
+    connect(m_feed, &ChatFeed::openAgent, this, [this](const QString& id) { openAgents({id}); });
+    connect(feed, &SessionFeed::pendingQuestionChanged, this, &ChatView::updatePieces);
+    connect(feed, &SessionFeed::pendingPermissionsChanged, this, &ChatView::updatePieces);
+    connect(feed, &SessionFeed::stateChanged, this, &ChatView::updatePieces);
+    connect(controller, &SessionController::loadedChanged, this, &ChatView::updatePlaceholder);
+    if (workspace) {
+        connect(workspace, &Workspace::taskChanged, this, &ChatView::updatePieces);
+        // The placeholder names the project as the workspace knows it now.
+        connect(workspace, &Workspace::tabsChanged, this, &ChatView::updatePlaceholder);
+        if (RelayStore* store = workspace->store())
+            connect(store, &RelayStore::projectsChanged, this, &ChatView::updatePlaceholder);
+    }
+
+    // Read at once, not at the first show: a screen that closes unseen must not store an empty
+    // text over the chat's draft.
+    if (preferences)
+        m_draft = loadDraft(*preferences, m_tab.id).value_or(QString());
+    m_feed->setActive(m_active);
+    updatePlaceholder();
+    updatePieces();
+}
+
+ChatView::~ChatView()
+{
+    m_saveDraft.cancel();
+    if (m_preferences)
+        saveDraft(*m_preferences, m_draft, m_tab.id);
+}
+
+QWidget* ChatView::makeSlot(const char* name)
+{
+    auto* slot = new QWidget(this);
+    slot->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    slot->hide();
+    m_layout->addWidget(slot);
+    return slot;
+}
+
+void ChatView::place(QWidget* slot, QPointer<QWidget>& piece, QWidget* widget)
+{
+    if (piece == widget)
+        return;
+    delete piece.data();
+    piece = widget;
+    if (widget)
+        slot->layout()->addWidget(widget);
+    updatePieces();
+}
+
+void ChatView::setTaskCard(QWidget* card)
+{
+    place(m_taskSlot, m_taskCard, card);
+}
+
+void ChatView::setQuestionPanel(QWidget* panel)
+{
+    place(m_questionSlot, m_questionPanel, panel);
+}
+
+void ChatView::setWorkingLine(QWidget* line)
+{
+    place(m_workingSlot, m_workingLine, line);
+}
+
+void ChatView::setComposer(QWidget* composer)
+{
+    place(m_composerSlot, m_composer, composer);
+    if (!composer)
+        return;
+    QList<AgentsButton*> buttons = composer->findChildren<AgentsButton*>();
+    if (auto* self = qobject_cast<AgentsButton*>(composer))
+        buttons.append(self);
+    for (AgentsButton* button : buttons)
+        connect(button, &QAbstractButton::clicked, this, [this] { openAgents({}); });
+}
+
+ChatLayout ChatView::pieces() const
+{
+    const SessionController& controller = *m_tab.controller;
+    return ChatLayout::of({m_active, controller.pendingQuestion().has_value(),
+                           !controller.pendingPermissions().isEmpty(), controller.isWorking(),
+                           m_workspace && ChatLayout::taskListsChat(m_workspace->task(), m_tab.id)});
+}
+
+void ChatView::updatePieces()
+{
+    const ChatLayout layout = pieces();
+    m_taskSlot->setVisible(layout.taskCard && m_taskCard);
+    m_questionSlot->setVisible(layout.questionPanel && m_questionPanel);
+    m_permissions->setVisible(layout.permissionPanel);
+    m_workingSlot->setVisible(layout.workingLine && m_workingLine);
+    m_composerSlot->setVisible(layout.composer && m_composer);
+}
+
+void ChatView::updatePlaceholder()
+{
+    QString project = m_tab.projectName.isEmpty() ? m_tab.projectId : m_tab.projectName;
+    if (m_workspace) {
+        const Workspace::Tab* current = m_workspace->tab(m_tab.id);
+        project = m_workspace->projectName(current ? *current : m_tab);
+    }
+    m_feed->model()->setPlaceholder(SessionFeedModel::Placeholder{m_tab.controller->loaded(), project});
+}
+
+void ChatView::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    m_feed->setActive(active);
+    updatePieces();
+    if (!active)
+        return;
+    // A tab that comes to the front shows its newest rows, unless the user had scrolled away.
+    if (following())
+        m_feed->jump();
+    focusInput();
+}
+
+void ChatView::setDraft(const QString& text)
+{
+    if (m_draft == text)
+        return;
+    m_draft = text;
+    Q_EMIT draftChanged(m_draft);
+    m_saveDraft.schedule([this, text] {
+        if (m_preferences)
+            saveDraft(*m_preferences, text, m_tab.id);
+    });
+}
+
+bool ChatView::following() const
+{
+    return m_feed->view()->following();
+}
+
+int ChatView::jumps() const
+{
+    return m_feed->view()->jumps();
+}
+
+void ChatView::followEnd()
+{
+    m_feed->jump();
+}
+
+void ChatView::openAgents(QStringList path)
+{
+    m_agentsRoute = AgentsRoute::make(std::move(path));
+    Q_EMIT agentsRouteChanged();
+}
+
+void ChatView::closeAgents()
+{
+    if (!m_agentsRoute)
+        return;
+    m_agentsRoute.reset();
+    Q_EMIT agentsRouteChanged();
+}
+
+void ChatView::focusInput()
+{
+    if (m_composer)
+        m_composer->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (m_active)
+        focusInput();
+}
+
+void ChatView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().height() != event->oldSize().height())
+        Q_EMIT spaceChanged(height());
+}
+
+} // namespace zuvex

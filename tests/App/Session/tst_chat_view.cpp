@@ -1,0 +1,606 @@
+#include "App/Kit/FeedView.h"
+#include "App/Kit/Theme.h"
+#include "App/Platform/NotificationCenter.h"
+#include "App/Platform/Preferences.h"
+#include "App/Session/AgentsButton.h"
+#include "App/Session/ChatFeed.h"
+#include "App/Session/ChatLayout.h"
+#include "App/Session/ChatView.h"
+#include "App/Session/FeedExtraRows.h"
+#include "App/Session/PermissionPanel.h"
+#include "App/Session/SessionFeedModel.h"
+#include "App/Session/ToEndButton.h"
+#include "App/State/Notifier.h"
+#include "App/State/Workspace.h"
+#include "ZuvexCore/Live/MemoryVault.h"
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Live/SessionController.h"
+#include "ZuvexCore/Relay/UrlSession.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "support/Shots.h"
+#include "support/TestSupport.h"
+#include "tools/console/ScriptedChat.h"
+#include "tools/console/TestConsole.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using zuvex::console::ScriptedChat;
+using zuvex::console::TestConsole;
+
+namespace zuvex {
+
+namespace {
+
+const QString kChat = ScriptedChat::sessionId;
+const double kNow = ScriptedChat::startTs + 60000;
+
+RelayEvent feedEvent(qint64 seq, const QString& type, QJsonObject payload)
+{
+    return json::decode<RelayEvent>(QJsonObject{
+        {u"seq"_s, seq}, {u"type"_s, type}, {u"payload"_s, payload}, {u"ts"_s, kNow + double(seq)}});
+}
+
+QJsonObject questionPayload(const QString& id)
+{
+    const QJsonObject option{{u"label"_s, u"Да"_s}};
+    const QJsonObject question{{u"question"_s, u"Продолжать?"_s},
+                               {u"multiSelect"_s, false},
+                               {u"options"_s, QJsonArray{option}}};
+    return {{u"requestId"_s, id}, {u"questions"_s, QJsonArray{question}}};
+}
+
+ProjectTask taskWith(const QStringList& chats)
+{
+    ProjectTask task;
+    task.id = u"t-1"_s;
+    task.title = u"Пароль с пробелом"_s;
+    task.status = u"open"_s;
+    task.chats = chats;
+    return task;
+}
+
+//! A store and a workspace over the test console, the scripted chat's controller (started only
+//! when a test asks) and its chat screen. The controllers and the draft's delayed save run on
+//! one fake clock.
+struct Fixture
+{
+    explicit Fixture(bool dark = true) : dark(dark)
+    {
+        port = console.start();
+        Q_ASSERT(port != 0);
+        ScriptedChat::install(console);
+        vault = std::make_shared<MemoryVault>(
+            RelayCredentials{*RelayEndpoint::fromAddress(console.baseUrl()), u"tok-1"_s, u"dev-1"_s});
+        preferences = Preferences::inMemory();
+        center = std::make_unique<MemoryNotificationCenter>();
+        notifier = std::make_unique<Notifier>(center.get(), preferences.get());
+        store = std::make_unique<RelayStore>(vault, &clock, &urlSession);
+        workspace = std::make_unique<Workspace>(store.get(), preferences.get(), notifier.get());
+    }
+    ~Fixture()
+    {
+        view.reset();
+        tab.controller.reset();
+        workspace.reset();
+        store.reset();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        clock.advance(120s);
+        QCoreApplication::processEvents();
+    }
+
+    //! A tab of the scripted chat whose controller nothing has started.
+    void makeTab(const QString& projectName = u"Зувекс (сохранено)"_s)
+    {
+        RelaySession session;
+        session.id = kChat;
+        session.projectId = ScriptedChat::projectId;
+        session.title = u"Пароль с пробелом в форме входа"_s;
+        std::shared_ptr<SessionController> controller = store->makeController(session);
+        controller->setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(kNow), Qt::UTC); });
+        tab = Workspace::Tab{kChat, std::move(controller), session.projectId, projectName, *session.title};
+    }
+    void makeView(bool active = true, QSize size = {760, 560})
+    {
+        view = std::make_unique<ChatView>(workspace.get(), tab, active, preferences.get(), &clock);
+        view->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        view->setAutoFillBackground(true);
+        view->resize(size);
+        view->show();
+    }
+    SessionController& controller() const { return *tab.controller; }
+    SessionFeed& feed() const { return *tab.controller->feed(); }
+    SessionFeedModel& model() const { return *view->feed()->model(); }
+    FeedView& feedView() const { return *view->feed()->view(); }
+
+    //! Adds user and assistant rows straight into the feed.
+    void addRows(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const qint64 seq = feed().cursor() + 1;
+            feed().apply(feedEvent(seq, i % 2 ? u"text"_s : u"user"_s,
+                               {{u"text"_s, u"Реплика номер "_s + QString::number(seq)}}));
+        }
+    }
+    //! The feed rows the screen shows, without the placeholder and the earlier-rows button.
+    qsizetype shownRows() const
+    {
+        return model().count() - (model().extra() == SessionFeedModel::Extra::none ? 0 : 1);
+    }
+    //! The earlier-rows button's text, or empty when it is not there.
+    QString earlierButton() const
+    {
+        return model().extra() == SessionFeedModel::Extra::earlier ? FeedExtraRows::earlierText(model().hiddenCount())
+                                                                    : QString();
+    }
+    void clickEarlier()
+    {
+        feedView().verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        const QRectF row = feedView().rowRect(0).translated(0, -feedView().scrollOffset());
+        QTest::mouseClick(feedView().viewport(), Qt::LeftButton, {}, QPoint(int(row.center().x()), int(row.top() + 6)));
+    }
+    std::optional<QString> storedDraft() const { return preferences->stringValue(u"zuvex.draft."_s + kChat); }
+
+    bool dark;
+    TestConsole console;
+    quint16 port = 0;
+    FakeClock clock;
+    UrlSession urlSession{{15s, 45s}, &clock};
+    std::shared_ptr<MemoryVault> vault;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<MemoryNotificationCenter> center;
+    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<RelayStore> store;
+    std::unique_ptr<Workspace> workspace;
+    Workspace::Tab tab;
+    std::unique_ptr<ChatView> view;
+};
+
+} // namespace
+
+class TestChatView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ---- which pieces show when
+
+    void pieces_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<bool>("permissions");
+        QTest::addColumn<bool>("working");
+        QTest::addColumn<bool>("task");
+        // task card, question panel, permission panel, working line, composer
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("active, idle") << true << false << false << false << false << u"----C"_s;
+        QTest::newRow("active, question") << true << true << false << false << false << u"-Q--C"_s;
+        QTest::newRow("active, permissions") << true << false << true << false << false << u"--P-C"_s;
+        QTest::newRow("active, working") << true << false << false << true << false << u"---WC"_s;
+        QTest::newRow("active, task") << true << false << false << false << true << u"T---C"_s;
+        QTest::newRow("active, all") << true << true << true << true << true << u"TQPWC"_s;
+        QTest::newRow("inactive, all") << false << true << true << true << true << u"-----"_s;
+        QTest::newRow("inactive, idle") << false << false << false << false << false << u"-----"_s;
+    }
+    void pieces()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, question);
+        QFETCH(bool, permissions);
+        QFETCH(bool, working);
+        QFETCH(bool, task);
+        QFETCH(QString, shown);
+        const auto describe = [](const ChatLayout& l) {
+            return QString(l.taskCard ? u'T' : u'-') + (l.questionPanel ? u'Q' : u'-')
+                + (l.permissionPanel ? u'P' : u'-') + (l.workingLine ? u'W' : u'-') + (l.composer ? u'C' : u'-');
+        };
+        QCOMPARE(describe(ChatLayout::of({active, question, permissions, working, task})), shown);
+
+        // The same on screen, from the chat's own state.
+        Fixture f;
+        f.makeTab();
+        f.makeView(active);
+        auto* card = new QLabel(u"карточка задачи"_s);
+        auto* panel = new QLabel(u"вопрос"_s);
+        auto* line = new QLabel(u"работает"_s);
+        auto* composer = new QLineEdit;
+        f.view->setTaskCard(card);
+        f.view->setQuestionPanel(panel);
+        f.view->setWorkingLine(line);
+        f.view->setComposer(composer);
+        qint64 seq = 0;
+        if (question)
+            f.feed().apply(feedEvent(++seq, u"question"_s, questionPayload(u"q-1"_s)));
+        if (permissions)
+            f.feed().apply(feedEvent(++seq, u"permission_request"_s, {{u"requestId"_s, u"p-1"_s}, {u"name"_s, u"Bash"_s}}));
+        f.feed().setState(working ? SessionState::running : SessionState::idle);
+        if (task)
+            f.workspace->setTask(Workspace::TaskRef{ScriptedChat::projectId, taskWith({u"s-other"_s, kChat})});
+        const QWidget* v = f.view.get();
+        const QString onScreen = QString(card->isVisibleTo(v) ? u'T' : u'-') + (panel->isVisibleTo(v) ? u'Q' : u'-')
+            + (f.view->permissionPanel()->isVisibleTo(v) ? u'P' : u'-') + (line->isVisibleTo(v) ? u'W' : u'-')
+            + (composer->isVisibleTo(v) ? u'C' : u'-');
+        QCOMPARE(onScreen, shown);
+        QVERIFY(f.view->feed()->isVisibleTo(v));
+
+        // Everything the chat held goes away again: only the composer stays on an active screen.
+        if (question)
+            f.feed().clearQuestion(u"q-1"_s);
+        if (permissions)
+            f.feed().removePermission(u"p-1"_s);
+        f.feed().setState(SessionState::idle);
+        f.workspace->setTask(std::nullopt);
+        QCOMPARE(composer->isVisibleTo(v), active);
+        QVERIFY(!card->isVisibleTo(v) && !panel->isVisibleTo(v) && !line->isVisibleTo(v));
+        QVERIFY(!f.view->permissionPanel()->isVisibleTo(v));
+    }
+
+    void taskCardRule_data()
+    {
+        QTest::addColumn<bool>("hasTask");
+        QTest::addColumn<QStringList>("chats");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("no task") << false << QStringList() << false;
+        QTest::newRow("task of other chats") << true << QStringList{u"s-other"_s} << false;
+        QTest::newRow("task without chats") << true << QStringList() << false;
+        QTest::newRow("task lists this chat") << true << QStringList{u"s-other"_s, kChat} << true;
+        QTest::newRow("other case") << true << QStringList{kChat.toUpper()} << false;
+        QTest::newRow("prefix only") << true << QStringList{kChat.left(4)} << false;
+        QTest::newRow("with a space") << true << QStringList{kChat + u' '} << false;
+    }
+    void taskCardRule()
+    {
+        QFETCH(bool, hasTask);
+        QFETCH(QStringList, chats);
+        QFETCH(bool, shows);
+        std::optional<Workspace::TaskRef> task;
+        if (hasTask)
+            task = Workspace::TaskRef{ScriptedChat::projectId, taskWith(chats)};
+        QCOMPARE(ChatLayout::taskListsChat(task, kChat), shows);
+    }
+
+    // ---- the empty chat
+
+    void placeholderWhileLoadingThenEmpty()
+    {
+        Fixture f;
+        f.console.resetSession(kChat);
+        f.makeTab();
+        f.makeView();
+        QCOMPARE(f.model().extra(), SessionFeedModel::Extra::placeholder);
+        QCOMPARE(f.model().count(), 1);
+        QCOMPARE(f.model().placeholder()->loaded, false);
+        QCoreApplication::processEvents();
+        test::saveShot(f.view.get(), u"chat-view-loading-dark"_s);
+
+        // The history is read and empty; the project is named as the console names it now.
+        test::await(f.store->refresh());
+        f.controller().start();
+        QTRY_VERIFY(f.controller().loaded());
+        QCOMPARE(f.model().extra(), SessionFeedModel::Extra::placeholder);
+        QCOMPARE(f.model().placeholder(), (SessionFeedModel::Placeholder{true, u"Зувекс"_s}));
+        test::saveShot(f.view.get(), u"chat-view-new-dark"_s);
+
+        // The first row takes the placeholder's place.
+        f.feed().apply(feedEvent(1, u"user"_s, {{u"text"_s, u"Первая реплика"_s}}));
+        QCOMPARE(f.model().extra(), SessionFeedModel::Extra::none);
+        QCOMPARE(f.model().count(), 1);
+        QCOMPARE(f.model().rowId(0), f.feed().rows().first().id());
+    }
+
+    void placeholderTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("title") << FeedExtraRows::newChatTitle(u"Зувекс"_s) << u"Новый разговор · Зувекс"_s;
+        QTest::newRow("hint") << FeedExtraRows::newChatHint()
+                              << u"Название можно не давать — чат назовётся по первой реплике."_s;
+        QTest::newRow("loading") << FeedExtraRows::loadingText() << u"Открываю разговор…"_s;
+    }
+    void placeholderTexts()
+    {
+        QFETCH(QString, text);
+        QTEST(text, "expected");
+    }
+
+    void projectNameFallsBack()
+    {
+        // Without the console's project list, the tab's own name; without that, the project id.
+        Fixture f;
+        f.makeTab(u"Зувекс (сохранено)"_s);
+        f.makeView();
+        QCOMPARE(f.model().placeholder()->projectName, u"Зувекс (сохранено)"_s);
+        f.view.reset();
+        f.makeTab(QString());
+        f.makeView();
+        QCOMPARE(f.model().placeholder()->projectName, ScriptedChat::projectId);
+    }
+
+    // ---- the earlier-rows pager
+
+    void pager_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("arriving"); // rows that come after the clicks
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("300") << 300 << 0 << 0 << 300 << QString();
+        QTest::newRow("301") << 301 << 0 << 0 << 300 << u"Показать более ранние — ещё 1"_s;
+        QTest::newRow("301, clicked") << 301 << 1 << 0 << 301 << QString();
+        QTest::newRow("1000") << 1000 << 0 << 0 << 300 << u"Показать более ранние — ещё 300"_s;
+        QTest::newRow("1000, one click") << 1000 << 1 << 0 << 600 << u"Показать более ранние — ещё 300"_s;
+        QTest::newRow("1000, two clicks") << 1000 << 2 << 0 << 900 << u"Показать более ранние — ещё 100"_s;
+        QTest::newRow("1000, three clicks") << 1000 << 3 << 0 << 1000 << QString();
+        QTest::newRow("300, one arrives") << 300 << 0 << 1 << 300 << u"Показать более ранние — ещё 1"_s;
+        QTest::newRow("301 clicked, one arrives: no shrink") << 301 << 1 << 1 << 302 << QString();
+        QTest::newRow("1000 clicked, 301 arrive") << 1000 << 1 << 301 << 600 << u"Показать более ранние — ещё 300"_s;
+    }
+    void pager()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, clicks);
+        QFETCH(int, arriving);
+        QFETCH(int, shown);
+        QFETCH(QString, button);
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.addRows(rows);
+        for (int i = 0; i < clicks; ++i) {
+            QCOMPARE(f.model().extra(), SessionFeedModel::Extra::earlier);
+            f.clickEarlier();
+        }
+        f.addRows(arriving);
+        QCOMPARE(f.shownRows(), shown);
+        QCOMPARE(f.earlierButton(), button);
+        // The newest rows, in feed order, and nothing else: the view holds only those.
+        const qsizetype head = f.model().count() - f.shownRows();
+        QCOMPARE(f.model().feedIndex(head), f.feed().rows().size() - shown);
+        QCOMPARE(f.model().feedIndex(f.model().count() - 1), f.feed().rows().size() - 1);
+        if (qstrcmp(QTest::currentDataTag(), "1000, one click") == 0) {
+            f.feedView().verticalScrollBar()->setValue(0);
+            test::saveShot(f.view.get(), u"chat-view-earlier-dark"_s);
+        }
+    }
+
+    // ---- the draft
+
+    void draftIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // null: nothing stored
+        QTest::newRow("text") << u"Почему тест падает?"_s << u"Почему тест падает?"_s;
+        QTest::newRow("kept untrimmed") << u"  отступ\n"_s << u"  отступ\n"_s;
+        QTest::newRow("spaces only") << u"   "_s << QString();
+        QTest::newRow("white space and new lines") << u" \n\t \n"_s << QString();
+        QTest::newRow("emptied") << QString() << QString();
+    }
+    void draftIsStoredAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.preferences->setString(u"zuvex.draft."_s + kChat, u"старый черновик"_s);
+        f.makeTab();
+        f.makeView();
+        QCOMPARE(f.view->draft(), u"старый черновик"_s);
+        f.view->setDraft(typed);
+        f.clock.advance(500ms);
+        QCOMPARE(f.storedDraft(), stored.isNull() ? std::nullopt : std::optional(stored));
+        // Reopening the chat shows what was stored; nothing at all gives an empty field.
+        f.view.reset();
+        f.makeView();
+        QCOMPARE(f.view->draft(), stored.isNull() ? QString() : stored);
+    }
+
+    void draftWaitsHalfASecondAfterTheLastChange()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.view->setDraft(u"Поч"_s);
+        f.clock.advance(499ms);
+        QCOMPARE(f.storedDraft(), std::nullopt);
+        f.view->setDraft(u"Почему"_s); // replaces the pending save
+        f.clock.advance(499ms);
+        QCOMPARE(f.storedDraft(), std::nullopt);
+        f.clock.advance(1ms);
+        QCOMPARE(f.storedDraft(), u"Почему"_s);
+    }
+
+    void closingWithinHalfASecondStoresTheLatestText()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.view->setDraft(u"Почему"_s);
+        f.clock.advance(300ms);
+        f.view->setDraft(u"Почему тест"_s);
+        f.clock.advance(100ms);
+        f.view.reset();
+        QCOMPARE(f.storedDraft(), u"Почему тест"_s);
+        // No late save of an older text after the immediate one.
+        f.clock.advance(2s);
+        QCOMPARE(f.storedDraft(), u"Почему тест"_s);
+    }
+
+    void aScreenClosedUntouchedKeepsTheDraft()
+    {
+        Fixture f;
+        f.preferences->setString(u"zuvex.draft."_s + kChat, u"черновик"_s);
+        f.makeTab();
+        f.view = std::make_unique<ChatView>(f.workspace.get(), f.tab, false, f.preferences.get(), &f.clock);
+        f.view.reset(); // never shown
+        QCOMPARE(f.storedDraft(), u"черновик"_s);
+    }
+
+    // ---- active and inactive
+
+    void inactiveKeepsDraftWindowAndScroll()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.addRows(700);
+        f.clickEarlier(); // 600 shown, scrolled to the top
+        f.view->setDraft(u"набираю"_s);
+        QVERIFY(!f.view->following());
+        const qreal offset = f.feedView().scrollOffset();
+        const int jumps = f.view->jumps();
+
+        f.view->setActive(false);
+        QVERIFY(!f.view->feed()->toEndButton()->isVisible());
+        f.addRows(2);
+        f.view->setActive(true);
+        QCOMPARE(f.view->draft(), u"набираю"_s);
+        QCOMPARE(f.shownRows(), 600);
+        // Scrolled up: it stays where the user left it.
+        QCOMPARE(f.view->jumps(), jumps);
+        QCOMPARE(f.feedView().scrollOffset(), offset);
+        QTRY_VERIFY(f.view->feed()->toEndButton()->isVisible());
+    }
+
+    void becomingActiveWhileFollowingJumpsAndFocuses()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView(false);
+        auto* composer = new QLineEdit;
+        f.view->setComposer(composer);
+        QVERIFY(!composer->isVisibleTo(f.view.get()));
+        f.addRows(40);
+        QVERIFY(f.view->following());
+        const int jumps = f.view->jumps();
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        f.view->setActive(true);
+        QCOMPARE(f.view->jumps(), jumps + 1);
+        QVERIFY(composer->isVisible());
+        QVERIFY(composer->hasFocus());
+        QTRY_VERIFY(f.feedView().geometryNow().toEnd <= 1);
+        // Inactive: the composer goes, the feed stays.
+        f.view->setActive(false);
+        QVERIFY(!composer->isVisible());
+        QVERIFY(f.view->feed()->isVisible());
+    }
+
+    void followEndTurnsFollowingBackOn()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.addRows(60);
+        f.feedView().verticalScrollBar()->setValue(0);
+        QVERIFY(!f.view->following());
+        const int jumps = f.view->jumps();
+        f.view->followEnd();
+        QVERIFY(f.view->following());
+        QCOMPARE(f.view->jumps(), jumps + 1);
+    }
+
+    // ---- the agents sheet route
+
+    void agentsOpenAtTheCardsAgentOrTheMap()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        auto* composer = new QWidget;
+        auto* button = new AgentsButton(&f.feed(), composer);
+        f.view->setComposer(composer);
+        f.feed().apply(feedEvent(1, u"tool_use"_s,
+                             {{u"name"_s, u"Agent"_s},
+                              {u"toolUseId"_s, u"toolu-a"_s},
+                              {u"input"_s, QJsonObject{{u"description"_s, u"Проверить тесты"_s}, {u"prompt"_s, u"…"_s}}}}));
+        QCOMPARE(f.model().count(), 1);
+        QVERIFY(!f.view->agentsRoute());
+
+        // A click on the agent card: that agent's feed.
+        QCoreApplication::processEvents();
+        const QRectF card = f.feedView().rowRect(0).translated(0, -f.feedView().scrollOffset());
+        QTest::mouseClick(f.feedView().viewport(), Qt::LeftButton, {}, card.center().toPoint());
+        QVERIFY(f.view->agentsRoute().has_value());
+        QCOMPARE(f.view->agentsRoute()->path, QStringList{u"toolu-a"_s});
+        const QUuid first = f.view->agentsRoute()->id;
+
+        // The composer's agents button: the map; every opening is a new route.
+        QTRY_VERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(f.view->agentsRoute()->path, QStringList());
+        QVERIFY(f.view->agentsRoute()->id != first);
+        f.view->closeAgents();
+        QVERIFY(!f.view->agentsRoute());
+    }
+
+    // ---- against the console
+
+    void openingAChatShowsItsHistory()
+    {
+        Fixture f;
+        test::await(f.store->refresh());
+        test::await(f.workspace->restore());
+        QVERIFY(test::await(f.workspace->openSession(kChat)));
+        QCOMPARE(f.workspace->tabs().size(), 1);
+        f.tab = f.workspace->tabs().first();
+        f.makeView();
+        QTRY_VERIFY(f.controller().loaded());
+        QTRY_VERIFY(f.model().count() > 0);
+        const QList<FeedRow> topLevel = f.controller().topLevelRows();
+        QCOMPARE(f.model().extra(), SessionFeedModel::Extra::none);
+        QCOMPARE(f.model().count(), topLevel.size());
+        for (qsizetype i = 0; i < topLevel.size(); ++i)
+            QCOMPARE(f.model().rowId(i), topLevel[i].id());
+        // It opens at its end.
+        QTRY_VERIFY(f.feedView().geometryNow().toEnd <= 1);
+        QVERIFY(f.feedView().visibleRows().second == f.model().count() - 1);
+    }
+
+    void shots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void shots()
+    {
+        QFETCH(bool, dark);
+        Fixture f(dark);
+        // The scripted chat up to its open permission request, with the agent at work.
+        f.console.resetSession(kChat);
+        const QList<QJsonObject> log = ScriptedChat::eventLog();
+        for (qint64 i = 0; i < ScriptedChat::permissionRequestSeq; ++i)
+            f.console.appendEvent(kChat, log[i]);
+        test::await(f.store->refresh());
+        test::await(f.workspace->restore());
+        QVERIFY(test::await(f.workspace->openSession(kChat)));
+        f.tab = f.workspace->tabs().first();
+        f.makeView(true, {900, 700});
+        QTRY_VERIFY(f.controller().loaded());
+        QTRY_VERIFY(f.view->permissionPanel()->isVisible());
+        f.view->setDraft(u"Проверь ещё форму регистрации"_s);
+        QTRY_VERIFY(f.feedView().geometryNow().toEnd <= 1);
+        const QString suffix = dark ? u"dark"_s : u"light"_s;
+        test::saveShot(f.view.get(), u"chat-view-large-"_s + suffix);
+        f.view->resize(560, 480);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(f.feedView().geometryNow().toEnd <= 1);
+        test::saveShot(f.view.get(), u"chat-view-small-"_s + suffix);
+    }
+};
+
+} // namespace zuvex
+
+QTEST_MAIN(zuvex::TestChatView)
+#include "tst_chat_view.moc"
