@@ -2,8 +2,10 @@
 
 #include "App/Kit/FeedView.h"
 #include "App/Platform/Preferences.h"
-#include "App/Session/AgentsButton.h"
+#include "App/Session/AgentsSheet.h"
 #include "App/Session/ChatFeed.h"
+#include "App/Session/Composer.h"
+#include "App/Session/ConfirmDialog.h"
 #include "App/Session/PermissionPanel.h"
 #include "App/Session/SessionFeedModel.h"
 #include "App/State/Drafts.h"
@@ -60,12 +62,18 @@ ChatView::ChatView(Workspace* workspace, Workspace::Tab tab, bool active, Prefer
     if (preferences)
         m_draft = loadDraft(*preferences, m_tab.id).value_or(QString());
     m_feed->setActive(m_active);
+    if (m_active)
+        makeComposer();
     updatePlaceholder();
     updatePieces();
 }
 
 ChatView::~ChatView()
 {
+    // Before the members go: neither may reach back into a screen being destroyed.
+    delete m_composer.data();
+    if (m_sheet)
+        m_sheet->disconnect(this);
     m_saveDraft.cancel();
     if (m_preferences)
         saveDraft(*m_preferences, m_draft, m_tab.id);
@@ -109,16 +117,18 @@ void ChatView::setWorkingLine(QWidget* line)
     place(m_workingSlot, m_workingLine, line);
 }
 
-void ChatView::setComposer(QWidget* composer)
+void ChatView::makeComposer()
 {
-    place(m_composerSlot, m_composer, composer);
-    if (!composer)
-        return;
-    QList<AgentsButton*> buttons = composer->findChildren<AgentsButton*>();
-    if (auto* self = qobject_cast<AgentsButton*>(composer))
-        buttons.append(self);
-    for (AgentsButton* button : buttons)
-        connect(button, &QAbstractButton::clicked, this, [this] { openAgents({}); });
+    auto* composer = new Composer(m_tab, m_workspace ? m_workspace->store() : nullptr, m_workspace, m_preferences);
+    composer->setSendSize(28);
+    composer->setSendRadius(8);
+    composer->setDraft(m_draft);
+    connect(composer, &Composer::draftChanged, this, &ChatView::setDraft);
+    connect(this, &ChatView::draftChanged, composer, &Composer::setDraft);
+    connect(composer, &Composer::sendAttempted, this, &ChatView::followEnd);
+    connect(composer, &Composer::agentsRequested, this, [this] { openAgents({}); });
+    m_composer = composer;
+    m_composerSlot->layout()->addWidget(composer);
 }
 
 ChatLayout ChatView::pieces() const
@@ -136,7 +146,7 @@ void ChatView::updatePieces()
     m_questionSlot->setVisible(layout.questionPanel && m_questionPanel);
     m_permissions->setVisible(layout.permissionPanel);
     m_workingSlot->setVisible(layout.workingLine && m_workingLine);
-    m_composerSlot->setVisible(layout.composer && m_composer);
+    m_composerSlot->setVisible(layout.composer);
 }
 
 void ChatView::updatePlaceholder()
@@ -155,6 +165,11 @@ void ChatView::setActive(bool active)
         return;
     m_active = active;
     m_feed->setActive(active);
+    // A composer shown again starts afresh: an empty tray, no confirmation open.
+    if (active)
+        makeComposer();
+    else
+        delete m_composer.data();
     updatePieces();
     if (!active)
         return;
@@ -194,21 +209,27 @@ void ChatView::followEnd()
 void ChatView::openAgents(QStringList path)
 {
     m_agentsRoute = AgentsRoute::make(std::move(path));
+    AgentsSheet* sheet = AgentsSheet::present(m_sheet, m_tab.controller.get(), *m_agentsRoute, m_preferences, this);
+    // Closing the sheet clears the route it was opened for, not a newer one.
+    connect(sheet, &QDialog::finished, this, [this, id = m_agentsRoute->id] {
+        if (m_agentsRoute && m_agentsRoute->id == id) {
+            m_agentsRoute.reset();
+            Q_EMIT agentsRouteChanged();
+        }
+    });
     Q_EMIT agentsRouteChanged();
 }
 
 void ChatView::closeAgents()
 {
-    if (!m_agentsRoute)
-        return;
-    m_agentsRoute.reset();
-    Q_EMIT agentsRouteChanged();
+    if (m_sheet)
+        m_sheet->reject();
 }
 
 void ChatView::focusInput()
 {
     if (m_composer)
-        m_composer->setFocus(Qt::OtherFocusReason);
+        m_composer->focusField();
 }
 
 void ChatView::showEvent(QShowEvent* event)

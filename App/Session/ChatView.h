@@ -15,7 +15,9 @@ class QVBoxLayout;
 
 namespace zuvex {
 
+class AgentsSheet;
 class ChatFeed;
+class Composer;
 class PermissionPanel;
 class Preferences;
 
@@ -54,19 +56,20 @@ public:
     //! Shows the agents sheet at a path of agent ids (empty: the map); every call opens anew.
     void openAgents(QStringList path);
     const std::optional<AgentsRoute>& agentsRoute() const { return m_agentsRoute; }
-    //! The sheet was closed.
+    AgentsSheet* agentsSheet() const { return m_sheet; }
+    //! Closes the sheet.
     void closeAgents();
 
     //! The pieces other code builds; the screen owns them and shows each only when it applies.
-    //! Buttons of the composer that open the agents map (`AgentsButton`) are connected here.
     void setTaskCard(QWidget* card);
     void setQuestionPanel(QWidget* panel);
     void setWorkingLine(QWidget* line);
-    void setComposer(QWidget* composer);
     QWidget* taskCard() const { return m_taskCard; }
     QWidget* questionPanel() const { return m_questionPanel; }
     QWidget* workingLine() const { return m_workingLine; }
-    QWidget* composer() const { return m_composer; }
+    //! The composer of the active screen; made anew each time the screen becomes active, and
+    //! null while it is not.
+    Composer* composer() const { return m_composer; }
 
     ChatFeed* feed() const { return m_feed; }
     PermissionPanel* permissionPanel() const { return m_permissions; }
@@ -90,6 +93,7 @@ private:
     void updatePieces();
     void updatePlaceholder();
     void focusInput();
+    void makeComposer();
 
     QPointer<Workspace> m_workspace;
     Workspace::Tab m_tab;
@@ -98,6 +102,7 @@ private:
     QString m_draft;
     Debouncer m_saveDraft;
     std::optional<AgentsRoute> m_agentsRoute;
+    QPointer<AgentsSheet> m_sheet;
     bool m_shown = false;
 
     QVBoxLayout* m_layout;
@@ -110,7 +115,7 @@ private:
     QPointer<QWidget> m_taskCard;
     QPointer<QWidget> m_questionPanel;
     QPointer<QWidget> m_workingLine;
-    QPointer<QWidget> m_composer;
+    QPointer<Composer> m_composer;
 };
 
 } // namespace zuvex

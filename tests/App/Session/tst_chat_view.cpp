@@ -3,9 +3,12 @@
 #include "App/Platform/NotificationCenter.h"
 #include "App/Platform/Preferences.h"
 #include "App/Session/AgentsButton.h"
+#include "App/Session/AgentsSheet.h"
 #include "App/Session/ChatFeed.h"
 #include "App/Session/ChatLayout.h"
 #include "App/Session/ChatView.h"
+#include "App/Session/Composer.h"
+#include "App/Session/ConfirmDialog.h"
 #include "App/Session/FeedExtraRows.h"
 #include "App/Session/PermissionPanel.h"
 #include "App/Session/SessionFeedModel.h"
@@ -214,11 +217,10 @@ private Q_SLOTS:
         auto* card = new QLabel(u"карточка задачи"_s);
         auto* panel = new QLabel(u"вопрос"_s);
         auto* line = new QLabel(u"работает"_s);
-        auto* composer = new QLineEdit;
         f.view->setTaskCard(card);
         f.view->setQuestionPanel(panel);
         f.view->setWorkingLine(line);
-        f.view->setComposer(composer);
+        const auto composerShown = [&] { return f.view->composer() && f.view->composer()->isVisibleTo(f.view.get()); };
         qint64 seq = 0;
         if (question)
             f.feed().apply(feedEvent(++seq, u"question"_s, questionPayload(u"q-1"_s)));
@@ -230,7 +232,7 @@ private Q_SLOTS:
         const QWidget* v = f.view.get();
         const QString onScreen = QString(card->isVisibleTo(v) ? u'T' : u'-') + (panel->isVisibleTo(v) ? u'Q' : u'-')
             + (f.view->permissionPanel()->isVisibleTo(v) ? u'P' : u'-') + (line->isVisibleTo(v) ? u'W' : u'-')
-            + (composer->isVisibleTo(v) ? u'C' : u'-');
+            + (composerShown() ? u'C' : u'-');
         QCOMPARE(onScreen, shown);
         QVERIFY(f.view->feed()->isVisibleTo(v));
 
@@ -241,7 +243,7 @@ private Q_SLOTS:
             f.feed().removePermission(u"p-1"_s);
         f.feed().setState(SessionState::idle);
         f.workspace->setTask(std::nullopt);
-        QCOMPARE(composer->isVisibleTo(v), active);
+        QCOMPARE(composerShown(), active);
         QVERIFY(!card->isVisibleTo(v) && !panel->isVisibleTo(v) && !line->isVisibleTo(v));
         QVERIFY(!f.view->permissionPanel()->isVisibleTo(v));
     }
@@ -446,6 +448,44 @@ private Q_SLOTS:
         QCOMPARE(f.storedDraft(), u"черновик"_s);
     }
 
+    void composerEditsTheDraft()
+    {
+        Fixture f;
+        f.preferences->setString(u"zuvex.draft."_s + kChat, u"Почему"_s);
+        f.makeTab();
+        f.makeView();
+        Composer* composer = f.view->composer();
+        QCOMPARE(composer->field()->toPlainText(), u"Почему"_s);
+        composer->field()->moveCursor(QTextCursor::End);
+        for (const QChar c : u" тест"_s)
+            QTest::sendKeyEvent(QTest::Click, composer->field(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(f.view->draft(), u"Почему тест"_s);
+        f.clock.advance(500ms);
+        QCOMPARE(f.storedDraft(), u"Почему тест"_s);
+
+        // A composer shown again starts from the screen's draft.
+        f.view->setActive(false);
+        QVERIFY(!f.view->composer());
+        f.view->setActive(true);
+        QCOMPARE(f.view->composer()->field()->toPlainText(), u"Почему тест"_s);
+        QTest::qWait(300); // the jump to the end that coming back to the front starts
+
+        // Sending empties the field and the stored draft at once, and follows the end.
+        f.addRows(60);
+        f.feedView().verticalScrollBar()->setValue(0);
+        QVERIFY(!f.view->following());
+        const int jumps = f.view->jumps();
+        f.view->composer()->send();
+        QCOMPARE(f.view->draft(), QString());
+        QCOMPARE(f.storedDraft(), std::nullopt);
+        QVERIFY(f.view->following());
+        QCOMPARE(f.view->jumps(), jumps + 1);
+        f.clock.advance(500ms);
+        QCOMPARE(f.storedDraft(), std::nullopt);
+        QVERIFY(f.console.waitForRequest(
+            [](const console::RecordedRequest& r) { return r.method == "POST" && r.rawPath.endsWith("/prompt"); }));
+    }
+
     // ---- active and inactive
 
     void inactiveKeepsDraftWindowAndScroll()
@@ -477,9 +517,7 @@ private Q_SLOTS:
         Fixture f;
         f.makeTab();
         f.makeView(false);
-        auto* composer = new QLineEdit;
-        f.view->setComposer(composer);
-        QVERIFY(!composer->isVisibleTo(f.view.get()));
+        QVERIFY(!f.view->composer());
         f.addRows(40);
         QVERIFY(f.view->following());
         const int jumps = f.view->jumps();
@@ -487,12 +525,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
         f.view->setActive(true);
         QCOMPARE(f.view->jumps(), jumps + 1);
-        QVERIFY(composer->isVisible());
-        QVERIFY(composer->hasFocus());
+        QVERIFY(f.view->composer() && f.view->composer()->isVisible());
+        QVERIFY(f.view->composer()->field()->hasFocus());
         QTRY_VERIFY(f.feedView().geometryNow().toEnd <= 1);
         // Inactive: the composer goes, the feed stays.
         f.view->setActive(false);
-        QVERIFY(!composer->isVisible());
+        QVERIFY(!f.view->composer());
         QVERIFY(f.view->feed()->isVisible());
     }
 
@@ -517,9 +555,8 @@ private Q_SLOTS:
         Fixture f;
         f.makeTab();
         f.makeView();
-        auto* composer = new QWidget;
-        auto* button = new AgentsButton(&f.feed(), composer);
-        f.view->setComposer(composer);
+        auto* button = f.view->composer()->findChild<AgentsButton*>();
+        QVERIFY(button);
         f.feed().apply(feedEvent(1, u"tool_use"_s,
                              {{u"name"_s, u"Agent"_s},
                               {u"toolUseId"_s, u"toolu-a"_s},
@@ -533,15 +570,31 @@ private Q_SLOTS:
         QTest::mouseClick(f.feedView().viewport(), Qt::LeftButton, {}, card.center().toPoint());
         QVERIFY(f.view->agentsRoute().has_value());
         QCOMPARE(f.view->agentsRoute()->path, QStringList{u"toolu-a"_s});
-        const QUuid first = f.view->agentsRoute()->id;
+        QPointer<AgentsSheet> first = f.view->agentsSheet();
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->path(), QStringList{u"toolu-a"_s});
+        QCOMPARE(first->title(), u"Проверить тесты"_s);
+        const QUuid firstId = f.view->agentsRoute()->id;
 
-        // The composer's agents button: the map; every opening is a new route.
+        // The composer's agents button: the map, in a sheet of its own; every opening is new.
+        f.view->activateWindow();
         QTRY_VERIFY(button->isVisible());
+        first->reject();
+        QVERIFY(!f.view->agentsRoute());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(f.view->agentsRoute()->path, QStringList());
-        QVERIFY(f.view->agentsRoute()->id != first);
+        QVERIFY(f.view->agentsRoute()->id != firstId);
+        QVERIFY(f.view->agentsSheet() && f.view->agentsSheet() != first);
+        QVERIFY(f.view->agentsSheet()->path().isEmpty());
+        QTRY_VERIFY(!first); // the closed sheet is gone
+        // Asked again at the same path while open: a fresh sheet, the old one closed.
+        QPointer<AgentsSheet> map = f.view->agentsSheet();
+        f.view->openAgents({});
+        QVERIFY(f.view->agentsSheet() != map);
+        QVERIFY(f.view->agentsRoute().has_value());
         f.view->closeAgents();
         QVERIFY(!f.view->agentsRoute());
+        QTRY_VERIFY(!f.view->agentsSheet());
     }
 
     // ---- against the console
