@@ -13,6 +13,21 @@ AttachmentTray::AttachmentTray(QObject* parent)
 
 QUuid AttachmentTray::upload(const QString& name, QByteArray data, SessionController* controller)
 {
+    return start(name, controller, [name, data](SessionController& owner, RelayAPI::Progress progress) {
+        return owner.uploadFile(name, data, std::move(progress));
+    });
+}
+
+QUuid AttachmentTray::upload(const QString& name, std::unique_ptr<QIODevice> source, SessionController* controller)
+{
+    auto held = std::make_shared<std::unique_ptr<QIODevice>>(std::move(source));
+    return start(name, controller, [name, held](SessionController& owner, RelayAPI::Progress progress) {
+        return owner.uploadFile(name, std::move(*held), std::move(progress));
+    });
+}
+
+QUuid AttachmentTray::start(const QString& name, SessionController* controller, Send send)
+{
     const QUuid id = QUuid::createUuid();
     m_items.append(Item{id, name, 0, std::nullopt, false});
     Q_EMIT itemsChanged();
@@ -20,25 +35,24 @@ QUuid AttachmentTray::upload(const QString& name, QByteArray data, SessionContro
         finish(id, std::nullopt);
         return id;
     }
-    QPointer<AttachmentTray> self(this);
-    auto run = [](QPointer<AttachmentTray> tray, QPointer<SessionController> owner, QUuid item, QString file,
-                  QByteArray bytes) -> QCoro::Task<void> {
-        QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> sent =
-            owner->uploadFile(std::move(file), std::move(bytes), [tray, item](double fraction) {
-                // Progress arrives from the reply's signal: set it later, outside the network code.
-                QMetaObject::invokeMethod(
-                    tray.data(),
-                    [tray, item, fraction] {
-                        if (tray)
-                            tray->setProgress(fraction, item);
-                    },
-                    Qt::QueuedConnection);
-            });
+    auto run = [](QPointer<AttachmentTray> tray, QPointer<SessionController> owner, QUuid item,
+                  Send sender) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> sent = sender(*owner, [tray, item](double fraction) {
+            // Progress arrives from the reply's signal: set it later, outside the network code.
+            QMetaObject::invokeMethod(
+                tray.data(),
+                [tray, item, fraction] {
+                    if (tray)
+                        tray->setProgress(fraction, item);
+                },
+                Qt::QueuedConnection);
+        });
         const std::optional<AttachmentAPI::AttachedFile> answer = co_await sent;
         if (tray)
             tray->finish(item, answer ? std::optional<QString>(answer->file) : std::nullopt);
     };
-    QCoro::Task<void> task = run(self, QPointer<SessionController>(controller), id, name, std::move(data));
+    QCoro::Task<void> task = run(QPointer<AttachmentTray>(this), QPointer<SessionController>(controller), id,
+                                 std::move(send));
     Q_UNUSED(task);
     return id;
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "ZuvexCore/Cabinet/AttachmentAPI.h"
+
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace zuvex {
@@ -40,6 +45,8 @@ public:
 
     //! Adds an uploading item and uploads the bytes through `controller` (borrowed).
     QUuid upload(const QString& name, QByteArray data, SessionController* controller);
+    //! The same with an open file, read as it goes out.
+    QUuid upload(const QString& name, std::unique_ptr<QIODevice> source, SessionController* controller);
     void setProgress(double progress, const QUuid& id);
     //! With a path the item is uploaded, without one it failed.
     void finish(const QUuid& id, const std::optional<QString>& path);
@@ -58,6 +65,9 @@ Q_SIGNALS:
     void itemsChanged();
 
 private:
+    using Send = std::function<QCoro::Task<std::optional<AttachmentAPI::AttachedFile>>(SessionController&,
+                                                                                       RelayAPI::Progress)>;
+    QUuid start(const QString& name, SessionController* controller, Send send);
     Item* find(const QUuid& id);
 
     QList<Item> m_items;

@@ -358,7 +358,9 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
     , m_preferences(preferences)
     , m_tray(new AttachmentTray(this))
     , m_paste(new PasteWatcher(this))
-    , m_queue(captionLine(u"composerQueue"_s, this))
+    , m_queueRow(new QWidget(this))
+    , m_queueMark(new QLabel(symbolGlyph(u"arrow.turn.down.right"), m_queueRow))
+    , m_queue(captionLine(u"composerQueue"_s, m_queueRow))
     , m_error(captionLine(u"composerError"_s, this))
     , m_noticeLine(captionLine(u"composerNotice"_s, this))
     , m_box(new ComposerBox(this))
@@ -397,7 +399,17 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 6, 16, 14);
     outer->setSpacing(6);
-    outer->addWidget(m_queue);
+    m_queueRow->setObjectName(u"composerQueueRow"_s);
+    auto* queueLayout = new QHBoxLayout(m_queueRow);
+    queueLayout->setContentsMargins(0, 0, 0, 0);
+    queueLayout->setSpacing(4);
+    m_queueMark->setFont(symbolFont(12));
+    m_queueMark->setTextFormat(Qt::PlainText);
+    queueLayout->addWidget(m_queueMark);
+    queueLayout->addWidget(m_queue, 1);
+    m_queue->show();
+    m_queueRow->hide();
+    outer->addWidget(m_queueRow);
     outer->addWidget(m_error);
     outer->addWidget(m_noticeLine);
     outer->addWidget(m_box);
@@ -538,6 +550,18 @@ QString Composer::modelSummary() const
     return ComposerText::modelSummary(m_store ? m_store->catalogue() : std::nullopt, controller()->session());
 }
 
+void Composer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The lines take their colours from the theme: paint them anew with it.
+    if (event->type() == QEvent::PaletteChange) {
+        refreshError();
+        refreshQueue();
+        setNotice(m_notice);
+        refreshSendButton();
+    }
+}
+
 void Composer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -592,11 +616,11 @@ void Composer::refreshError()
 void Composer::refreshQueue()
 {
     const QString note = ComposerText::queueNote(controller()->queued().size());
-    m_queue->setText(note.isEmpty() ? QString() : symbolGlyph(u"arrow.turn.down.right") + u"  "_s + note);
-    m_queue->setVisible(!note.isEmpty());
-    QPalette palette = m_queue->palette();
+    m_queue->setText(note);
+    m_queueRow->setVisible(!note.isEmpty());
+    QPalette palette = m_queueRow->palette();
     palette.setColor(QPalette::WindowText, Theme::tokens(this).secondary);
-    m_queue->setPalette(palette);
+    m_queueRow->setPalette(palette);
 }
 
 void Composer::setNotice(QString notice)
@@ -746,23 +770,16 @@ void Composer::attachFiles()
 void Composer::attachPaths(const QStringList& paths)
 {
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (info.size() > AttachmentTray::uploadLimit) {
-            setNotice(ComposerText::tooLargeText(info.fileName()));
+        const QString name = QFileInfo(path).fileName();
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
+            continue;
+        // Measured once, when opened: the upload sends that many bytes and no more.
+        if (file->size() > AttachmentTray::uploadLimit) {
+            setNotice(ComposerText::tooLargeText(name));
             continue;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // Read no more than the limit, in case the file grew since it was measured.
-        QByteArray data = file.read(AttachmentTray::uploadLimit + 1);
-        if (data.size() > AttachmentTray::uploadLimit) {
-            setNotice(ComposerText::tooLargeText(info.fileName()));
-            continue;
-        }
-        if (file.error() != QFileDevice::NoError)
-            continue;
-        m_tray->upload(info.fileName(), std::move(data), controller());
+        m_tray->upload(name, std::unique_ptr<QIODevice>(std::move(file)), controller());
     }
 }
 

@@ -148,6 +148,7 @@ Q_SIGNALS:
     void agentsRequested();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -179,6 +180,8 @@ private:
 
     AttachmentTray* m_tray;
     PasteWatcher* m_paste;
+    QWidget* m_queueRow;
+    QLabel* m_queueMark;
     QLabel* m_queue;
     QLabel* m_error;
     QLabel* m_noticeLine;

@@ -28,6 +28,17 @@ QCoro::Task<AttachmentAPI::AttachedFile> AttachmentAPI::attachFile(RelayAPI& api
     co_return RelayAPI::decodeBody<AttachmentAPI::AttachedFile>(body);
 }
 
+QCoro::Task<AttachmentAPI::AttachedFile> AttachmentAPI::attachFile(RelayAPI& api, QString sessionId, QString name,
+                                                                   std::unique_ptr<QIODevice> source,
+                                                                   RelayAPI::Progress progress)
+{
+    QList<QueryItem> query{{u"name"_s, std::move(name)}};
+    auto uploadCall = api.upload(RelayAPI::sessionPath(sessionId, u"/files"_s), std::move(query), std::move(source),
+                                 std::move(progress));
+    const QByteArray body = co_await uploadCall;
+    co_return RelayAPI::decodeBody<AttachmentAPI::AttachedFile>(body);
+}
+
 QCoro::Task<QString> AttachmentAPI::attachImage(RelayAPI& api, QString sessionId, QString name, QByteArray data)
 {
     QByteArray body = RelayAPI::jsonBody(

@@ -25,6 +25,9 @@ public:
     //! Uploads raw bytes into a chat, with progress.
     static QCoro::Task<AttachedFile> attachFile(RelayAPI& api, QString sessionId, QString name, QByteArray data,
                                                 RelayAPI::Progress progress = {});
+    //! The same, reading an open file as it goes out.
+    static QCoro::Task<AttachedFile> attachFile(RelayAPI& api, QString sessionId, QString name,
+                                                std::unique_ptr<QIODevice> source, RelayAPI::Progress progress = {});
     //! Sends a file inside a JSON body as Base64; the stored file's path.
     static QCoro::Task<QString> attachImage(RelayAPI& api, QString sessionId, QString name, QByteArray data);
 };

@@ -154,6 +154,9 @@ public:
     //! Uploads a file into the chat; nothing on failure.
     QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> uploadFile(QString name, QByteArray data,
                                                                   RelayAPI::Progress progress = {});
+    //! The same, reading an open file as it goes out.
+    QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> uploadFile(QString name, std::unique_ptr<QIODevice> source,
+                                                                  RelayAPI::Progress progress = {});
     //! Sends a file inside a JSON body; the server path of the stored file, or nothing on failure.
     QCoro::Task<std::optional<QString>> attachFile(QString name, QByteArray data);
 

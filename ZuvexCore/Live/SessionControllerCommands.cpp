@@ -164,6 +164,19 @@ QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploa
     co_return std::move(file.value());
 }
 
+QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploadFile(
+    QString name, std::unique_ptr<QIODevice> source, RelayAPI::Progress progress)
+{
+    QCoro::Task<Guarded<AttachmentAPI::AttachedFile>> upload = guard(
+        resumption(),
+        AttachmentAPI::attachFile(*m_api, m_session.id, std::move(name), std::move(source), std::move(progress)));
+    Guarded<AttachmentAPI::AttachedFile> file = co_await upload;
+    reported(file);
+    if (file.failure())
+        co_return std::nullopt;
+    co_return std::move(file.value());
+}
+
 QCoro::Task<std::optional<QString>> SessionController::attachFile(QString name, QByteArray data)
 {
     QCoro::Task<Guarded<QString>> attach =

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <memory>
+
 namespace zuvex {
 
 //! A request body that can be read once and never rewound.
@@ -14,10 +16,13 @@ class OneShotBody final : public QIODevice
 {
 public:
     explicit OneShotBody(QByteArray bytes, QObject* parent = nullptr);
+    //! Reads an open device as the body goes out, so that a large file is never held whole; its
+    //! size is fixed now, and a device that ends early fails the request.
+    explicit OneShotBody(std::unique_ptr<QIODevice> source, QObject* parent = nullptr);
 
     // Random access with a known size, so Qt neither buffers it nor loses the upload's total.
     bool isSequential() const override { return false; }
-    qint64 size() const override { return m_bytes.size(); }
+    qint64 size() const override { return m_size; }
     bool reset() override { return false; }
     bool seek(qint64 pos) override;
 
@@ -27,6 +32,8 @@ protected:
 
 private:
     QByteArray m_bytes;
+    std::unique_ptr<QIODevice> m_source;
+    qint64 m_size = 0;
     qint64 m_read = 0;
 };
 

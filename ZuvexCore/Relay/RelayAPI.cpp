@@ -23,6 +23,7 @@ struct RelayAPI::Outgoing
     QNetworkRequest request;
     QByteArray method;
     std::optional<QByteArray> body;
+    std::unique_ptr<QIODevice> source; //!< read as the body goes out, in place of `body`
     Progress progress;
     bool quiet = false; //!< a failure writes no log line (the address probe)
 };
@@ -111,7 +112,8 @@ bool isStatusError(QNetworkReply::NetworkError error)
 QCoro::Task<RelayAPI::Reply> RelayAPI::exchange(UrlSession* session, Outgoing outgoing)
 {
     QNetworkAccessManager* manager = session->manager();
-    auto* body = new OneShotBody(outgoing.body.value_or(QByteArray()));
+    auto* body = outgoing.source ? new OneShotBody(std::move(outgoing.source))
+                                 : new OneShotBody(outgoing.body.value_or(QByteArray()));
     QNetworkReply* reply = manager->sendCustomRequest(outgoing.request, outgoing.method, body);
     body->setParent(reply);
     DeleteLater release{reply};
@@ -175,6 +177,19 @@ QCoro::Task<QByteArray> RelayAPI::upload(QString path, QList<QueryItem> query, Q
     Outgoing out = prepare(path, query, "POST"_ba, true);
     out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream"_ba);
     out.body = std::move(data);
+    out.progress = std::move(progress);
+    auto sent = exchange(m_session, std::move(out));
+    const Reply reply = co_await sent;
+    checkStatus(reply);
+    co_return reply.body;
+}
+
+QCoro::Task<QByteArray> RelayAPI::upload(QString path, QList<QueryItem> query, std::unique_ptr<QIODevice> source,
+                                         Progress progress)
+{
+    Outgoing out = prepare(path, query, "POST"_ba, true);
+    out.request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream"_ba);
+    out.source = std::move(source);
     out.progress = std::move(progress);
     auto sent = exchange(m_session, std::move(out));
     const Reply reply = co_await sent;

@@ -17,11 +17,13 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QIODevice>
 #include <QList>
 #include <QMap>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkRequest;
@@ -105,6 +107,9 @@ public:
     //! Raw bytes as an authorised octet-stream POST; the body of a 2xx answer.
     QCoro::Task<QByteArray> upload(QString path, QList<QueryItem> query, QByteArray data,
                                            Progress progress = {});
+    //! The same with the body read from an open device while it goes out.
+    QCoro::Task<QByteArray> upload(QString path, QList<QueryItem> query, std::unique_ptr<QIODevice> source,
+                                   Progress progress = {});
     //! A JSON command whose answer carries nothing; any 2xx succeeds. Unauthorised, it sends no token
     //! even when the client holds one.
     QCoro::Task<void> sendJSON(QString path, QByteArray method, std::optional<TextBody> body,

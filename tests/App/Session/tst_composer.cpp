@@ -880,21 +880,25 @@ private Q_SLOTS:
         auto* stop = f.child<SymbolButton>(u"interruptButton"_s);
         QVERIFY(stop->isVisible());
         QVERIFY(!f.sendButton()->isVisible());
-        QTest::mouseClick(stop, Qt::LeftButton);
-        QTRY_COMPARE(f.requestsTo(u"/api/sessions/{id}/interrupt"_s).size(), 1);
 
         // One letter turns it into the send button; the prompt is handed over and shown as queued.
         f.type(u"и"_s);
         QVERIFY(f.sendButton()->isVisible());
         QVERIFY(!stop->isVisible());
         f.type(u"ещё проверь выход"_s);
+        f.console.addFault(HttpFault::route("POST", kPrompt).delay(300).times(1));
         QTest::keyClick(f.field(), Qt::Key_Return);
         auto* queue = f.child<QLabel>(u"composerQueue"_s);
         QTRY_VERIFY(queue->isVisible());
-        QVERIFY(queue->text().endsWith(u"реплика передана — агент возьмёт её в работу"_s));
+        QCOMPARE(queue->text(), u"реплика передана — агент возьмёт её в работу"_s);
+        f.fit();
+        test::saveShot(f.composer.get(), u"composer-working-dark"_s);
         QTRY_COMPARE(f.prompts(), QStringList{u"иещё проверь выход"_s});
         QVERIFY(stop->isVisible());
 
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTRY_COMPARE(f.requestsTo(u"/api/sessions/{id}/interrupt"_s).size(), 1);
+        QTRY_VERIFY(!queue->isVisible()); // an interrupted turn takes nothing more
         // The command menu's interrupt item does the same.
         Fixture::action(f.composer->commandMenu(), u"Прервать ход"_s)->trigger();
         QTRY_COMPARE(f.requestsTo(u"/api/sessions/{id}/interrupt"_s).size(), 2);

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <cmath>
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void createProjectRefused();
     void tokenIsRequired();
     void attachFileUploadsWithProgress();
+    void attachFileStreamsAnOpenFile();
     void attachImageBase64_data();
     void attachImageBase64();
     void secretsNeverLogged();
@@ -623,6 +625,35 @@ void tst_assistant_project_calls::attachFileUploadsWithProgress()
     QVERIFY(refused);
     QCOMPARE(refused->kind(), RelayError::Case::server);
     QCOMPARE(refused->status(), 413);
+}
+
+void tst_assistant_project_calls::attachFileStreamsAnOpenFile()
+{
+    m_console.route("POST", u"/relay/api/sessions/{id}/files"_s, [](const RecordedRequest& r) {
+        return Response::json(QJsonObject{{u"file"_s, u"uploads/"_s + r.queryValue("name")},
+                                          {u"name"_s, r.queryValue("name")},
+                                          {u"size"_s, qint64(r.body.size())}});
+    });
+    auto api = client();
+    QByteArray data(3 * 1024 * 1024, 'a');
+    for (qsizetype i = 0; i < data.size(); i += 4096)
+        data[i] = char('a' + (i / 4096) % 26);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QCOMPARE(file.write(data), qint64(data.size()));
+    file.close();
+
+    auto source = std::make_unique<QFile>(file.fileName());
+    QVERIFY(source->open(QIODevice::ReadOnly));
+    QList<double> fractions;
+    const auto attached = json::decode<AttachmentAPI::AttachedFile>(test::await(asJson(AttachmentAPI::attachFile(
+        *api, u"s1"_s, u"журнал.log"_s, std::unique_ptr<QIODevice>(std::move(source)), [&](double f) { fractions.append(f); }))));
+    QCOMPARE(attached.size, qint64(data.size()));
+    QCOMPARE(m_console.requests().last().body, data);
+    QCOMPARE(m_console.requests().last().header("Content-Length"), QByteArray::number(data.size()));
+    QVERIFY(!fractions.isEmpty());
+    QCOMPARE(fractions.last(), 1.0);
+    QVERIFY(std::is_sorted(fractions.cbegin(), fractions.cend()));
 }
 
 void tst_assistant_project_calls::attachImageBase64_data()
