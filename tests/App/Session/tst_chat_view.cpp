@@ -597,6 +597,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.view->agentsSheet());
     }
 
+    void onlyAgentAndTaskCallsAreCards_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("card");
+        QTest::newRow("Agent") << u"Agent"_s << true;
+        QTest::newRow("Task") << u"Task"_s << true;
+        QTest::newRow("agent") << u"agent"_s << false;
+        QTest::newRow("Tasks") << u"Tasks"_s << false;
+        QTest::newRow("Bash") << u"Bash"_s << false;
+    }
+    void onlyAgentAndTaskCallsAreCards()
+    {
+        QFETCH(QString, tool);
+        QFETCH(bool, card);
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.feed().apply(feedEvent(1, u"tool_use"_s,
+                                 {{u"name"_s, tool},
+                                  {u"toolUseId"_s, u"toolu-x"_s},
+                                  {u"input"_s, QJsonObject{{u"description"_s, u"Проверить тесты"_s}, {u"prompt"_s, u"…"_s}}}}));
+        QCOMPARE(f.model().count(), 1);
+        QCoreApplication::processEvents();
+        const QRectF row = f.feedView().rowRect(0).translated(0, -f.feedView().scrollOffset());
+        QTest::mouseClick(f.feedView().viewport(), Qt::LeftButton, {}, row.center().toPoint());
+        QCOMPARE(f.view->agentsRoute().has_value(), card);
+        if (card)
+            QCOMPARE(f.view->agentsRoute()->path, QStringList{u"toolu-x"_s});
+    }
+
     // ---- against the console
 
     void openingAChatShowsItsHistory()
