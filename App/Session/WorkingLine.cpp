@@ -1,0 +1,212 @@
+#include "App/Session/WorkingLine.h"
+
+#include "App/Kit/Symbols.h"
+#include "App/Kit/Theme.h"
+#include "App/Session/WorkingText.h"
+#include "ZuvexCore/Live/SessionController.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QShowEvent>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace zuvex {
+
+namespace {
+
+// At most 30 redraws a second.
+constexpr std::chrono::milliseconds kStarStep{34};
+
+} // namespace
+
+//! The "sparkle" symbol at the line's current turn.
+class WorkingLine::Star final : public QWidget
+{
+public:
+    explicit Star(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"workingStar"_s);
+        setFixedSize(16, 16);
+    }
+    double angle = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.translate(QRectF(rect()).center());
+        painter.rotate(angle);
+        painter.setFont(symbolFont(14));
+        painter.setPen(Theme::tokens(this).accentInk);
+        const QRectF box(-width() / 2.0, -height() / 2.0, width(), height());
+        painter.drawText(box, Qt::AlignCenter, symbolGlyph(u"sparkle"));
+    }
+};
+
+WorkingLine::WorkingLine(Clock* clock, QWidget* parent)
+    : QWidget(parent)
+    , m_clock(clock)
+    , m_star(new Star(this))
+    , m_status(new QLabel(this))
+    , m_elapsed(new QLabel(this))
+{
+    setObjectName(u"workingLine"_s);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 4, 20, 4);
+    row->setSpacing(8);
+    row->addWidget(m_star, 0, Qt::AlignVCenter);
+    m_status->setObjectName(u"workingStatus"_s);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setFont(Theme::font(Theme::calloutSize, QFont::DemiBold));
+    m_elapsed->setObjectName(u"workingElapsed"_s);
+    m_elapsed->setTextFormat(Qt::PlainText);
+    m_elapsed->setFont(Theme::font(Theme::calloutSize));
+    row->addWidget(m_status, 0, Qt::AlignVCenter);
+    row->addWidget(m_elapsed, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    paintTokens();
+    showTexts();
+}
+
+void WorkingLine::follow(SessionController* controller)
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_followed))
+        disconnect(c);
+    m_followed.clear();
+    m_controller = controller;
+    if (!controller)
+        return;
+    const auto read = [this] {
+        if (!m_controller)
+            return;
+        setWaiting(m_controller->state() == SessionState::waitingPermission);
+        setQuestion(m_controller->pendingQuestion().has_value());
+    };
+    m_followed.append(connect(controller->feed(), &SessionFeed::stateChanged, this, read));
+    m_followed.append(connect(controller->feed(), &SessionFeed::pendingQuestionChanged, this, read));
+    read();
+}
+
+void WorkingLine::setWaiting(bool waiting)
+{
+    if (m_waiting == waiting)
+        return;
+    m_waiting = waiting;
+    showTexts();
+}
+
+void WorkingLine::setQuestion(bool question)
+{
+    if (m_question == question)
+        return;
+    m_question = question;
+    showTexts();
+}
+
+QString WorkingLine::statusText() const
+{
+    return m_status->text();
+}
+
+QString WorkingLine::elapsedText() const
+{
+    return m_elapsed->text();
+}
+
+double WorkingLine::starAngle() const
+{
+    return m_star->angle;
+}
+
+std::chrono::milliseconds WorkingLine::sinceStart() const
+{
+    return m_started ? m_clock->now() - *m_started : 0ms;
+}
+
+void WorkingLine::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    start();
+}
+
+void WorkingLine::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    stop();
+    // Hidden by its owner (the agent stopped, the tab went to the back): the next showing counts
+    // from 0. A minimised window only pauses the timers.
+    if (!event->spontaneous())
+        m_started.reset();
+}
+
+void WorkingLine::start()
+{
+    if (!m_started)
+        m_started = m_clock->now();
+    showTexts();
+    tickStar();
+    tickText();
+}
+
+void WorkingLine::stop()
+{
+    m_starTick.reset();
+    m_textTick.reset();
+}
+
+void WorkingLine::tickText()
+{
+    showTexts();
+    // The next whole second since the start.
+    const qint64 into = sinceStart().count() % 1000;
+    const std::chrono::milliseconds wait{into < 0 ? -into : 1000 - into};
+    m_textTick = m_clock->schedule(wait, [this] { tickText(); });
+}
+
+void WorkingLine::tickStar()
+{
+    const double angle = WorkingText::starAngle(m_clock->now());
+    if (angle != m_star->angle) {
+        m_star->angle = angle;
+        m_star->update();
+    }
+    m_starTick = m_clock->schedule(kStarStep, [this] { tickStar(); });
+}
+
+void WorkingLine::showTexts()
+{
+    const qint64 s = WorkingText::seconds(sinceStart());
+    const QString status = WorkingText::status(m_waiting, m_question, s);
+    const QString elapsed = WorkingText::elapsed(s);
+    if (m_status->text() != status)
+        m_status->setText(status);
+    if (m_elapsed->text() != elapsed)
+        m_elapsed->setText(elapsed);
+}
+
+void WorkingLine::paintTokens()
+{
+    const Tokens tokens = Theme::tokens(this);
+    QPalette status = m_status->palette();
+    status.setColor(QPalette::WindowText, tokens.accentInk);
+    m_status->setPalette(status);
+    QPalette elapsed = m_elapsed->palette();
+    elapsed.setColor(QPalette::WindowText, tokens.tertiary);
+    m_elapsed->setPalette(elapsed);
+}
+
+void WorkingLine::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintTokens();
+}
+
+} // namespace zuvex
