@@ -25,6 +25,12 @@ void KitLabel::setInk(Ink ink)
     update();
 }
 
+void KitLabel::setCustomColor(std::optional<QColor> color)
+{
+    m_customColor = std::move(color);
+    update();
+}
+
 void KitLabel::setMaxLines(int lines)
 {
     m_maxLines = lines;
@@ -87,7 +93,10 @@ void KitLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const Tokens t = Theme::tokens(this);
-    p.setPen(m_ink == Ink::primary ? t.primary : m_ink == Ink::secondary ? t.secondary : m_ink == Ink::tertiary ? t.tertiary : t.accent);
+    if (m_customColor)
+        p.setPen(*m_customColor);
+    else
+        p.setPen(m_ink == Ink::primary ? t.primary : m_ink == Ink::secondary ? t.secondary : m_ink == Ink::tertiary ? t.tertiary : t.accent);
     p.setFont(font());
     const QRect area = contentsRect();
     const qreal step = QFontMetricsF(font()).lineSpacing();

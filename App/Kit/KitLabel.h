@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 namespace zuvex {
 
 //! A label of plain text (never guessed as HTML) in one of the palette's text colours, wrapping
@@ -16,6 +18,8 @@ public:
     KitLabel(const QString& text, const QFont& font, Ink ink = Ink::primary, QWidget* parent = nullptr);
 
     void setInk(Ink ink);
+    //! A colour of the caller's drawn instead of the ink; none returns to the ink.
+    void setCustomColor(std::optional<QColor> color);
     //! 0: as many lines as the text needs.
     void setMaxLines(int lines);
     int maxLines() const { return m_maxLines; }
@@ -32,6 +36,7 @@ protected:
 
 private:
     Ink m_ink;
+    std::optional<QColor> m_customColor;
     int m_maxLines = 0;
 };
 

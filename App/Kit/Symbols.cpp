@@ -8,6 +8,7 @@ const QHash<QString, char32_t>& symbolTable()
 {
     static const QHash<QString, char32_t> table{
     {u"app.badge.checkmark"_s, 0xef76}, // verified
+    {u"archivebox"_s, 0xe149}, // archive
     {u"arrow.clockwise"_s, 0xe5d5}, // refresh
     {u"arrow.down"_s, 0xe5db}, // arrow_downward
     {u"arrow.down.circle"_s, 0xf181}, // arrow_circle_down
@@ -21,6 +22,7 @@ const QHash<QString, char32_t>& symbolTable()
     {u"bell"_s, 0xe7f4}, // notifications
     {u"bolt"_s, 0xea0b}, // bolt
     {u"book"_s, 0xea19}, // menu_book
+    {u"brain"_s, 0xea4a}, // psychology
     {u"bubble.left.and.bubble.right"_s, 0xe0bf}, // forum
     {u"chart.bar"_s, 0xe26b}, // bar_chart
     {u"checkmark"_s, 0xe5ca}, // check

@@ -1,6 +1,7 @@
 #include "App/Kit/ZuvexButton.h"
 
 #include "App/Kit/ButtonStyles.h"
+#include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 
 #include <QFontMetricsF>
@@ -24,6 +25,15 @@ namespace {
 
 int padding(ZuvexButton::Kind kind) { return kind == ZuvexButton::Kind::primary ? 14 : 12; }
 
+// The symbol's size and its gap before the label.
+constexpr double symbolSize = 14;
+constexpr int symbolGap = 6;
+
+int symbolWidth(const QString& glyph)
+{
+    return glyph.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(symbolFont(symbolSize)).horizontalAdvance(glyph))) + symbolGap;
+}
+
 } // namespace
 
 QSize ZuvexButton::sizeHint() const
@@ -33,14 +43,22 @@ QSize ZuvexButton::sizeHint() const
     int width = int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * padding(m_kind);
     if (!icon().isNull())
         width += iconSize().width() + 6;
+    width += symbolWidth(m_symbol);
     return {width, std::max(30, int(std::ceil(metrics.height())) + 8)};
 }
 
 QString ZuvexButton::shownText() const
 {
     const QFontMetricsF metrics(font());
-    const qreal room = width() - 2 * padding(m_kind);
+    const qreal room = width() - 2 * padding(m_kind) - symbolWidth(m_symbol);
     return metrics.horizontalAdvance(text()) <= room ? text() : metrics.elidedText(text(), Qt::ElideRight, room);
+}
+
+void ZuvexButton::setSymbol(const QString& glyph)
+{
+    m_symbol = glyph;
+    updateGeometry();
+    update();
 }
 
 void ZuvexButton::paintEvent(QPaintEvent*)
@@ -71,7 +89,22 @@ void ZuvexButton::paintEvent(QPaintEvent*)
     }
     painter.setFont(font());
     const int pad = padding(m_kind);
-    painter.drawText(QRectF(rect()).adjusted(pad, 0, -pad, 0), Qt::AlignCenter, shownText());
+    const QRectF inner = QRectF(rect()).adjusted(pad, 0, -pad, 0);
+    if (m_symbol.isEmpty()) {
+        painter.drawText(inner, Qt::AlignCenter, shownText());
+    } else {
+        // Symbol and label centred together.
+        const QString label = shownText();
+        const qreal labelWidth = QFontMetricsF(font()).horizontalAdvance(label);
+        const qreal total = symbolWidth(m_symbol) + labelWidth;
+        const qreal left = inner.left() + std::max<qreal>(0, (inner.width() - total) / 2);
+        painter.setFont(symbolFont(symbolSize));
+        painter.drawText(QRectF(left, inner.top(), symbolWidth(m_symbol), inner.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_symbol);
+        painter.setFont(font());
+        painter.drawText(QRectF(left + symbolWidth(m_symbol), inner.top(), labelWidth + 1, inner.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, label);
+    }
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

@@ -15,6 +15,9 @@ public:
     ZuvexButton(Kind kind, const QString& text, QWidget* parent = nullptr);
 
     Kind kind() const { return m_kind; }
+    //! A symbol glyph (from symbolGlyph) drawn before the label.
+    void setSymbol(const QString& glyph);
+    const QString& symbol() const { return m_symbol; }
     bool hovered() const { return m_hover; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -28,6 +31,7 @@ protected:
 
 private:
     Kind m_kind;
+    QString m_symbol;
     bool m_hover = false;
 };
 
