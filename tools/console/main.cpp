@@ -1,4 +1,5 @@
 #include "tools/console/AuthRoutes.h"
+#include "tools/console/ProjectBoard.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
 
@@ -69,8 +70,12 @@ int main(int argc, char** argv)
     if (parser.isSet(passwordOption))
         console.setPassword(parser.value(passwordOption));
     zuvex::console::AuthRoutes::install(console);
-    if (parser.isSet(demoOption))
+    std::shared_ptr<zuvex::console::ProjectBoard> board;
+    if (parser.isSet(demoOption)) {
         zuvex::console::ScriptedChat::install(console);
+        board = zuvex::console::ProjectBoard::install(console);
+        board->loadDemo();
+    }
 
     if (console.start(quint16(port)) == 0) {
         err << "zuvex-console: cannot listen on 127.0.0.1:" << port << '\n';

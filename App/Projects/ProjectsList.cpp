@@ -1,0 +1,381 @@
+#include "App/Projects/ProjectsList.h"
+
+#include "App/Kit/HelpMark.h"
+#include "App/Kit/KitLabel.h"
+#include "App/Kit/Note.h"
+#include "App/Kit/Symbols.h"
+#include "App/Kit/Theme.h"
+#include "App/Projects/NamePrompt.h"
+#include "App/Projects/NavCard.h"
+#include "App/Projects/ProjectCard.h"
+#include "App/Projects/ProjectsListLogic.h"
+#include "App/State/Workspace.h"
+#include "ZuvexCore/Live/RelayStore.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+const QString kShelfHelp = u"Место для того, что сейчас не в работе. Проект уходит с первого экрана, но остаётся "
+                           u"целым: папка, разговоры и история на месте. Убрать и вернуть — через меню карточки."_s;
+
+//! Starts a store operation that reports through the store; nothing waits for it.
+void run(QCoro::Task<void> task)
+{
+    Q_UNUSED(task);
+}
+
+} // namespace
+
+//! The archive shelf's header: a dashed button that also takes a card dropped on it.
+class ProjectsList::Shelf final : public NavCard
+{
+public:
+    using NavCard::NavCard;
+    bool over = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        NavCard::paintEvent(event);
+        if (!over)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::tokens(this).accent, 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+    }
+};
+
+ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* parent)
+    : QScrollArea(parent), m_store(store), m_workspace(workspace), m_reorder(new ReorderState(this))
+{
+    setObjectName(u"projectsList"_s);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+
+    auto* heading = new KitLabel(u"Проекты"_s, Theme::font(15, QFont::DemiBold));
+    heading->setContentsMargins(0, 2, 0, 4);
+    layout->addWidget(heading);
+
+    m_workLayout = new QVBoxLayout;
+    m_workLayout->setSpacing(8);
+    layout->addLayout(m_workLayout);
+
+    auto* create = new NavCard;
+    create->setObjectName(u"newProjectButton"_s);
+    create->setLook(NavCard::Look::dashed);
+    create->setAccessibleName(u"Новый проект"_s);
+    create->setMinimumHeight(32);
+    auto* createRow = new QHBoxLayout(create);
+    createRow->setContentsMargins(12, 6, 12, 6);
+    createRow->setSpacing(6);
+    createRow->addStretch();
+    createRow->addWidget(new KitLabel(symbolGlyph(u"plus"), symbolFont(14), KitLabel::Ink::accent));
+    createRow->addWidget(new KitLabel(u"Новый проект"_s, Theme::font(Theme::calloutSize, QFont::Medium),
+                                      KitLabel::Ink::accent));
+    createRow->addStretch();
+    connect(create, &NavCard::clicked, this, &ProjectsList::startCreating);
+    layout->addWidget(create);
+
+    m_shelf = new Shelf;
+    m_shelf->setObjectName(u"archiveShelf"_s);
+    m_shelf->setLook(NavCard::Look::dashed);
+    m_shelf->setAccessibleName(u"Архивные проекты"_s);
+    m_shelf->setFixedHeight(38);
+    m_shelf->setAcceptDrops(true);
+    m_shelf->installEventFilter(this);
+    auto* shelfRow = new QHBoxLayout(m_shelf);
+    shelfRow->setContentsMargins(12, 0, 12, 0);
+    shelfRow->setSpacing(9);
+    shelfRow->addWidget(new KitLabel(symbolGlyph(u"archivebox"), symbolFont(14), KitLabel::Ink::secondary));
+    shelfRow->addWidget(new KitLabel(u"Архивные проекты"_s, Theme::font(Theme::calloutSize), KitLabel::Ink::secondary));
+    shelfRow->addWidget(new HelpMark(u"Архивные проекты"_s, kShelfHelp));
+    shelfRow->addStretch();
+    m_shelfCount = new KitLabel(u"0"_s, Theme::font(Theme::calloutSize), KitLabel::Ink::tertiary);
+    m_shelfCount->setObjectName(u"shelfCount"_s);
+    shelfRow->addWidget(m_shelfCount);
+    m_shelfChevron = new KitLabel(symbolGlyph(u"chevron.right"), symbolFont(Theme::captionSize + 2),
+                                  KitLabel::Ink::secondary);
+    shelfRow->addWidget(m_shelfChevron);
+    for (QLabel* label : m_shelf->findChildren<QLabel*>())
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    connect(m_shelf, &NavCard::clicked, this, &ProjectsList::toggleShelf);
+    auto* shelfSpace = new QVBoxLayout;
+    shelfSpace->setContentsMargins(0, 4, 0, 0);
+    shelfSpace->addWidget(m_shelf);
+    layout->addLayout(shelfSpace);
+
+    m_archiveLayout = new QVBoxLayout;
+    m_archiveLayout->setSpacing(8);
+    layout->addLayout(m_archiveLayout);
+    m_emptyShelf = new Note(u"Пусто. Уберите сюда проект, который сейчас не в работе, — через меню карточки."_s);
+    m_emptyShelf->setObjectName(u"emptyShelfNote"_s);
+    layout->addWidget(m_emptyShelf);
+
+    m_error = new Note(QString());
+    m_error->setObjectName(u"storeError"_s);
+    layout->addWidget(m_error);
+    layout->addStretch();
+    setWidget(column);
+
+    connect(store, &RelayStore::projectsChanged, this, &ProjectsList::scheduleSync);
+    connect(store, &RelayStore::lastErrorChanged, this, &ProjectsList::scheduleSync);
+    connect(workspace, &Workspace::tabsChanged, this, &ProjectsList::scheduleSync);
+    sync();
+}
+
+void ProjectsList::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    // Whether cards can be dragged depends on the query: they are made again.
+    m_query = query;
+    for (ProjectCard* card : std::as_const(m_workCards))
+        card->deleteLater();
+    m_workCards.clear();
+    sync();
+}
+
+void ProjectsList::scheduleSync()
+{
+    // Coalesced and after the current event: a drop's own handler may have started the change.
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_syncPending = false;
+        sync();
+    });
+}
+
+ProjectCard* ProjectsList::makeCard(const RelayProject& project, bool reorderable)
+{
+    auto* card = new ProjectCard;
+    const QString id = project.id;
+    connect(card, &NavCard::clicked, this, [this, id] { Q_EMIT routePushed(ProjectRoute::project(id)); });
+    connect(card, &NavCard::menuRequested, this, [this, card](const QPoint& at) { showMenu(card, at); });
+    if (reorderable)
+        new Reorderable(u"project"_s, id, m_reorder, ProjectsListLogic::reorderEnabled(m_query),
+                        [this, id](const QString& dragged, bool after) { moveProject(dragged, id, after); }, card);
+    return card;
+}
+
+void ProjectsList::placeCards(QVBoxLayout* layout, QHash<QString, ProjectCard*>& cards,
+                              const QList<RelayProject>& projects, bool reorderable)
+{
+    QHash<QString, ProjectCard*> kept;
+    const QList<Workspace::Tab> tabs = m_workspace ? m_workspace->tabs() : QList<Workspace::Tab>();
+    for (const RelayProject& p : projects) {
+        ProjectCard* card = cards.take(p.id);
+        if (!card)
+            card = makeCard(p, reorderable);
+        card->show(p, ProjectsListLogic::chips(p, ProjectsListLogic::waitingTabs(p.id, tabs)),
+                   ProjectsListLogic::hasOpenTab(p.id, tabs));
+        kept.insert(p.id, card);
+    }
+    // A card whose drag may still be running is only hidden now and deleted later.
+    for (ProjectCard* gone : std::as_const(cards)) {
+        layout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    cards = kept;
+    for (const RelayProject& p : projects)
+        layout->removeWidget(cards.value(p.id));
+    for (const RelayProject& p : projects) {
+        ProjectCard* card = cards.value(p.id);
+        layout->addWidget(card);
+        card->QWidget::show();
+    }
+}
+
+void ProjectsList::sync()
+{
+    if (!m_store)
+        return;
+    const ProjectsListLogic::Sections sections = ProjectsListLogic::sections(m_store->projects(), m_query);
+    placeCards(m_workLayout, m_workCards, sections.inWork, true);
+    placeCards(m_archiveLayout, m_archivedCards, m_shelfOpen ? sections.archived : QList<RelayProject>(), false);
+    m_shelfCount->setText(QString::number(sections.archived.size()));
+    m_shelfChevron->setText(m_shelfOpen ? symbolGlyph(u"chevron.down") : symbolGlyph(u"chevron.right"));
+    m_emptyShelf->setVisible(m_shelfOpen && sections.archived.isEmpty());
+    const std::optional<QString>& error = m_store->lastError();
+    m_error->setText(error.value_or(QString()));
+    m_error->setTint(Theme::tokens(this).danger);
+    m_error->setVisible(error.has_value());
+}
+
+QList<ProjectCard*> ProjectsList::cardsInWork() const
+{
+    QList<ProjectCard*> out;
+    for (int i = 0; i < m_workLayout->count(); ++i)
+        if (auto* card = qobject_cast<ProjectCard*>(m_workLayout->itemAt(i)->widget()))
+            out.append(card);
+    return out;
+}
+
+QList<ProjectCard*> ProjectsList::archivedCards() const
+{
+    QList<ProjectCard*> out;
+    for (int i = 0; i < m_archiveLayout->count(); ++i)
+        if (auto* card = qobject_cast<ProjectCard*>(m_archiveLayout->itemAt(i)->widget()))
+            out.append(card);
+    return out;
+}
+
+NavCard* ProjectsList::shelfHeader() const
+{
+    return m_shelf;
+}
+
+QString ProjectsList::errorText() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+void ProjectsList::showMenu(ProjectCard* card, const QPoint& at)
+{
+    const RelayProject project = card->project();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"projectMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(u"Переименовать…"_s, this, [this, project] { startRename(project); });
+    menu->addAction(project.archived ? u"Вернуть в работу"_s : u"Убрать в архив"_s, this,
+                    [this, project] { toggleArchived(project); });
+    menu->popup(card->mapToGlobal(at));
+}
+
+void ProjectsList::startCreating()
+{
+    m_newName.clear();
+    auto* prompt = new NamePrompt(u"Новый проект"_s, m_newName, u"Завести"_s,
+                                  u"Папка заведётся в рабочем каталоге сервера. Название может быть любым — путь "
+                                  u"соберётся из него латиницей."_s,
+                                  this);
+    connect(prompt->field(), &QLineEdit::textChanged, this, [this](const QString& text) { m_newName = text; });
+    connect(prompt, &NamePrompt::submitted, this, &ProjectsList::createProject);
+    prompt->open();
+}
+
+void ProjectsList::createProject(const QString& typed)
+{
+    if (m_store)
+        run(m_store->createProject(ProjectsListLogic::newProjectName(typed)));
+}
+
+void ProjectsList::startRename(const RelayProject& project)
+{
+    auto* prompt = new NamePrompt(u"Переименовать проект"_s, project.name, u"Сохранить"_s,
+                                  u"Меняется только название в списках — папка на сервере остаётся прежней."_s, this);
+    connect(prompt, &NamePrompt::submitted, this,
+            [this, project](const QString& typed) { saveRename(project, typed); });
+    prompt->open();
+}
+
+void ProjectsList::saveRename(const RelayProject& project, const QString& typed)
+{
+    const std::optional<QString> name = ProjectsListLogic::renameTo(typed, project.name);
+    if (name && m_store)
+        run(m_store->renameProject(project, *name));
+}
+
+void ProjectsList::toggleArchived(const RelayProject& project)
+{
+    if (m_store)
+        run(m_store->archiveProject(project, !project.archived));
+}
+
+void ProjectsList::toggleShelf()
+{
+    m_shelfOpen = !m_shelfOpen;
+    sync();
+}
+
+void ProjectsList::moveProject(const QString& dragged, const QString& target, bool after)
+{
+    if (!m_store)
+        return;
+    if (const std::optional<QList<QString>> order =
+            ProjectsListLogic::movedOrder(m_store->projects(), dragged, target, after))
+        run(m_store->saveProjectOrder(*order));
+}
+
+bool ProjectsList::dropOnShelf()
+{
+    const std::optional<QString> dragged = m_reorder->dragging();
+    if (!dragged || !m_store)
+        return false;
+    m_reorder->setDragging(std::nullopt);
+    m_reorder->setMarker(std::nullopt);
+    for (const RelayProject& p : m_store->projects())
+        if (p.id == *dragged) {
+            run(m_store->archiveProject(p, true));
+            return true;
+        }
+    return false;
+}
+
+void ProjectsList::setOverShelf(bool over)
+{
+    if (m_overShelf != over) {
+        m_overShelf = over;
+        m_shelf->over = over;
+        m_shelf->update();
+    }
+}
+
+bool ProjectsList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_shelf)
+        return QScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        // Only a card of this list; a text from elsewhere is refused.
+        if (m_reorder->isOwnDrag(e->mimeData()) && m_reorder->dragging()) {
+            e->setDropAction(Qt::MoveAction);
+            e->accept();
+            setOverShelf(true);
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        setOverShelf(false);
+        return true;
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        setOverShelf(false);
+        if (m_reorder->isOwnDrag(e->mimeData()) && dropOnShelf()) {
+            e->setDropAction(Qt::MoveAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    default:
+        return QScrollArea::eventFilter(watched, event);
+    }
+}
+
+} // namespace zuvex

@@ -1,0 +1,404 @@
+#include "App/Kit/KitLabel.h"
+#include "App/Kit/Note.h"
+#include "App/Projects/NamePrompt.h"
+#include "App/Projects/ProjectCard.h"
+#include "App/Projects/ProjectsList.h"
+#include "App/Projects/ProjectsListLogic.h"
+#include "NavigatorFixture.h"
+#include "support/Shots.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+
+Q_DECLARE_METATYPE(zuvex::RelayProject)
+Q_DECLARE_METATYPE(zuvex::ProjectsListLogic::ChipSpec)
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+using Chip_ = ProjectsListLogic::ChipSpec;
+
+RelayProject projectWith(qint64 sessions, std::optional<QString> branch, bool dirty, qint64 active)
+{
+    RelayProject p;
+    p.id = u"p"_s;
+    p.name = u"П"_s;
+    p.sessionCount = sessions;
+    p.branch = std::move(branch);
+    p.isDirty = dirty;
+    p.activeSessionCount = active;
+    return p;
+}
+
+struct ListFixture : test::NavigatorFixture
+{
+    explicit ListFixture(bool dark = true)
+    {
+        list = std::make_unique<ProjectsList>(store.get(), workspace.get());
+        list->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        list->resize(300, 640);
+        list->show();
+    }
+    ~ListFixture() { list.reset(); }
+
+    QStringList shownNames() const
+    {
+        QStringList out;
+        for (ProjectCard* c : list->cardsInWork())
+            out << c->shownName();
+        return out;
+    }
+    ProjectCard* card(const QString& id) const
+    {
+        for (ProjectCard* c : list->cardsInWork() + list->archivedCards())
+            if (c->project().id == id)
+                return c;
+        return nullptr;
+    }
+    //! Opens the card's menu and picks the item.
+    bool pick(const QString& id, const QString& item)
+    {
+        ProjectCard* c = card(id);
+        if (!c)
+            return false;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), c->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(c, &event);
+        QMenu* menu = list->findChild<QMenu*>(u"projectMenu"_s);
+        if (!menu)
+            return false;
+        for (QAction* a : menu->actions())
+            if (a->text() == item) {
+                a->trigger();
+                menu->close();
+                return true;
+            }
+        return false;
+    }
+    NamePrompt* prompt() const { return list->findChild<NamePrompt*>(); }
+    void answer(const QString& text)
+    {
+        NamePrompt* p = prompt();
+        QVERIFY(p);
+        p->field()->selectAll();
+        p->field()->insert(text); // as typed: the key clicks of the test library are Latin only
+        QTest::mouseClick(p->findChild<QPushButton*>(u"confirmButton"_s), Qt::LeftButton);
+    }
+
+    std::unique_ptr<ProjectsList> list;
+};
+
+} // namespace
+
+class TestProjectsList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cardChips_data()
+    {
+        QTest::addColumn<RelayProject>("project");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<QList<Chip_>>("expected");
+        using T = Chip::Tone;
+        QTest::newRow("no chats, no branch, dirty") << projectWith(0, std::nullopt, true, 0) << 0
+                                                    << QList<Chip_>{{u"0 чат."_s, T::plain}};
+        QTest::newRow("clean branch") << projectWith(3, u"main"_s, false, 0) << 0
+                                      << QList<Chip_>{{u"3 чат."_s, T::plain}, {u"main"_s, T::plain}};
+        QTest::newRow("all four") << projectWith(12, u"feature/вход"_s, true, 2) << 1
+                                  << QList<Chip_>{{u"12 чат."_s, T::plain},
+                                                  {u"feature/вход · правки"_s, T::plain},
+                                                  {u"работает 2"_s, T::ok},
+                                                  {u"ждёт вас 1"_s, T::accent}};
+    }
+    void cardChips()
+    {
+        QFETCH(RelayProject, project);
+        QFETCH(int, waiting);
+        QFETCH(QList<Chip_>, expected);
+        QCOMPARE(ProjectsListLogic::chips(project, waiting), expected);
+    }
+
+    void prompts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("rename"); // null: nothing sent
+        QTest::addColumn<QString>("created");
+        QTest::newRow("spaces and line breaks around") << u"  Новое имя\n"_s << u"Старое"_s << u"Новое имя"_s
+                                                       << u"Новое имя\n"_s;
+        QTest::newRow("unchanged") << u"Старое"_s << u"Старое"_s << QString() << u"Старое"_s;
+        QTest::newRow("unchanged with spaces") << u" Старое "_s << u"Старое"_s << QString() << u"Старое"_s;
+        QTest::newRow("white space only") << u" \t\n"_s << u"Старое"_s << QString() << u"\n"_s;
+    }
+    void prompts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, current);
+        QFETCH(QString, rename);
+        QFETCH(QString, created);
+        QCOMPARE(ProjectsListLogic::renameTo(typed, current).value_or(QString()), rename);
+        QCOMPARE(ProjectsListLogic::renameTo(typed, current).has_value(), !rename.isNull());
+        QCOMPARE(ProjectsListLogic::newProjectName(typed), created);
+    }
+
+    void queryFilters()
+    {
+        RelayProject a = projectWith(0, {}, false, 0);
+        a.id = u"a"_s;
+        a.name = u"Зувекс Клиент"_s;
+        RelayProject b = a;
+        b.id = u"b"_s;
+        b.name = u"Заметки"_s;
+        b.archived = true;
+        RelayProject c = a;
+        c.id = u"c"_s;
+        c.name = u"Сайт"_s;
+        const auto all = ProjectsListLogic::sections({a, b, c}, QString());
+        QCOMPARE(all.inWork.size(), 2);
+        QCOMPARE(all.archived.size(), 1);
+        const auto some = ProjectsListLogic::sections({a, b, c}, u" \tзу "_s);
+        QCOMPARE(some.inWork.size(), 1);
+        QCOMPARE(some.inWork.first().id, u"a"_s);
+        QCOMPARE(some.archived.size(), 0);
+        QVERIFY(!ProjectsListLogic::reorderEnabled(u" "_s));
+    }
+
+    void openTabOutlinesTheCard()
+    {
+        Workspace::Tab tab;
+        tab.id = u"s"_s;
+        tab.projectId = u"a"_s;
+        QVERIFY(ProjectsListLogic::hasOpenTab(u"a"_s, {tab}));
+        QVERIFY(!ProjectsListLogic::hasOpenTab(u"b"_s, {tab}));
+        QCOMPARE(ProjectsListLogic::waitingTabs(u"a"_s, {tab}), 0);
+    }
+
+    // ---- against the console
+
+    void listsTheConsolesProjects()
+    {
+        ListFixture f;
+        f.addProject(u"zuvex"_s, u"Зувекс: клиент консоли для владельца сервера с агентами"_s);
+        f.addProject(u"site"_s, u"Сайт"_s);
+        f.addProject(u"old"_s, u"Старое"_s, true);
+        f.refresh();
+        QTRY_COMPARE(f.shownNames(), QStringList({u"Зувекс: клиент консоли для владельца сервера с агентами"_s,
+                                                  u"Сайт"_s}));
+        QCOMPARE(f.list->findChild<KitLabel*>(u"shelfCount"_s)->text(), u"1"_s);
+        QVERIFY(f.list->archivedCards().isEmpty());
+        QCOMPARE(f.card(u"zuvex"_s)->chips().first().text, u"0 чат."_s);
+
+        QSignalSpy pushed(f.list.get(), &ProjectsList::routePushed);
+        QTest::mouseClick(f.card(u"site"_s), Qt::LeftButton);
+        QCOMPARE(pushed.size(), 1);
+        QCOMPARE(pushed.first().first().value<ProjectRoute>(), ProjectRoute::project(u"site"_s));
+
+        QTest::mouseClick(f.list->shelfHeader(), Qt::LeftButton);
+        QTRY_COMPARE(f.list->archivedCards().size(), 1);
+        QVERIFY(!f.list->findChild<Note*>(u"emptyShelfNote"_s)->isVisible());
+    }
+
+    void emptyListKeepsItsFrame()
+    {
+        ListFixture f;
+        f.refresh();
+        QVERIFY(f.list->cardsInWork().isEmpty());
+        QCOMPARE(f.list->findChild<KitLabel*>(u"shelfCount"_s)->text(), u"0"_s);
+        QVERIFY(f.list->findChild<NavCard*>(u"newProjectButton"_s)->isVisible());
+        QTest::mouseClick(f.list->shelfHeader(), Qt::LeftButton);
+        QVERIFY(f.list->findChild<Note*>(u"emptyShelfNote"_s)->isVisible());
+    }
+
+    void createsAProject()
+    {
+        ListFixture f;
+        f.refresh();
+        QTest::mouseClick(f.list->findChild<NavCard*>(u"newProjectButton"_s), Qt::LeftButton);
+        QVERIFY(f.prompt());
+        QCOMPARE(f.prompt()->windowTitle(), u"Новый проект"_s);
+        QVERIFY(f.prompt()->field()->text().isEmpty());
+        f.answer(u"  Мой сайт  "_s);
+        // The folder is named in Latin letters, the project keeps the typed name.
+        QVERIFY(f.waitFor("PATCH", u"/api/projects/moy-sayt/rename"_s));
+        QCOMPARE(f.requestsTo("POST", u"/api/projects"_s).first().json().toObject().value("name"_L1).toString(),
+                 u"moy-sayt"_s);
+        QTRY_COMPARE(f.shownNames(), QStringList{u"Мой сайт"_s});
+    }
+
+    void renamesAndArchivesThroughTheMenu()
+    {
+        ListFixture f;
+        f.addProject(u"a"_s, u"Первый"_s);
+        f.addProject(u"b"_s, u"Второй"_s);
+        f.refresh();
+        QTRY_COMPARE(f.shownNames().size(), 2);
+
+        QVERIFY(f.pick(u"a"_s, u"Переименовать…"_s));
+        QVERIFY(f.prompt());
+        QCOMPARE(f.prompt()->field()->text(), u"Первый"_s);
+        f.answer(u" Первый \n"_s); // unchanged: nothing goes out
+        QTest::qWait(20);
+        QVERIFY(f.requestsTo("PATCH", u"/api/projects/a/rename"_s).isEmpty());
+        QVERIFY(f.pick(u"a"_s, u"Переименовать…"_s));
+        f.answer(u"  Главный  "_s);
+        QVERIFY(f.waitFor("PATCH", u"/api/projects/a/rename"_s));
+        QCOMPARE(f.requestsTo("PATCH", u"/api/projects/a/rename"_s).first().json().toObject(),
+                 (QJsonObject{{"name"_L1, u"Главный"_s}}));
+        QTRY_COMPARE(f.shownNames(), QStringList({u"Главный"_s, u"Второй"_s}));
+
+        QVERIFY(f.pick(u"b"_s, u"Убрать в архив"_s));
+        QTRY_COMPARE(f.shownNames(), QStringList{u"Главный"_s});
+        QCOMPARE(f.list->findChild<KitLabel*>(u"shelfCount"_s)->text(), u"1"_s);
+        QTest::mouseClick(f.list->shelfHeader(), Qt::LeftButton);
+        QTRY_COMPARE(f.list->archivedCards().size(), 1);
+        QVERIFY(f.pick(u"b"_s, u"Вернуть в работу"_s));
+        QTRY_COMPARE(f.shownNames(), QStringList({u"Главный"_s, u"Второй"_s}));
+        QCOMPARE(f.requestsTo("PATCH", u"/api/projects/b/archive"_s).last().json().toObject(),
+                 (QJsonObject{{"archived"_L1, false}}));
+    }
+
+    void failureShowsUnderTheListUntilARefresh()
+    {
+        ListFixture f;
+        f.addProject(u"a"_s, u"Первый"_s);
+        f.refresh();
+        QTRY_COMPARE(f.shownNames().size(), 1);
+        f.board->projects.clear(); // the console no longer knows it: the rename is refused
+        f.list->saveRename(f.store->projects().first(), u"Другое"_s);
+        QTRY_VERIFY(!f.list->errorText().isEmpty());
+        QCOMPARE(f.shownNames(), QStringList{u"Первый"_s});
+        f.addProject(u"a"_s, u"Первый"_s);
+        f.refresh();
+        QTRY_VERIFY(f.list->errorText().isEmpty());
+    }
+
+    void reordersByDrag()
+    {
+        ListFixture f;
+        f.addProject(u"a"_s, u"Первый"_s);
+        f.addProject(u"b"_s, u"Второй"_s);
+        f.addProject(u"c"_s, u"Третий"_s);
+        f.refresh();
+        QTRY_COMPARE(f.list->cardsInWork().size(), 3);
+        QCoreApplication::processEvents();
+
+        ProjectCard* first = f.card(u"a"_s);
+        bool dropped = false;
+        std::optional<double> opacityDuring;
+        QString dragText;
+        Reorderable::setDragRunner([&](QDrag* drag) {
+            opacityDuring = f.card(u"c"_s)->findChild<Reorderable*>()->opacity();
+            dragText = drag->mimeData()->text();
+            dropped = test::dragOver(first, drag->mimeData(), QPoint(10, 5)); // upper half
+            return dropped ? Qt::MoveAction : Qt::IgnoreAction;
+        });
+        test::startDrag(f.card(u"c"_s));
+        QVERIFY(dropped);
+        QCOMPARE(dragText, u"project:c"_s);
+        QCOMPARE(opacityDuring, 0.4);
+        // The cards move at once; the console gets the whole new order.
+        QCOMPARE(f.storeOrder(), QStringList({u"c"_s, u"a"_s, u"b"_s}));
+        QVERIFY(f.waitFor("PUT", u"/api/projects/order"_s));
+        QCOMPARE(f.requestsTo("PUT", u"/api/projects/order"_s).first().json().toObject().value("order"_L1),
+                 QJsonValue(QJsonArray{u"c"_s, u"a"_s, u"b"_s}));
+        QTRY_COMPARE(f.shownNames(), QStringList({u"Третий"_s, u"Первый"_s, u"Второй"_s}));
+        QVERIFY(!f.list->reorderState()->dragging());
+        QVERIFY(!f.list->reorderState()->marker());
+    }
+
+    void refusesWhatIsNotItsOwnDrag()
+    {
+        ListFixture f;
+        f.addProject(u"a"_s, u"Первый"_s);
+        f.addProject(u"b"_s, u"Второй"_s);
+        f.refresh();
+        QTRY_COMPARE(f.list->cardsInWork().size(), 2);
+
+        // A drag that ends outside the list leaves nothing behind.
+        Reorderable::setDragRunner([](QDrag*) { return Qt::IgnoreAction; });
+        test::startDrag(f.card(u"b"_s));
+        QVERIFY(!f.list->reorderState()->dragging());
+        QCOMPARE(f.card(u"b"_s)->findChild<Reorderable*>()->opacity(), 1.0);
+
+        // Text dragged in from elsewhere, even naming a card of the list, is refused by the
+        // cards and the shelf.
+        QMimeData foreign;
+        foreign.setText(u"project:b"_s);
+        QVERIFY(!test::dragOver(f.card(u"a"_s), &foreign, QPoint(10, 40)));
+        QVERIFY(!test::dragOver(f.list->shelfHeader(), &foreign, QPoint(10, 10)));
+        // The same while a drag of the list runs: the foreign data is not the list's drag.
+        bool tookForeign = true;
+        Reorderable::setDragRunner([&](QDrag*) {
+            tookForeign = test::dragOver(f.card(u"a"_s), &foreign, QPoint(10, 40));
+            return Qt::IgnoreAction;
+        });
+        test::startDrag(f.card(u"b"_s));
+        QVERIFY(!tookForeign);
+        QTest::qWait(20);
+        QVERIFY(f.requestsTo("PUT", u"/api/projects/order"_s).isEmpty());
+        QVERIFY(f.requestsTo("PATCH", u"/api/projects/b/archive"_s).isEmpty());
+        QCOMPARE(f.storeOrder(), QStringList({u"a"_s, u"b"_s}));
+    }
+
+    void dropOnTheShelfArchives()
+    {
+        ListFixture f;
+        f.addProject(u"a"_s, u"Первый"_s);
+        f.addProject(u"b"_s, u"Второй"_s);
+        f.refresh();
+        QTRY_COMPARE(f.list->cardsInWork().size(), 2);
+        bool over = false;
+        bool took = false;
+        Reorderable::setDragRunner([&](QDrag* drag) {
+            test::dragOver(f.list->shelfHeader(), drag->mimeData(), QPoint(10, 10), false);
+            over = f.list->overShelf();
+            took = test::dragOver(f.list->shelfHeader(), drag->mimeData(), QPoint(10, 10));
+            return Qt::MoveAction;
+        });
+        test::startDrag(f.card(u"a"_s));
+        QVERIFY(over);
+        QVERIFY(took);
+        QVERIFY(!f.list->overShelf());
+        QVERIFY(f.waitFor("PATCH", u"/api/projects/a/archive"_s));
+        QTRY_COMPARE(f.shownNames(), QStringList{u"Второй"_s});
+        QCOMPARE(f.list->findChild<KitLabel*>(u"shelfCount"_s)->text(), u"1"_s);
+    }
+
+    void shots()
+    {
+        for (bool dark : {true, false}) {
+            ListFixture f(dark);
+            f.addProject(u"zuvex"_s, u"Зувекс: клиент консоли для владельца сервера с агентами"_s);
+            f.board->projects.last().project.insert("branch"_L1, u"feature/вход-с-паролем-с-пробелом"_s);
+            f.board->projects.last().project.insert("isDirty"_L1, true);
+            f.board->projects.last().project.insert("sessionCount"_L1, 14);
+            f.board->projects.last().project.insert("activeSessionCount"_L1, 2);
+            const char* names[] = {"Сайт студии", "Заметки по выпуску 2.4", "Инфраструктура и развёртывание",
+                                   "Мобильное приложение", "Исследования", "Документация для клиентов"};
+            int i = 0;
+            for (const char* name : names) {
+                f.addProject(u"p"_s + QString::number(i), QString::fromUtf8(name), i == 5);
+                f.board->projects.last().project.insert("sessionCount"_L1, i * 3);
+                if (i % 2 == 0)
+                    f.board->projects.last().project.insert("branch"_L1, u"main"_s);
+                ++i;
+            }
+            f.refresh();
+            QTRY_COMPARE(f.list->cardsInWork().size(), 6);
+            QTest::mouseClick(f.list->shelfHeader(), Qt::LeftButton);
+            f.list->resize(300, 900);
+            QTest::qWait(30);
+            test::saveShot(f.list.get(), dark ? u"projects-list-dark"_s : u"projects-list-light"_s);
+        }
+    }
+};
+
+} // namespace zuvex
+
+QTEST_MAIN(zuvex::TestProjectsList)
+#include "tst_projects_list.moc"

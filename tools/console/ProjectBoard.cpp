@@ -1,0 +1,415 @@
+#include "tools/console/ProjectBoard.h"
+
+#include "tools/console/RecordedRequest.h"
+#include "tools/console/Response.h"
+#include "tools/console/ScriptedChat.h"
+#include "tools/console/TestConsole.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+
+namespace zuvex::console {
+
+namespace {
+
+QString s(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+Response ok()
+{
+    return Response::json(QJsonObject{{s("ok"), true}});
+}
+
+Response badRequest()
+{
+    return Response::error(400, s("bad_request"));
+}
+
+Response notFound()
+{
+    return Response::error(404, s("not_found"));
+}
+
+qsizetype indexById(const QJsonArray& array, const QString& id, const char* key = "id")
+{
+    for (qsizetype i = 0; i < array.size(); ++i)
+        if (array.at(i).toObject().value(s(key)).toString() == id)
+            return i;
+    return -1;
+}
+
+QString folderOf(const QJsonObject& chat)
+{
+    const QJsonValue folder = chat.value(s("folder"));
+    return folder.isString() ? folder.toString() : s("agents");
+}
+
+// A document path the console accepts: relative, without a step out of the project.
+bool isInside(const QString& rel)
+{
+    if (rel.isEmpty() || rel.startsWith(u'/'))
+        return false;
+    for (const QString& part : rel.split(u'/'))
+        if (part == s("..") || part.isEmpty())
+            return false;
+    return true;
+}
+
+} // namespace
+
+QJsonArray ProjectBoard::builtinFolders()
+{
+    QJsonArray out;
+    const std::pair<const char*, const char*> list[] = {{"tasks", "Задачи в работе"},
+                                                        {"agents", "Рабочие агенты"},
+                                                        {"reports", "Отчёты"},
+                                                        {"service", "Служебные чаты"},
+                                                        {"archive", "Архив"}};
+    for (const auto& [id, name] : list)
+        out.append(QJsonObject{{s("id"), s(id)}, {s("name"), s(name)}, {s("builtin"), true}});
+    return out;
+}
+
+QJsonObject ProjectBoard::projectJson(const QString& id, const QString& name, bool archived)
+{
+    return QJsonObject{{s("id"), id},
+                       {s("name"), name},
+                       {s("path"), s("/srv/") + id},
+                       {s("isGit"), false},
+                       {s("pinned"), false},
+                       {s("archived"), archived},
+                       {s("isDirty"), false},
+                       {s("isRemote"), false},
+                       {s("updatedAt"), ScriptedChat::startTs},
+                       {s("sessionCount"), 0},
+                       {s("activeSessionCount"), 0}};
+}
+
+ProjectBoard::Project* ProjectBoard::find(const QString& id)
+{
+    for (Project& p : projects)
+        if (p.project.value(s("id")).toString() == id)
+            return &p;
+    return nullptr;
+}
+
+QJsonArray ProjectBoard::projectList() const
+{
+    QJsonArray out;
+    for (const Project& p : projects)
+        out.append(p.project);
+    return out;
+}
+
+QJsonObject ProjectBoard::sessionOf(const QString& projectId, const QJsonObject& chat) const
+{
+    QJsonObject session{{s("id"), chat.value(s("id"))},
+                        {s("projectId"), projectId},
+                        {s("state"), chat.value(s("state")).isString() ? chat.value(s("state")) : s("idle")},
+                        {s("permissionMode"), s("default")},
+                        {s("lastSeq"), 0},
+                        {s("eventCount"), 0},
+                        {s("pendingPermissions"), 0},
+                        {s("pinned"), false},
+                        {s("isRemote"), false},
+                        {s("createdAt"), ScriptedChat::startTs},
+                        {s("updatedAt"), chat.value(s("updatedAt")).toDouble(ScriptedChat::startTs)}};
+    if (chat.value(s("title")).isString())
+        session.insert(s("title"), chat.value(s("title")));
+    return session;
+}
+
+std::shared_ptr<ProjectBoard> ProjectBoard::install(TestConsole& console)
+{
+    auto board = std::make_shared<ProjectBoard>();
+    ProjectBoard* b = board.get();
+    auto list = [b] { return Response::json(QJsonObject{{s("projects"), b->projectList()}}); };
+    // Each route holds the board, so it lives as long as the console's routes.
+    auto withProject = [board](std::function<Response(Project&, const RecordedRequest&)> handler) {
+        return [board, handler](const RecordedRequest& r) {
+            Project* p = board->find(r.capture(s("id")));
+            return p ? handler(*p, r) : notFound();
+        };
+    };
+
+    console.route("GET", s("/api/projects"), [list](const RecordedRequest&) { return list(); });
+    console.route("POST", s("/api/projects"), [b](const RecordedRequest& r) {
+        const QJsonValue name = r.json().toObject().value(s("name"));
+        if (!name.isString() || name.toString().trimmed().isEmpty())
+            return badRequest();
+        if (b->find(name.toString()))
+            return Response::error(409, s("project_exists"));
+        Project p;
+        p.project = projectJson(name.toString(), name.toString());
+        p.folders = builtinFolders();
+        b->projects.append(p);
+        ++b->created;
+        return Response::json(QJsonObject{{s("project"), p.project}}, 201);
+    });
+    console.route("PATCH", s("/api/projects/{id}/rename"), withProject([list](Project& p, const RecordedRequest& r) {
+        const QJsonValue name = r.json().toObject().value(s("name"));
+        if (!name.isString() || name.toString().trimmed().isEmpty())
+            return badRequest();
+        p.project.insert(s("name"), name);
+        return list();
+    }));
+    console.route("PATCH", s("/api/projects/{id}/archive"), withProject([list](Project& p, const RecordedRequest& r) {
+        const QJsonValue archived = r.json().toObject().value(s("archived"));
+        if (!archived.isBool())
+            return badRequest();
+        p.project.insert(s("archived"), archived);
+        return list();
+    }));
+    console.route("PUT", s("/api/projects/order"), [b, list](const RecordedRequest& r) {
+        const QJsonValue order = r.json().toObject().value(s("order"));
+        if (!order.isArray())
+            return badRequest();
+        QHash<QString, qsizetype> rank;
+        const QJsonArray ids = order.toArray();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (!ids.at(i).isString())
+                return badRequest();
+            rank.insert(ids.at(i).toString(), i);
+        }
+        const qsizetype unlisted = std::numeric_limits<qsizetype>::max();
+        std::stable_sort(b->projects.begin(), b->projects.end(), [&](const Project& x, const Project& y) {
+            return rank.value(x.project.value(s("id")).toString(), unlisted)
+                 < rank.value(y.project.value(s("id")).toString(), unlisted);
+        });
+        return list();
+    });
+
+    // New chats join the project's list, and every chat of the board opens as a session; the
+    // scripted chats keep their own answers.
+    console.route("POST", s("/api/projects/{id}/sessions"), withProject([b](Project& p, const RecordedRequest& r) {
+        const QJsonValue title = r.json().toObject().value(s("title"));
+        QJsonObject chat{{s("id"), s("s-new-") + QString::number(++b->created)}, {s("folder"), s("agents")},
+                         {s("updatedAt"), ScriptedChat::startTs}};
+        if (title.isString())
+            chat.insert(s("title"), title);
+        p.chats.prepend(chat);
+        return Response::json(b->sessionOf(p.project.value(s("id")).toString(), chat), 201);
+    }));
+    console.route("GET", s("/api/sessions/{id}"), [b](const RecordedRequest& r) {
+        const QString id = r.capture(s("id"));
+        for (const QJsonObject& session : ScriptedChat::sessions())
+            if (session.value(s("id")).toString() == id)
+                return Response::json(session);
+        for (const Project& p : std::as_const(b->projects)) {
+            const qsizetype i = indexById(p.chats, id);
+            if (i >= 0)
+                return Response::json(b->sessionOf(p.project.value(s("id")).toString(), p.chats.at(i).toObject()));
+        }
+        return notFound();
+    });
+    console.route("GET", s("/api/projects/{id}/folders"), withProject([](Project& p, const RecordedRequest&) {
+        return Response::json(QJsonObject{{s("folders"), p.folders}});
+    }));
+    console.route("GET", s("/api/projects/{id}/chats"), withProject([](Project& p, const RecordedRequest&) {
+        return Response::json(QJsonObject{{s("chats"), p.chats}});
+    }));
+    console.route("GET", s("/api/projects/{id}/tasks"), withProject([](Project& p, const RecordedRequest&) {
+        return Response::json(QJsonObject{{s("tasks"), p.tasks}});
+    }));
+    console.route("POST", s("/api/projects/{id}/chats/{chat}"), withProject([b](Project& p, const RecordedRequest& r) {
+        const qsizetype i = indexById(p.chats, r.capture(s("chat")));
+        if (i < 0)
+            return notFound();
+        return Response::json(b->sessionOf(p.project.value(s("id")).toString(), p.chats.at(i).toObject()));
+    }));
+    console.route("PATCH", s("/api/projects/{id}/chats/{chat}"), withProject([](Project& p, const RecordedRequest& r) {
+        const qsizetype i = indexById(p.chats, r.capture(s("chat")));
+        const QJsonValue title = r.json().toObject().value(s("title"));
+        if (i < 0)
+            return notFound();
+        if (!title.isString())
+            return badRequest();
+        QJsonObject chat = p.chats.at(i).toObject();
+        chat.insert(s("title"), title);
+        p.chats.replace(i, chat);
+        return ok();
+    }));
+    console.route("PATCH", s("/api/projects/{id}/chats/{chat}/folder"),
+                  withProject([](Project& p, const RecordedRequest& r) {
+                      const qsizetype i = indexById(p.chats, r.capture(s("chat")));
+                      const QJsonValue folder = r.json().toObject().value(s("folder"));
+                      if (i < 0)
+                          return notFound();
+                      if (!folder.isString() || folder.toString() == s("tasks")
+                          || indexById(p.folders, folder.toString()) < 0)
+                          return badRequest();
+                      QJsonObject chat = p.chats.at(i).toObject();
+                      chat.insert(s("folder"), folder);
+                      p.chats.replace(i, chat);
+                      return ok();
+                  }));
+    console.route("DELETE", s("/api/projects/{id}/chats/{chat}"), withProject([](Project& p, const RecordedRequest& r) {
+        const qsizetype i = indexById(p.chats, r.capture(s("chat")));
+        if (i < 0)
+            return notFound();
+        p.chats.removeAt(i);
+        return ok();
+    }));
+    console.route("PATCH", s("/api/projects/{id}/tasks/{task}"), withProject([](Project& p, const RecordedRequest& r) {
+        const qsizetype i = indexById(p.tasks, r.capture(s("task")));
+        const QString status = r.json().toObject().value(s("status")).toString();
+        if (i < 0)
+            return notFound();
+        if (status != s("done") && status != s("open"))
+            return badRequest();
+        QJsonObject task = p.tasks.at(i).toObject();
+        task.insert(s("status"), status);
+        p.tasks.replace(i, task);
+        return ok();
+    }));
+    console.route("PUT", s("/api/projects/{id}/folders/{folder}/order"),
+                  withProject([](Project& p, const RecordedRequest& r) {
+                      const QString folder = r.capture(s("folder"));
+                      const QJsonValue order = r.json().toObject().value(s("chats"));
+                      if (!order.isArray())
+                          return badRequest();
+                      // The folder's chats take its places in the list in the new order; chats
+                      // the order leaves out follow them.
+                      QList<qsizetype> places;
+                      QList<QJsonObject> inFolder;
+                      for (qsizetype i = 0; i < p.chats.size(); ++i)
+                          if (folderOf(p.chats.at(i).toObject()) == folder) {
+                              places.append(i);
+                              inFolder.append(p.chats.at(i).toObject());
+                          }
+                      QList<QJsonObject> sorted;
+                      for (const QJsonValue& id : order.toArray())
+                          for (qsizetype k = 0; k < inFolder.size(); ++k)
+                              if (inFolder.at(k).value(s("id")).toString() == id.toString()) {
+                                  sorted.append(inFolder.takeAt(k));
+                                  break;
+                              }
+                      sorted.append(inFolder);
+                      for (qsizetype k = 0; k < places.size(); ++k)
+                          p.chats.replace(places.at(k), sorted.at(k));
+                      return ok();
+                  }));
+    console.route("PATCH", s("/api/projects/{id}/folders/{folder}"), withProject([](Project& p, const RecordedRequest& r) {
+        const qsizetype i = indexById(p.folders, r.capture(s("folder")));
+        const QJsonValue name = r.json().toObject().value(s("name"));
+        if (i < 0)
+            return notFound();
+        if (!name.isString() || name.toString().trimmed().isEmpty())
+            return badRequest();
+        QJsonObject folder = p.folders.at(i).toObject();
+        if (folder.value(s("builtin")).toBool())
+            return Response::error(409, s("builtin_folder"));
+        folder.insert(s("name"), name);
+        p.folders.replace(i, folder);
+        return ok();
+    }));
+
+    console.route("GET", s("/api/projects/{id}/docs"), withProject([](Project& p, const RecordedRequest&) {
+        return Response::json(QJsonObject{{s("docs"), p.docs}});
+    }));
+    console.route("GET", s("/api/projects/{id}/doc"), withProject([](Project& p, const RecordedRequest& r) {
+        const QString rel = r.queryValue("path");
+        if (!isInside(rel))
+            return badRequest();
+        const auto text = p.texts.constFind(rel);
+        if (text == p.texts.cend())
+            return notFound();
+        return Response::json(QJsonObject{{s("text"), *text}, {s("rel"), rel}, {s("file"), rel.section(u'/', -1)}});
+    }));
+    console.route("PUT", s("/api/projects/{id}/doc"), withProject([b](Project& p, const RecordedRequest& r) {
+        const QJsonObject body = r.json().toObject();
+        const QString rel = body.value(s("path")).toString();
+        if (!isInside(rel) || !body.value(s("text")).isString())
+            return badRequest();
+        const QString text = body.value(s("text")).toString();
+        p.texts.insert(rel, text);
+        const double now = ScriptedChat::startTs + 1000.0 * ++b->created;
+        QJsonObject doc{{s("name"), rel.section(u'/', -1)}, {s("rel"), rel},
+                        {s("size"), qint64(text.toUtf8().size())}, {s("updatedAt"), now}, {s("title"), s("")}};
+        const qsizetype i = indexById(p.docs, rel, "rel");
+        if (i < 0) {
+            p.docs.append(doc);
+        } else {
+            doc.insert(s("title"), p.docs.at(i).toObject().value(s("title")));
+            p.docs.replace(i, doc);
+        }
+        return ok();
+    }));
+    console.route("GET", s("/api/projects/{id}/memory"), withProject([](Project& p, const RecordedRequest&) {
+        QJsonObject out{{s("file"), s("CLAUDE.md")}, {s("exists"), p.memory.has_value()}};
+        if (p.memory)
+            out.insert(s("text"), *p.memory);
+        return Response::json(out);
+    }));
+    console.route("PUT", s("/api/projects/{id}/memory"), withProject([](Project& p, const RecordedRequest& r) {
+        const QJsonValue text = r.json().toObject().value(s("text"));
+        if (!text.isString())
+            return badRequest();
+        p.memory = text.toString();
+        return ok();
+    }));
+    console.route("POST", s("/api/projects/{id}/memory/review"), withProject([b](Project& p, const RecordedRequest&) {
+        const QJsonObject chat{{s("id"), s("s-review-") + QString::number(++b->created)},
+                               {s("title"), s("Разбор инструкций проекта")},
+                               {s("folder"), s("service")}};
+        p.chats.prepend(chat);
+        return Response::json(b->sessionOf(p.project.value(s("id")).toString(), chat));
+    }));
+    return board;
+}
+
+void ProjectBoard::loadDemo()
+{
+    const QJsonArray fixed = ScriptedChat::projects().value(s("projects")).toArray();
+    for (const QJsonValue& v : fixed) {
+        Project p;
+        p.project = v.toObject();
+        p.folders = builtinFolders();
+        projects.append(p);
+    }
+    const double ts = ScriptedChat::startTs;
+    if (Project* z = find(ScriptedChat::projectId)) {
+        z->folders.append(QJsonObject{{s("id"), s("f-release")}, {s("name"), s("Выпуск 2.4")}});
+        z->chats = QJsonArray{
+            QJsonObject{{s("id"), ScriptedChat::sessionId},
+                        {s("title"), s("Пароль с пробелом в форме входа")},
+                        {s("preview"), s("**Готово:** пароль больше не обрезается, тесты `login` проходят.")},
+                        {s("updatedAt"), ts},
+                        {s("state"), s("idle")}},
+            QJsonObject{{s("id"), s("c-deps")},
+                        {s("title"), s("Обновление зависимостей и проверка совместимости с новой версией сборщика")},
+                        {s("folder"), s("agents")},
+                        {s("preview"), s("## План\nОбновить пакеты по одному и прогнать тесты после каждого.")},
+                        {s("updatedAt"), ts - 86400000.0},
+                        {s("state"), s("running")}},
+            QJsonObject{{s("id"), s("c-report")},
+                        {s("title"), s("Недельный отчёт")},
+                        {s("folder"), s("reports")},
+                        {s("updatedAt"), ts - 3 * 86400000.0}},
+            QJsonObject{{s("id"), s("c-old")}, {s("title"), s("Старый разбор логов")}, {s("folder"), s("archive")}},
+        };
+        z->tasks = QJsonArray{QJsonObject{{s("id"), s("t-1")},
+                                          {s("title"), s("Довести форму входа до выпуска")},
+                                          {s("status"), s("open")},
+                                          {s("summary"), s("")},
+                                          {s("remaining"), s("проверить вход с пробелом в пароле на мобильном")},
+                                          {s("chats"), QJsonArray{ScriptedChat::sessionId}},
+                                          {s("createdAt"), ts - 7200000.0},
+                                          {s("updatedAt"), ts},
+                                          {s("file"), s("tasks/t-1.md")},
+                                          {s("author"), s("Вельмира")}}};
+        z->memory = s("# Зувекс\n\nКлиент консоли. Сборка: `scripts/build`, тесты: `scripts/test`.\n");
+        z->docs = QJsonArray{
+            QJsonObject{{s("name"), s("CLAUDE.md")}, {s("rel"), s("CLAUDE.md")}, {s("size"), 80},
+                        {s("updatedAt"), ts}, {s("title"), s("Зувекс")}},
+            QJsonObject{{s("name"), s("release.md")}, {s("rel"), s("notes/release.md")}, {s("size"), 40},
+                        {s("updatedAt"), ts - 86400000.0}, {s("title"), s("Что войдёт в выпуск 2.4")}}};
+        z->texts.insert(s("notes/release.md"), s("# Что войдёт в выпуск 2.4\n\n- вход с паролем с пробелом\n"));
+    }
+}
+
+} // namespace zuvex::console

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+namespace zuvex::console {
+
+class TestConsole;
+
+//! The console's projects as something the routes change: the project list with its order and
+//! archive flags, each project's chat folders, saved chats and tasks, and its documents with
+//! the memory document. Every change answers as the console does: the project calls with the
+//! whole new list, the others with {"ok":true}; an unknown id gets 404, a malformed body 400.
+class ProjectBoard
+{
+public:
+    struct Project
+    {
+        QJsonObject project;
+        QJsonArray folders;
+        QJsonArray chats;
+        QJsonArray tasks;
+        QJsonArray docs;
+        QMap<QString, QString> texts; //!< document texts by rel
+        std::optional<QString> memory;
+    };
+
+    //! The five folders every project starts with.
+    static QJsonArray builtinFolders();
+    static QJsonObject projectJson(const QString& id, const QString& name, bool archived = false);
+
+    //! Adds the routes of projects, folders, chats, tasks and documents; they replace the fixed
+    //! project list of ScriptedChat when installed after it.
+    static std::shared_ptr<ProjectBoard> install(TestConsole& console);
+    //! A few projects with folders, chats, tasks and notes, for trying the app.
+    void loadDemo();
+
+    QList<Project> projects;
+    int created = 0;
+
+    Project* find(const QString& id);
+    QJsonArray projectList() const;
+    //! A saved chat's answer to being opened: the chat as a live session.
+    QJsonObject sessionOf(const QString& projectId, const QJsonObject& chat) const;
+};
+
+} // namespace zuvex::console
