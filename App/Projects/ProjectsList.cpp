@@ -11,6 +11,7 @@
 #include "App/Projects/ProjectsListLogic.h"
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Live/SessionController.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -210,6 +211,17 @@ void ProjectsList::sync()
 {
     if (!m_store)
         return;
+    for (const QMetaObject::Connection& link : std::as_const(m_tabLinks))
+        disconnect(link);
+    m_tabLinks.clear();
+    if (m_workspace)
+        for (const Workspace::Tab& tab : m_workspace->tabs())
+            if (tab.controller) {
+                SessionFeed* feed = tab.controller->feed();
+                m_tabLinks.append(connect(feed, &SessionFeed::pendingQuestionChanged, this, &ProjectsList::scheduleSync));
+                m_tabLinks.append(
+                    connect(feed, &SessionFeed::pendingPermissionsChanged, this, &ProjectsList::scheduleSync));
+            }
     const ProjectsListLogic::Sections sections = ProjectsListLogic::sections(m_store->projects(), m_query);
     placeCards(m_workLayout, m_workCards, sections.inWork, true);
     placeCards(m_archiveLayout, m_archivedCards, m_shelfOpen ? sections.archived : QList<RelayProject>(), false);

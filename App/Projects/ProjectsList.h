@@ -78,6 +78,8 @@ private:
     ReorderState* m_reorder;
     bool m_overShelf = false;
     bool m_syncPending = false;
+    //! The open tabs' questions and requests, whose changes redraw the waiting chips.
+    QList<QMetaObject::Connection> m_tabLinks;
 
     QVBoxLayout* m_workLayout;
     QVBoxLayout* m_archiveLayout;
