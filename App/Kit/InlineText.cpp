@@ -28,6 +28,12 @@ void InlineText::setMuted(bool muted)
     build();
 }
 
+void InlineText::setWebLinksOnly(bool webOnly)
+{
+    m_webLinksOnly = webOnly;
+    build();
+}
+
 void InlineText::build()
 {
     const Tokens tokens = Theme::tokens(this);
@@ -36,7 +42,7 @@ void InlineText::build()
     document.setDocumentMargin(0);
     document.setDefaultFont(m_font);
     QTextCursor cursor(&document);
-    const RichText::Style style{m_font.pointSizeF() / 0.75, false, ink, tokens};
+    const RichText::Style style{m_font.pointSizeF() / 0.75, false, ink, tokens, m_webLinksOnly};
     for (const auto& [piece, format] : RichText::inlineRuns(m_text, m_font, ink, {}, style))
         cursor.insertText(piece, format);
     showDocument(document);

@@ -18,6 +18,8 @@ public:
     bool selectable() const { return m_selectable; }
     //! Draw in the secondary text colour.
     void setMuted(bool muted);
+    //! Only http and https addresses become links.
+    void setWebLinksOnly(bool webOnly);
     const QString& source() const { return m_text; }
 
 protected:
@@ -31,6 +33,7 @@ private:
     QFont m_font;
     bool m_selectable;
     bool m_muted = false;
+    bool m_webLinksOnly = false;
 };
 
 } // namespace zuvex

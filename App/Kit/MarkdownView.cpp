@@ -90,12 +90,13 @@ void MarkdownView::rebuild()
             settings.size = m_size;
             settings.document = m_document;
             settings.copyAll = m_text;
+            settings.webLinksOnly = m_webLinksOnly;
             view = new SelectableText(RichText::Content::markdown(segment.blocks),
                                       QString::number(i) + u'|' + m_text, settings, this);
         } else {
             const MarkdownBlock& block = segment.blocks.constFirst();
             if (block.kind == MarkdownBlock::Kind::table)
-                view = new TableBlock(block.header, block.rows, this);
+                view = new TableBlock(block.header, block.rows, this, m_webLinksOnly);
             else if (block.kind == MarkdownBlock::Kind::code)
                 view = new CodeBlockView(block.text, block.language, this);
             else
@@ -104,6 +105,14 @@ void MarkdownView::rebuild()
         view->setObjectName(u"segment%1"_s.arg(i));
         m_layout->addWidget(view);
     }
+}
+
+void MarkdownView::setWebLinksOnly(bool webOnly)
+{
+    if (m_webLinksOnly == webOnly)
+        return;
+    m_webLinksOnly = webOnly;
+    rebuild();
 }
 
 MarkdownDocument::MarkdownDocument(QString text, QWidget* parent)

@@ -32,6 +32,8 @@ public:
 
     const QString& text() const { return m_text; }
     void setText(QString text);
+    //! Only http and https links open; mailto addresses stay text.
+    void setWebLinksOnly(bool webOnly);
 
 private:
     void rebuild();
@@ -39,6 +41,7 @@ private:
     QString m_text;
     double m_size;
     bool m_document;
+    bool m_webLinksOnly = false;
     QVBoxLayout* m_layout;
 };
 

@@ -61,6 +61,14 @@ bool RichText::isOpenableLink(const QString& target)
     return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
+bool RichText::isWebLink(const QString& target)
+{
+    if (!isOpenableLink(target))
+        return false;
+    const QString scheme = QUrl(target, QUrl::StrictMode).scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
 QList<std::pair<QString, QTextCharFormat>> RichText::inlineRuns(const QString& text, const QFont& font, QColor color,
                                                                const QTextCharFormat& base, const Style& style)
 {
@@ -83,7 +91,7 @@ QList<std::pair<QString, QTextCharFormat>> RichText::inlineRuns(const QString& t
         }
         if (run.strikethrough)
             runFont.setStrikeOut(true);
-        if (run.link && isOpenableLink(*run.link)) {
+        if (run.link && (style.webLinksOnly ? isWebLink(*run.link) : isOpenableLink(*run.link))) {
             f.setAnchor(true);
             f.setAnchorHref(*run.link);
             f.setForeground(style.tokens.link);

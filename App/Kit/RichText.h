@@ -44,6 +44,8 @@ public:
         bool document = false;
         QColor color;
         Tokens tokens;
+        //! Only http and https become links; a mailto address stays text.
+        bool webLinksOnly = false;
     };
 
     //! One paragraph: its pieces of text with their formats, and its block format.
@@ -59,6 +61,8 @@ public:
     static constexpr int maxQuoteDepth = 16;
     //! Targets that become clickable links; any other scheme stays plain text.
     static bool isOpenableLink(const QString& target);
+    //! An openable http or https link.
+    static bool isWebLink(const QString& target);
 
     //! The whole content, written into `document` (emptied first).
     static void attributed(QTextDocument& document, const Content& content, const Style& style);

@@ -34,9 +34,13 @@ QString SelectableText::sizeText(double size)
 QString SelectableText::cacheKey(bool plain, const Settings& s, bool dark, const QString& accent, const QString& key)
 {
     const auto flag = [](bool b) { return b ? u"true"_s : u"false"_s; };
-    return QStringList{plain ? u"p"_s : u"m"_s, flag(s.document), sizeText(s.size), flag(dark), accent, flag(s.muted),
-                       s.tint ? s.tint->name(QColor::HexArgb) : u"-"_s, key}
-        .join(u'|');
+    QStringList parts{plain ? u"p"_s : u"m"_s, flag(s.document), sizeText(s.size), flag(dark), accent, flag(s.muted),
+                      s.tint ? s.tint->name(QColor::HexArgb) : u"-"_s};
+    // A text whose mailto addresses stay plain is a document of its own.
+    if (s.webLinksOnly)
+        parts.append(u"web"_s);
+    parts.append(key);
+    return parts.join(u'|');
 }
 
 TextCache<SelectableText::Built>& SelectableText::cache()
@@ -71,7 +75,7 @@ void SelectableText::refresh()
     if (!built) {
         const QColor color = m_settings.tint ? *m_settings.tint : m_settings.muted ? tokens.secondary : tokens.primary;
         auto document = std::make_shared<QTextDocument>();
-        RichText::attributed(*document, m_content, {m_settings.size, m_settings.document, color, tokens});
+        RichText::attributed(*document, m_content, {m_settings.size, m_settings.document, color, tokens, m_settings.webLinksOnly});
         const qsizetype cost = 2 * qsizetype(document->characterCount());
         built = Built{std::move(document)};
         cache().insert(key, *built, cost);

@@ -27,6 +27,7 @@ public:
         bool muted = false;
         bool hug = false;
         std::optional<QString> copyAll;
+        bool webLinksOnly = false;
     };
 
     struct Built

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-TableBlock::TableBlock(QStringList header, QList<QStringList> rows, QWidget* parent)
+TableBlock::TableBlock(QStringList header, QList<QStringList> rows, QWidget* parent, bool webLinksOnly)
     : QFrame(parent), m_grid(new QGridLayout(this)), m_rows(int(rows.size()) + 1)
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
@@ -19,6 +19,8 @@ TableBlock::TableBlock(QStringList header, QList<QStringList> rows, QWidget* par
     const auto cell = [&](const QString& text, bool head, int row, int column) {
         auto* view = new InlineText(text, Theme::font(Theme::calloutSize, head ? QFont::DemiBold : QFont::Normal));
         view->setObjectName(u"cell%1x%2"_s.arg(row).arg(column));
+        if (webLinksOnly)
+            view->setWebLinksOnly(true);
         view->setPadding({12, 7, 12, 7});
         m_grid->addWidget(view, row, column);
     };

@@ -15,7 +15,7 @@ class TableBlock final : public QFrame
     Q_OBJECT
 
 public:
-    TableBlock(QStringList header, QList<QStringList> rows, QWidget* parent = nullptr);
+    TableBlock(QStringList header, QList<QStringList> rows, QWidget* parent = nullptr, bool webLinksOnly = false);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

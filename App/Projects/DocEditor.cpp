@@ -135,6 +135,8 @@ DocEditor::DocEditor(RelayStore* store, Workspace* workspace, RelayProject proje
     previewLayout->setContentsMargins(1, 1, 1, 1);
     m_preview = new MarkdownDocument(QString());
     m_preview->setObjectName(u"docPreview"_s);
+    // Links of the navigator open only for http and https.
+    m_preview->view()->setWebLinksOnly(true);
     m_preview->setFrameShape(QFrame::NoFrame);
     m_preview->viewport()->setAutoFillBackground(false);
     previewLayout->addWidget(m_preview);

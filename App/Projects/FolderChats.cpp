@@ -13,6 +13,7 @@
 #include "ZuvexCore/Relay/RelayError.h"
 
 #include <QMenu>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,6 +57,8 @@ FolderChats::FolderChats(QString projectId, QString folderId, RelayStore* store,
     layout->addStretch();
     setWidget(column);
 
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, &FolderChats::reload);
     connect(workspace, &Workspace::chatsChanged, this, &FolderChats::scheduleSync);
     connect(workspace, &Workspace::tasksChanged, this, &FolderChats::scheduleSync);
     connect(workspace, &Workspace::foldersChanged, this, &FolderChats::scheduleSync);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,12 @@ ProjectHome::ProjectHome(QString projectId, RelayStore* store, Workspace* worksp
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The refresh action: the folders, chats and tasks again.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        if (m_found)
+            reload();
+    });
     connect(store, &RelayStore::projectsChanged, this, &ProjectHome::rebuild);
     connect(workspace, &Workspace::foldersChanged, this, &ProjectHome::syncFolders);
     connect(workspace, &Workspace::chatsChanged, this, &ProjectHome::syncFolders);

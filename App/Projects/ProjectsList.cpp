@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -136,6 +137,12 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
     layout->addStretch();
     setWidget(column);
 
+    // The refresh action: the projects again.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        if (m_store)
+            run(m_store->refresh());
+    });
     connect(store, &RelayStore::projectsChanged, this, &ProjectsList::scheduleSync);
     connect(store, &RelayStore::lastErrorChanged, this, &ProjectsList::scheduleSync);
     connect(workspace, &Workspace::tabsChanged, this, &ProjectsList::scheduleSync);

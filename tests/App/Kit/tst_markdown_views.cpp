@@ -129,6 +129,8 @@ private Q_SLOTS:
         QCOMPARE(SelectableText::cacheKey(true, s, false, u"#3B82F6"_s, u"k"_s), u"p|true|13.5|false|#3B82F6|true|-|k"_s);
         s.tint = QColor(Qt::red);
         QVERIFY(SelectableText::cacheKey(true, s, false, u"#3B82F6"_s, u"k"_s).contains(u"|#ffff0000|k"_s));
+        s.webLinksOnly = true;
+        QVERIFY(SelectableText::cacheKey(true, s, false, u"#3B82F6"_s, u"k"_s).endsWith(u"|#ffff0000|web|k"_s));
     }
 
     void sameKeySharesTheFirstBuild()

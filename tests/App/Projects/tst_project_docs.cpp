@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
 using zuvex::console::HttpFault;
@@ -103,7 +105,6 @@ private Q_SLOTS:
         QCOMPARE(DocsFixture::rowTexts(list),
                  QStringList({u"release.md|Что войдёт в выпуск|notes/release.md · "_s,
                               u"Память проекта|CLAUDE.md · "_s, u"CLAUDE.md|web/CLAUDE.md · "_s}));
-        test::saveShot(&list, u"docs-list-dark"_s);
 
         // A row opens its editor, which reads the note through the note calls.
         f.held().texts.insert(u"web/CLAUDE.md"_s, u"# Веб"_s);
@@ -147,7 +148,6 @@ private Q_SLOTS:
         DocsFixture::type(*e, u"Сборка: scripts/build."_s);
         QVERIFY(DocsFixture::save(*e)->isEnabled());
         QVERIFY(e->findChild<KitLabel*>(u"dirtyNote"_s)->isVisible());
-        test::saveShot(e.get(), u"memory-editor-dark"_s);
         // Ctrl+S saves while the text differs.
         QTest::keyClick(e.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(f.waitFor("PUT", u"/api/projects/zuvex/memory"_s));
@@ -248,6 +248,50 @@ private Q_SLOTS:
         QVERIFY(!again->reviewing());
         QCOMPARE(again->findChild<QPushButton*>(u"reviewButton"_s)->text(), u"Пересмотреть инструкции"_s);
         QVERIFY(again->isVisible());
+    }
+
+    void previewOpensOnlyWebLinks()
+    {
+        DocsFixture f;
+        f.held().memory = u"Пишите на [почту](mailto:owner@example.com) или [сайт](https://example.com)."_s;
+        auto e = f.editor(DocEditor::memoryDoc());
+        QTRY_VERIFY(e->loaded());
+        QStringList anchors;
+        for (QTextBrowser* view : e->findChildren<QTextBrowser*>())
+            for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+                for (auto it = b.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().isAnchor())
+                        anchors << it.fragment().charFormat().anchorHref();
+        QCOMPARE(anchors, QStringList{u"https://example.com"_s});
+    }
+
+    void shots()
+    {
+        for (bool dark : {true, false}) {
+            DocsFixture f;
+            f.held().memory = u"# Зувекс\n\nКлиент консоли. Сборка: `scripts/build`, тесты: `scripts/test`.\n\n"
+                              u"- вход с паролем с пробелом\n- вкладки открытых разговоров\n"_s;
+            f.held().docs = QJsonArray{doc(u"CLAUDE.md"_s, u"CLAUDE.md"_s, console::ScriptedChat::startTs, u"Зувекс"_s),
+                                       doc(u"release.md"_s, u"notes/release.md"_s, 0,
+                                           u"Что войдёт в выпуск 2.4 и что останется на потом"_s)};
+            const QPalette palette = Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
+            DocsList list(f.store.get(), f.workspace.get(), f.project);
+            list.setPalette(palette);
+            list.setAutoFillBackground(true);
+            list.resize(320, 260);
+            list.show();
+            QTRY_VERIFY(!list.loading());
+            test::saveShot(&list, dark ? u"docs-list-dark"_s : u"docs-list-light"_s);
+            auto e = f.editor(DocEditor::memoryDoc());
+            e->setPalette(palette);
+            QTRY_VERIFY(e->loaded());
+            QTest::qWait(30);
+            test::saveShot(e.get(), dark ? u"memory-preview-dark"_s : u"memory-preview-light"_s);
+            e->setEditing(true);
+            DocsFixture::type(*e, u"\nЕщё строка."_s);
+            QTest::qWait(30);
+            test::saveShot(e.get(), dark ? u"memory-editor-dark"_s : u"memory-editor-light"_s);
+        }
     }
 
     void projectPageOpensTheMemory()

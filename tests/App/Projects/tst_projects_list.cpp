@@ -291,15 +291,24 @@ private Q_SLOTS:
         bool dropped = false;
         std::optional<double> opacityDuring;
         QString dragText;
+        std::optional<ReorderMarker> lower;
+        std::optional<ReorderMarker> upper;
         Reorderable::setDragRunner([&](QDrag* drag) {
             opacityDuring = f.card(u"c"_s)->findChild<Reorderable*>()->opacity();
             dragText = drag->mimeData()->text();
+            test::dragOver(first, drag->mimeData(), QPoint(10, first->height() - 2), false);
+            lower = first->findChild<Reorderable*>()->shownMarker();
+            test::dragOver(first, drag->mimeData(), QPoint(10, 5), false);
+            upper = first->findChild<Reorderable*>()->shownMarker();
             dropped = test::dragOver(first, drag->mimeData(), QPoint(10, 5)); // upper half
             return dropped ? Qt::MoveAction : Qt::IgnoreAction;
         });
         test::startDrag(f.card(u"c"_s));
         QVERIFY(dropped);
         QCOMPARE(dragText, u"project:c"_s);
+        // The marker line follows the pointer's half of the card.
+        QCOMPARE(lower, (ReorderMarker{u"a"_s, true}));
+        QCOMPARE(upper, (ReorderMarker{u"a"_s, false}));
         QCOMPARE(opacityDuring, 0.4);
         // The cards move at once; the console gets the whole new order.
         QCOMPARE(f.storeOrder(), QStringList({u"c"_s, u"a"_s, u"b"_s}));
