@@ -4,6 +4,7 @@
 #include "App/Kit/StateDot.h"
 #include "App/Kit/Theme.h"
 #include "App/Projects/NavigatorText.h"
+#include "App/Session/DealText.h"
 #include "App/Session/FeedRowText.h"
 #include "ZuvexCore/Relay/WireTime.h"
 

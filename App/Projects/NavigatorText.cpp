@@ -1,8 +1,5 @@
 #include "App/Projects/NavigatorText.h"
 
-#include "App/Session/FeedRowText.h"
-#include "ZuvexCore/Relay/WireTime.h"
-
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
@@ -26,14 +23,6 @@ QString chatPreviewText(const QString& preview)
         text.remove(mark);
     text.replace(u'\n', u' ');
     return trimSpacesAndTabs(text);
-}
-
-QString taskPostedText(const ProjectTask& task, const QDateTime& now)
-{
-    const QString date = relativeDateText(wireDate(task.createdAt), now);
-    if (task.author && !task.author->isEmpty())
-        return u"поставил: "_s + *task.author + u" · "_s + date;
-    return u"поставлено · "_s + date;
 }
 
 } // namespace zuvex

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "ZuvexCore/Cabinet/ProjectTask.h"
-
-#include <QDateTime>
 #include <QString>
 
 namespace zuvex {
@@ -11,7 +8,5 @@ namespace zuvex {
 QString trimSpacesAndTabs(const QString& text);
 //! A chat's Markdown preview as one line of plain text for its card.
 QString chatPreviewText(const QString& preview);
-//! Who posted a task and when: "поставил: Имя · сегодня, 10:15" or "поставлено · …".
-QString taskPostedText(const ProjectTask& task, const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace zuvex

@@ -2,6 +2,7 @@
 #include "App/Projects/NavigatorText.h"
 #include "App/Projects/ProjectRoute.h"
 #include "App/Projects/Reorderable.h"
+#include "App/Session/DealText.h"
 #include "App/Session/FeedRowText.h"
 
 #include <QSet>
