@@ -499,6 +499,10 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
 
 Composer::~Composer()
 {
+    // The children go after this destructor: their last signals (the field losing focus) must
+    // not reach a composer that is only a QWidget by then.
+    for (QObject* child : {static_cast<QObject*>(m_field), static_cast<QObject*>(m_box), static_cast<QObject*>(m_tray)})
+        disconnect(child, nullptr, this, nullptr);
     m_paste->stop();
     if (m_confirm)
         m_confirm->close();

@@ -157,10 +157,13 @@ QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploa
         resumption(),
         AttachmentAPI::attachFile(*m_api, m_session.id, std::move(name), std::move(data), std::move(progress)));
     Guarded<AttachmentAPI::AttachedFile> file = co_await upload;
-    reported(file);
-    // A file that arrived is the caller's even when the controller has moved on.
-    if (file.failure())
+    // A file that arrived is the caller's even when the controller has moved on; a failure is
+    // reported only by a controller that is still there.
+    if (file.failure()) {
+        if (file.current())
+            reported(file);
         co_return std::nullopt;
+    }
     co_return std::move(file.value());
 }
 
@@ -171,9 +174,13 @@ QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploa
         resumption(),
         AttachmentAPI::attachFile(*m_api, m_session.id, std::move(name), std::move(source), std::move(progress)));
     Guarded<AttachmentAPI::AttachedFile> file = co_await upload;
-    reported(file);
-    if (file.failure())
+    // A file that arrived is the caller's even when the controller has moved on; a failure is
+    // reported only by a controller that is still there.
+    if (file.failure()) {
+        if (file.current())
+            reported(file);
         co_return std::nullopt;
+    }
     co_return std::move(file.value());
 }
 
@@ -182,10 +189,12 @@ QCoro::Task<std::optional<QString>> SessionController::attachFile(QString name, 
     QCoro::Task<Guarded<QString>> attach =
         guard(resumption(), AttachmentAPI::attachImage(*m_api, m_session.id, std::move(name), std::move(data)));
     Guarded<QString> path = co_await attach;
-    reported(path);
     // A file that arrived is the caller's even when the controller has moved on.
-    if (path.failure())
+    if (path.failure()) {
+        if (path.current())
+            reported(path);
         co_return std::nullopt;
+    }
     co_return std::move(path.value());
 }
 
