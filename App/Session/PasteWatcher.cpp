@@ -10,6 +10,8 @@ namespace {
 
 // The V key's place: evdev code 47, plus the offset of 8 that X11 and Wayland keycodes carry.
 constexpr quint32 kVScanCode = 55;
+// Caps Lock in the native modifier state of both X11 and Wayland (the xkb "Lock" modifier).
+constexpr quint32 kLockMask = 0x2;
 
 } // namespace
 
@@ -40,7 +42,7 @@ void PasteWatcher::stop()
 
 bool PasteWatcher::isPasteKey(const QKeyEvent& event)
 {
-    if (event.modifiers() != Qt::ControlModifier)
+    if (event.modifiers() != Qt::ControlModifier || (event.nativeModifiers() & kLockMask))
         return false;
     if (event.key() == Qt::Key_V)
         return true;

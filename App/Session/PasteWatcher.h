@@ -32,8 +32,8 @@ public:
     void stop();
     bool started() const { return !m_field.isNull(); }
 
-    //! Ctrl and nothing else, with V: by its key or by its place on the keyboard, so that it also
-    //! works with a Cyrillic layout.
+    //! Ctrl and nothing else (Caps Lock off), with V: by its key or by its place on the keyboard,
+    //! so that it also works with a Cyrillic layout.
     static bool isPasteKey(const QKeyEvent& event);
     //! True when the press is swallowed.
     bool handleKeyDown(const QKeyEvent& event);

@@ -492,22 +492,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<quint32>("scanCode");
+        QTest::addColumn<quint32>("native"); // the X11/Wayland modifier state: Control 0x4, Lock 0x2
         QTest::addColumn<bool>("expected");
-        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << 55u << true;
-        QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::ShiftModifier) << 55u << false;
-        QTest::newRow("Ctrl+Alt+V") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::AltModifier) << 55u << false;
-        QTest::newRow("Ctrl+Meta+V") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::MetaModifier) << 55u << false;
-        QTest::newRow("V alone") << int(Qt::Key_V) << int(Qt::NoModifier) << 55u << false;
-        QTest::newRow("Ctrl and the V key, Cyrillic layout") << 0x041c << int(Qt::ControlModifier) << 55u << true;
-        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << 54u << false;
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << 55u << 0x4u << true;
+        QTest::newRow("Ctrl+V with Caps Lock") << int(Qt::Key_V) << int(Qt::ControlModifier) << 55u << 0x6u << false;
+        QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::ShiftModifier) << 55u << 0x5u << false;
+        QTest::newRow("Ctrl+Alt+V") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::AltModifier) << 55u << 0xCu << false;
+        QTest::newRow("Ctrl+Meta+V") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::MetaModifier) << 55u << 0x44u << false;
+        QTest::newRow("Ctrl+V on the keypad") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::KeypadModifier) << 55u << 0x4u << false;
+        QTest::newRow("V alone") << int(Qt::Key_V) << int(Qt::NoModifier) << 55u << 0x0u << false;
+        QTest::newRow("Ctrl and the V key, Cyrillic layout") << 0x041c << int(Qt::ControlModifier) << 55u << 0x4u << true;
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << 54u << 0x4u << false;
     }
     void pasteKey()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(quint32, scanCode);
+        QFETCH(quint32, native);
         QFETCH(bool, expected);
-        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), scanCode, 0, 0);
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), scanCode, 0, native);
         QCOMPARE(PasteWatcher::isPasteKey(event), expected);
     }
 
