@@ -54,6 +54,9 @@ struct NavigatorFixture
     ~NavigatorFixture()
     {
         Reorderable::setDragRunner({});
+        // Answers still on their way over loopback land now, before the store they report to goes;
+        // the fake clock's advance below would otherwise time them out after it.
+        QTest::qWait(100);
         workspace.reset();
         store.reset();
         for (int i = 0; i < 20; ++i)
