@@ -1,6 +1,7 @@
 #include "tools/console/AuthRoutes.h"
 #include "tools/console/ProjectBoard.h"
 #include "tools/console/ScriptedChat.h"
+#include "tools/console/ScriptedExplorer.h"
 #include "tools/console/TestConsole.h"
 
 #include <QCommandLineParser>
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
         zuvex::console::ScriptedChat::install(console);
         board = zuvex::console::ProjectBoard::install(console);
         board->loadDemo();
+        zuvex::console::ScriptedExplorer::install(console);
     }
 
     if (console.start(quint16(port)) == 0) {
