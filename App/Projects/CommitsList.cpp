@@ -1,5 +1,7 @@
 #include "App/Projects/CommitsList.h"
 
+#include "App/Kit/Chip.h"
+#include "App/Kit/FlowChips.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
@@ -177,19 +179,16 @@ void CommitsList::rebuild(bool rows)
         column->addWidget(new Separator(header));
     };
     if (shown.stateLine && m_git) {
-        auto* line = new QWidget;
+        // The chips wrap in rows: side by side they overflow the 320-point column.
+        auto* line = new FlowChips;
         line->setObjectName(u"gitStateLine"_s);
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
         for (const QString& text : CommitText::stateChips(*m_git)) {
-            auto* chip = new KitLabel(text, Theme::font(Theme::captionSize + 1), KitLabel::Ink::secondary, line);
+            auto* chip = new Chip(text, Chip::Tone::plain, line);
             chip->setObjectName(u"gitChip"_s);
-            row->addWidget(chip, 0, Qt::AlignVCenter);
+            line->addWidget(chip);
         }
         if (const std::optional<QUrl> url = CommitText::githubLink(*m_git))
-            row->addWidget(new GithubLink(*url, line), 0, Qt::AlignVCenter);
-        row->addStretch(1);
+            line->addWidget(new GithubLink(*url, line));
         padded(line, 6, 8);
     }
     if (shown.failure) {

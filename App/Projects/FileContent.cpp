@@ -221,6 +221,8 @@ QWidget* FileContent::makeBody()
     case FileContentText::Body::page: {
         auto* page = new MarkdownDocument(FileContentText::shownText(m_view->text));
         page->setObjectName(u"filePage"_s);
+        // A project's file is outside text: only web addresses open from it.
+        page->view()->setWebLinksOnly(true);
         page->viewport()->setAutoFillBackground(false);
         page->widget()->setAutoFillBackground(false);
         return new ExplorerPanel(page, 0.5, parent);

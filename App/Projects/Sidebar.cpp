@@ -3,6 +3,7 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/ZuvexButton.h"
 #include "App/Projects/DocsList.h"
+#include "App/Projects/ExplorerView.h"
 #include "App/Projects/FolderChats.h"
 #include "App/Projects/ProjectHome.h"
 #include "App/Projects/ProjectsList.h"
@@ -76,8 +77,9 @@ QWidget* Sidebar::pageFor(const ProjectRoute& route, QString& backTitle)
             return new DocsList(m_store, m_workspace, *project);
         return new QWidget;
     case ProjectRoute::Kind::explorer:
-        // The inline explorer is a screen of its own, placed here once it exists.
         backTitle = projectTitle;
+        if (project)
+            return new ExplorerView(m_store, *project, false);
         return new QWidget;
     }
     return new QWidget;

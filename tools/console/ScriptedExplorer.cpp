@@ -71,7 +71,7 @@ QString readme()
              "npm run dev -- --port 5173\n"
              "```\n"
              "\n"
-             "3. Откройте [кабинет](https://example.org/cabinet) в браузере.\n"
+             "3. Откройте [кабинет](https://example.org/cabinet) в браузере; вопросы — на [почту](mailto:team@example.org).\n"
              "\n"
              "> Пароль с пробелом в конце теперь сохраняется как есть.\n"
              "\n"

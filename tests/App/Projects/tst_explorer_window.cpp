@@ -1,3 +1,4 @@
+#include "App/Kit/Chip.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
@@ -29,6 +30,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -174,6 +177,28 @@ ExplorerFailure* visibleFailure(QWidget* in)
     return nullptr;
 }
 
+QStringList chipTexts(QWidget* in)
+{
+    QStringList out;
+    for (Chip* c : in->findChildren<Chip*>(u"gitChip"_s))
+        if (c->isVisibleTo(in))
+            out.append(c->text());
+    return out;
+}
+
+//! The link targets of every text view inside `in`.
+QStringList anchorsIn(QWidget* in)
+{
+    QStringList out;
+    for (QTextBrowser* view : in->findChildren<QTextBrowser*>())
+        for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor())
+                    out.append(it.fragment().charFormat().anchorHref());
+    out.removeDuplicates();
+    return out;
+}
+
 QString placeholderText(QWidget* in)
 {
     auto* p = find<ExplorerPlaceholder>(in);
@@ -199,15 +224,6 @@ QColor colourOfLine(QPlainTextEdit* text, int line)
     for (const QTextLayout::FormatRange& f : block.layout()->formats())
         return f.format.foreground().color();
     return {};
-}
-
-QStringList visibleTexts(QWidget* in, const QString& name)
-{
-    QStringList out;
-    for (QLabel* l : in->findChildren<QLabel*>(name))
-        if (l->isVisibleTo(in))
-            out.append(l->text());
-    return out;
 }
 
 } // namespace
@@ -374,6 +390,8 @@ private Q_SLOTS:
         } else if (kind == u"page") {
             QVERIFY(find<QWidget>(content, u"filePage"_s));
             QVERIFY(!find<QPlainTextEdit>(content, u"fileText"_s));
+            // Only the web address is a link; the mail address and the image stay text.
+            QCOMPARE(anchorsIn(find<QWidget>(content, u"filePage"_s)), QStringList{u"https://example.org/cabinet"_s});
             // "Исходник" shows the same fetched text, with no new request.
             auto* sw = find<Segmented>(content, u"fileSourceSwitch"_s);
             QTest::mouseClick(sw, Qt::LeftButton, {}, sw->segmentRect(1).center().toPoint());
@@ -436,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(f.sent(kLog).first().rawQuery, QByteArray("limit=80"));
         QCOMPARE(f.sent(kGit).size(), 1);
         QCOMPARE(list->rows().size(), 80);
-        QCOMPARE(visibleTexts(list, u"gitChip"_s),
+        QCOMPARE(chipTexts(list),
                  (QStringList{u"main"_s, u"правок: 3"_s, u"не отправлено: 2"_s, u"не забрано: 1"_s}));
         QVERIFY(find<QToolButton>(list, u"gitGithub"_s));
         QVERIFY(!find<QLabel>(list, u"historyEmpty"_s));
@@ -494,7 +512,7 @@ private Q_SLOTS:
         chooseSide(w, 1);
         CommitsList* list = find<CommitsList>(w);
         QTRY_VERIFY(list->loaded());
-        QCOMPARE(visibleTexts(list, u"gitChip"_s), QStringList{u"не репозиторий"_s});
+        QCOMPARE(chipTexts(list), QStringList{u"не репозиторий"_s});
         QCOMPARE(find<QLabel>(list, u"historyEmpty"_s)->text(), u"Это не репозиторий git — истории нет."_s);
         QVERIFY(!find<QToolButton>(list, u"gitGithub"_s));
         chooseSide(w, 2);
