@@ -6,6 +6,7 @@
 #include "App/Projects/ProjectsListLogic.h"
 #include "NavigatorFixture.h"
 #include "support/Shots.h"
+#include "ZuvexCore/Live/SessionController.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -260,6 +261,31 @@ private Q_SLOTS:
         QTRY_COMPARE(f.shownNames(), QStringList({u"Главный"_s, u"Второй"_s}));
         QCOMPARE(f.requestsTo("PATCH", u"/api/projects/b/archive"_s).last().json().toObject(),
                  (QJsonObject{{"archived"_L1, false}}));
+    }
+
+    void openChatsOutlineAndWaitingCounts()
+    {
+        ListFixture f;
+        f.addProject(console::ScriptedChat::projectId, u"Зувекс"_s);
+        f.addProject(u"site"_s, u"Сайт"_s);
+        f.refresh();
+        test::await(f.workspace->restore());
+        // Two open chats of the project: the scripted one stops at a question to the owner.
+        QVERIFY(test::await(f.workspace->openSession(console::ScriptedChat::sessionId)));
+        const std::optional<RelaySession> fresh = test::await(f.store->createSession(console::ScriptedChat::projectId));
+        QVERIFY(fresh);
+        f.workspace->openTab(*fresh, u"Зувекс"_s);
+        QTRY_VERIFY(f.card(console::ScriptedChat::projectId)->chips().last().text == u"ждёт вас 1"_s);
+        QCOMPARE(f.card(console::ScriptedChat::projectId)->chips().last().tone, Chip::Tone::accent);
+        QVERIFY(f.card(console::ScriptedChat::projectId)->selected());
+        QVERIFY(!f.card(u"site"_s)->selected());
+        // Answered: the chip goes as soon as the question does.
+        const Workspace::Tab* tab = f.workspace->tab(console::ScriptedChat::sessionId);
+        QVERIFY(tab && tab->controller->pendingQuestion());
+        QCoro::Task<void> answer = tab->controller->answerQuestion(*tab->controller->pendingQuestion(), u"Да"_s);
+        Q_UNUSED(answer);
+        QTRY_VERIFY(f.card(console::ScriptedChat::projectId)->chips().last().text != u"ждёт вас 1"_s);
+        QVERIFY(f.card(console::ScriptedChat::projectId)->selected());
     }
 
     void failureShowsUnderTheListUntilARefresh()
