@@ -316,6 +316,7 @@ void DealCard::paintTokens()
     const Tokens tokens = Theme::tokens(this);
     QPalette failure = m_failureLabel->palette();
     failure.setColor(QPalette::WindowText, tokens.danger);
+    failure.setColor(QPalette::Text, tokens.danger);
     m_failureLabel->setPalette(failure);
     QPalette hide = m_hide->palette();
     hide.setColor(QPalette::ButtonText, tokens.secondary);

@@ -376,6 +376,7 @@ void QuestionPanel::paintTokens()
     for (QLabel* symbol : m_content->findChildren<QLabel*>(u"questionSymbol"_s)) {
         QPalette p = symbol->palette();
         p.setColor(QPalette::WindowText, tokens.accent);
+        p.setColor(QPalette::Text, tokens.accent);
         symbol->setPalette(p);
     }
 }

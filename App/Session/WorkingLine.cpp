@@ -194,11 +194,14 @@ void WorkingLine::showTexts()
 void WorkingLine::paintTokens()
 {
     const Tokens tokens = Theme::tokens(this);
+    // Text as well: under a parent whose background role is Base a label draws with Text.
     QPalette status = m_status->palette();
     status.setColor(QPalette::WindowText, tokens.accentInk);
+    status.setColor(QPalette::Text, tokens.accentInk);
     m_status->setPalette(status);
     QPalette elapsed = m_elapsed->palette();
     elapsed.setColor(QPalette::WindowText, tokens.tertiary);
+    elapsed.setColor(QPalette::Text, tokens.tertiary);
     m_elapsed->setPalette(elapsed);
 }
 
