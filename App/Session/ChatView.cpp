@@ -6,8 +6,11 @@
 #include "App/Session/ChatFeed.h"
 #include "App/Session/Composer.h"
 #include "App/Session/ConfirmDialog.h"
+#include "App/Session/DealCard.h"
 #include "App/Session/PermissionPanel.h"
+#include "App/Session/QuestionPanel.h"
 #include "App/Session/SessionFeedModel.h"
+#include "App/Session/WorkingLine.h"
 #include "App/State/Drafts.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Live/SessionController.h"
@@ -43,6 +46,17 @@ ChatView::ChatView(Workspace* workspace, Workspace::Tab tab, bool active, Prefer
     m_layout->addWidget(m_permissions);
     m_workingSlot = makeSlot("workingLineSlot");
     m_composerSlot = makeSlot("composerSlot");
+
+    // The screen's own pieces; each follows the chat or the workspace by itself, and the screen
+    // shows it when it applies.
+    auto* question = new QuestionPanel(controller);
+    question->setSpace(height());
+    connect(this, &ChatView::spaceChanged, question, [question](int space) { question->setSpace(space); });
+    auto* line = new WorkingLine(clock);
+    line->follow(controller);
+    setTaskCard(new DealCard(workspace));
+    setQuestionPanel(question);
+    setWorkingLine(line);
 
     connect(m_feed, &ChatFeed::openAgent, this, [this](const QString& id) { openAgents({id}); });
     connect(feed, &SessionFeed::pendingQuestionChanged, this, &ChatView::updatePieces);

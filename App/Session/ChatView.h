@@ -60,7 +60,8 @@ public:
     //! Closes the sheet.
     void closeAgents();
 
-    //! The pieces other code builds; the screen owns them and shows each only when it applies.
+    //! The task card, the question panel and the working line: the screen makes its own and shows
+    //! each only when it applies; a piece set here replaces the one before.
     void setTaskCard(QWidget* card);
     void setQuestionPanel(QWidget* panel);
     void setWorkingLine(QWidget* line);

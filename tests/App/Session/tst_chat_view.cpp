@@ -9,10 +9,13 @@
 #include "App/Session/ChatView.h"
 #include "App/Session/Composer.h"
 #include "App/Session/ConfirmDialog.h"
+#include "App/Session/DealCard.h"
 #include "App/Session/FeedExtraRows.h"
 #include "App/Session/PermissionPanel.h"
+#include "App/Session/QuestionPanel.h"
 #include "App/Session/SessionFeedModel.h"
 #include "App/Session/ToEndButton.h"
+#include "App/Session/WorkingLine.h"
 #include "App/State/Notifier.h"
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Live/MemoryVault.h"
@@ -270,6 +273,47 @@ private Q_SLOTS:
         if (hasTask)
             task = Workspace::TaskRef{ScriptedChat::projectId, taskWith(chats)};
         QCOMPARE(ChatLayout::taskListsChat(task, kChat), shows);
+    }
+
+    //! The screen's own task card, question panel and working line follow the chat.
+    void ownPiecesFollowTheChat()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView(true, {760, 600});
+        auto* card = qobject_cast<DealCard*>(f.view->taskCard());
+        auto* panel = qobject_cast<QuestionPanel*>(f.view->questionPanel());
+        auto* line = qobject_cast<WorkingLine*>(f.view->workingLine());
+        QVERIFY(card && panel && line);
+        const QWidget* v = f.view.get();
+        QVERIFY(!card->isVisibleTo(v) && !panel->isVisibleTo(v) && !line->isVisibleTo(v));
+        QCOMPARE(panel->space(), 600.0);
+        f.view->resize(760, 500);
+        QCOMPARE(panel->space(), 500.0);
+
+        // The line ticks while the agent works, and not after.
+        QVERIFY(!line->ticking());
+        f.feed().setState(SessionState::running);
+        QVERIFY(line->isVisible());
+        QVERIFY(line->ticking());
+        QVERIFY(!line->question());
+        f.feed().setState(SessionState::idle);
+        QVERIFY(!line->ticking());
+
+        // A question makes the agent wait for the user.
+        f.feed().apply(feedEvent(1, u"question"_s, questionPayload(u"q-1"_s)));
+        QVERIFY(panel->isVisibleTo(v));
+        QCOMPARE(panel->question()->requestId, u"q-1"_s);
+        QVERIFY(line->question());
+
+        f.workspace->setTask(Workspace::TaskRef{ScriptedChat::projectId, taskWith({kChat})});
+        QVERIFY(card->isVisibleTo(v));
+        QCOMPARE(card->task()->task.id, u"t-1"_s);
+        // An inactive screen shows none of them and nothing ticks.
+        f.feed().setState(SessionState::running);
+        f.view->setActive(false);
+        QVERIFY(!card->isVisibleTo(v) && !panel->isVisibleTo(v) && !line->isVisibleTo(v));
+        QVERIFY(!line->ticking());
     }
 
     // ---- the empty chat
@@ -680,6 +724,38 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QTRY_VERIFY(f.feedView().geometryNow().toEnd <= 1);
         test::saveShot(f.view.get(), u"chat-view-small-"_s + suffix);
+    }
+
+    void questionShots_data() { shots_data(); }
+    void questionShots()
+    {
+        QFETCH(bool, dark);
+        Fixture f(dark);
+        // The scripted chat up to its open question, with the chat's task on top.
+        f.console.resetSession(kChat);
+        const QList<QJsonObject> log = ScriptedChat::eventLog();
+        for (qint64 i = 0; i < ScriptedChat::questionSeq; ++i)
+            f.console.appendEvent(kChat, log[i]);
+        test::await(f.store->refresh());
+        test::await(f.workspace->restore());
+        QVERIFY(test::await(f.workspace->openSession(kChat)));
+        f.tab = f.workspace->tabs().first();
+        ProjectTask task = taskWith({kChat});
+        task.title = u"Пароль с пробелом в форме входа"_s;
+        task.summary = u"пароль больше не обрезается"_s;
+        task.remaining = u"обновить старый тест формы входа"_s;
+        task.author = u"Аня"_s;
+        task.createdAt = ScriptedChat::startTs;
+        f.workspace->setTask(Workspace::TaskRef{ScriptedChat::projectId, task});
+        f.makeView(true, {900, 760});
+        QTRY_VERIFY(f.controller().loaded());
+        QTRY_VERIFY(f.view->questionPanel()->isVisible());
+        f.feed().setState(SessionState::running);
+        f.clock.advance(7s);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(f.feedView().geometryNow().toEnd <= 1);
+        const QString suffix = dark ? u"dark"_s : u"light"_s;
+        test::saveShot(f.view.get(), u"chat-view-question-"_s + suffix);
     }
 };
 
