@@ -10,6 +10,9 @@
 #include "App/Projects/ExplorerWindow.h"
 #include "App/Projects/FileContent.h"
 #include "App/Projects/FilesTree.h"
+#include "App/Projects/ProjectRoute.h"
+#include "App/Projects/Sidebar.h"
+#include "App/State/Workspace.h"
 #include "ZuvexCore/Live/MemoryVault.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Relay/UrlSession.h"
@@ -640,6 +643,23 @@ private Q_SLOTS:
     }
 
     // ---- the inline form
+
+    void sidebarRouteShowsTheInlineExplorer()
+    {
+        Fixture f;
+        Workspace workspace(f.store.get(), f.preferences.get());
+        Sidebar sidebar(f.store.get(), &workspace);
+        sidebar.show();
+        sidebar.push(ProjectRoute::explorer(kProject));
+        auto* view = qobject_cast<ExplorerView*>(sidebar.currentPage());
+        QVERIFY(view);
+        QVERIFY(!view->wide());
+        QCOMPARE(sidebar.backTitle(), u"Зувекс"_s);
+        QTRY_COMPARE(rowsOf(treeOf(view)).size(), 8);
+        // A project the store does not list shows nothing.
+        sidebar.push(ProjectRoute::explorer(u"gone"_s));
+        QVERIFY(!qobject_cast<ExplorerView*>(sidebar.currentPage()));
+    }
 
     void inlineOpensSheets()
     {
