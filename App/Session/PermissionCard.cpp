@@ -197,10 +197,13 @@ void PermissionCard::paintTokens()
 {
     const Tokens tokens = Theme::tokens(this);
     QPalette symbol = m_symbol->palette();
+    // Text as well: under a parent whose background role is Base a label draws with Text.
     symbol.setColor(QPalette::WindowText, tokens.accent);
+    symbol.setColor(QPalette::Text, tokens.accent);
     m_symbol->setPalette(symbol);
     QPalette input = m_input->palette();
     input.setColor(QPalette::WindowText, tokens.secondary);
+    input.setColor(QPalette::Text, tokens.secondary);
     m_input->setPalette(input);
     QPushButton* deny = m_choiceButtons.value(2);
     if (deny) {

@@ -141,7 +141,7 @@ QCoro::Task<void> RelayStore::refresh()
 
     auto projectsCall = guard(client, client->projects());
     Guarded<QList<RelayProject>> projects = co_await projectsCall;
-    if (!accept(projects))
+    if (!accept(this, projects))
         co_return;
     setProjects(std::move(projects.value()));
     setConnection(ConnectionState::online());
@@ -230,7 +230,7 @@ QCoro::Task<void> RelayStore::refreshUsage(bool fresh)
 QCoro::Task<void> RelayStore::fetchUsage(Client client, bool fresh, std::optional<CancellationToken> token)
 {
     const auto keep = [this, alive = m_life.watch(), client, token] {
-        return stillOn(alive, client) && !(token && token->isCancelled());
+        return stillOn(this, alive, client) && !(token && token->isCancelled());
     };
 
     // Both requests leave at once; both are awaited before returning, whatever happens, and each

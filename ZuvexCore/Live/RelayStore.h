@@ -156,19 +156,24 @@ private:
     QCoro::Task<void> fetchUsage(Client client, bool fresh, std::optional<CancellationToken> token);
     static QCoro::Task<void> poll(QPointer<RelayStore> store, Clock* clock, CancellationToken token);
     //! The store is alive and still on the client the operation started with.
-    bool stillOn(const LifeGuard::Watch& alive, const Client& client) const { return alive && m_api == client; }
+    //! Static: called after a wait, when the store may be gone; `self` is touched only while alive.
+    static bool stillOn(const RelayStore* self, const LifeGuard::Watch& alive, const Client& client)
+    {
+        return alive && self->m_api == client;
+    }
     //! `call` on `client`, guarded: its answer counts only while the store lives and keeps `client`.
     template<class T>
     QCoro::Task<Guarded<T>> guard(const Client& client, QCoro::Task<T> call)
     {
-        return guarded(std::move(call), [alive = m_life.watch(), client, this] { return stillOn(alive, client); });
+        return guarded(std::move(call), [alive = m_life.watch(), client, this] { return stillOn(this, alive, client); });
     }
     //! True when the answer is current and succeeded; a current failure is handled here.
     template<class T>
-    bool accept(const Guarded<T>& answer)
+    static bool accept(RelayStore* self, const Guarded<T>& answer)
     {
+        // Static: the answer of a store that died meanwhile must not call a member of it.
         if (answer.failed())
-            handle(answer.failure());
+            self->handle(answer.failure());
         return answer.succeeded();
     }
 

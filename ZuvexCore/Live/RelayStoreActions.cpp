@@ -19,7 +19,7 @@ QCoro::Task<void> RelayStore::loadSessions(QString projectId)
         co_return;
     auto sessionsCall = guard(client, client->sessions(projectId));
     Guarded<QList<RelaySession>> list = co_await sessionsCall;
-    if (!accept(list))
+    if (!accept(this, list))
         co_return;
     m_sessions.insert(projectId, std::move(list.value()));
     Q_EMIT sessionsChanged();
@@ -34,7 +34,7 @@ QCoro::Task<std::optional<RelaySession>> RelayStore::createSession(QString proje
     auto createCall = guard(client, client->createSession(projectId, std::move(title)));
     Guarded<RelaySession> created = co_await createCall;
     // A chat of an account the store has left is not handed out.
-    if (!accept(created))
+    if (!accept(this, created))
         co_return std::nullopt;
     m_sessions[projectId].prepend(created.value());
     Q_EMIT sessionsChanged();
@@ -82,7 +82,7 @@ QCoro::Task<void> RelayStore::createProject(QString name)
         co_return;
     auto createCall = guard(client, ProjectAdminAPI::createProject(*client, slug, std::nullopt));
     const Guarded<QList<RelayProject>> created = co_await createCall;
-    if (!accept(created))
+    if (!accept(this, created))
         co_return;
     if (slug == name) {
         auto refreshCall = refresh();
@@ -135,7 +135,7 @@ QCoro::Task<void> RelayStore::applyProjects(Client client, QCoro::Task<QList<Rel
 {
     auto guardedCall = guard(client, std::move(call));
     Guarded<QList<RelayProject>> projects = co_await guardedCall;
-    if (accept(projects))
+    if (accept(this, projects))
         setProjects(std::move(projects.value()));
 }
 

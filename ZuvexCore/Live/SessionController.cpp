@@ -154,7 +154,7 @@ QCoro::Task<std::optional<RelayAPI::EventPage>> SessionController::fetchPage(qin
         if (page.succeeded())
             co_return std::move(page.value());
         if (attempt == attemptLimit) {
-            reported(page);
+            reported(this, page);
             co_return std::nullopt;
         }
         // A pause cut short by a stop still counts as done; the check below ends the work then.

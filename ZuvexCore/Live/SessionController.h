@@ -233,10 +233,11 @@ private:
     }
     //! True when the answer is current and succeeded; a current failure becomes lastError.
     template<class T>
-    bool reported(const Guarded<T>& answer)
+    static bool reported(SessionController* self, const Guarded<T>& answer)
     {
+        // Static: the answer of a controller that died meanwhile must not call a member of it.
         if (answer.failed())
-            setLastError(RelayError::failureText(answer.failure()));
+            self->setLastError(RelayError::failureText(answer.failure()));
         return answer.succeeded();
     }
 

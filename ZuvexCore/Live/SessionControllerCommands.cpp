@@ -52,7 +52,7 @@ QCoro::Task<bool> SessionController::send(QString text)
         QStringList queued = m_queued;
         queued.removeAll(prompt);
         setQueued(std::move(queued));
-        reported(sent);
+        reported(this, sent);
         co_return false;
     }
     setLastError(std::nullopt);
@@ -71,7 +71,7 @@ QCoro::Task<void> SessionController::decidePermission(PendingPermission permissi
         sendCommand([requestId, decision](RelayStream& s) { return s.decidePermission(requestId, decision); },
                     [id, requestId, decision](RelayAPI& api) { return api.decide(id, requestId, decision); }));
     const Guarded<void> sent = co_await call;
-    reported(sent);
+    reported(this, sent);
     if (!sent.failed())
         co_return;
     // The agent still waits for this request unless the console settled it meanwhile.
@@ -91,7 +91,7 @@ QCoro::Task<void> SessionController::answerQuestion(PendingQuestion question, QS
         guard(resumption(), sendCommand([requestId, text](RelayStream& s) { return s.answerQuestion(requestId, text); },
                                         [id, requestId, text](RelayAPI& api) { return api.answer(id, requestId, text); }));
     const Guarded<void> sent = co_await call;
-    reported(sent);
+    reported(this, sent);
     if (!sent.failed())
         co_return;
     if (isWorking() && !m_settled.contains(requestId))
@@ -104,7 +104,7 @@ QCoro::Task<void> SessionController::interrupt()
     QCoro::Task<Guarded<void>> call = guard(resumption(), sendCommand([](RelayStream& s) { return s.interrupt(); },
                                                                       [id](RelayAPI& api) { return api.interrupt(id); }));
     const Guarded<void> sent = co_await call;
-    if (reported(sent))
+    if (reported(this, sent))
         setQueued({});
 }
 
@@ -114,11 +114,11 @@ QCoro::Task<void> SessionController::changeSetting(std::function<QCoro::Task<voi
     const QString id = m_session.id;
     QCoro::Task<Guarded<void>> changing = guard(resumed, change(*m_api));
     const Guarded<void> changed = co_await changing;
-    if (!reported(changed))
+    if (!reported(this, changed))
         co_return;
     QCoro::Task<Guarded<RelaySession>> reload = guard(resumed, m_api->session(id));
     Guarded<RelaySession> reloaded = co_await reload;
-    if (reported(reloaded))
+    if (reported(this, reloaded))
         setSession(std::move(reloaded.value()));
 }
 
@@ -147,7 +147,7 @@ QCoro::Task<void> SessionController::compact()
 {
     QCoro::Task<Guarded<void>> compacting = guard(resumption(), m_api->compact(m_session.id));
     const Guarded<void> compacted = co_await compacting;
-    reported(compacted);
+    reported(this, compacted);
 }
 
 QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploadFile(QString name, QByteArray data,
@@ -161,7 +161,7 @@ QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploa
     // reported only by a controller that is still there.
     if (file.failure()) {
         if (file.current())
-            reported(file);
+            reported(this, file);
         co_return std::nullopt;
     }
     co_return std::move(file.value());
@@ -178,7 +178,7 @@ QCoro::Task<std::optional<AttachmentAPI::AttachedFile>> SessionController::uploa
     // reported only by a controller that is still there.
     if (file.failure()) {
         if (file.current())
-            reported(file);
+            reported(this, file);
         co_return std::nullopt;
     }
     co_return std::move(file.value());
@@ -192,7 +192,7 @@ QCoro::Task<std::optional<QString>> SessionController::attachFile(QString name, 
     // A file that arrived is the caller's even when the controller has moved on.
     if (path.failure()) {
         if (path.current())
-            reported(path);
+            reported(this, path);
         co_return std::nullopt;
     }
     co_return std::move(path.value());
