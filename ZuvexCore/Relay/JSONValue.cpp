@@ -102,22 +102,72 @@ void JSONObject::insert(const QString& key, JSONValue value)
         m_members.insert(it, Member(key, std::move(value)));
 }
 
-JSONObject JsonCodec<JSONObject>::decode(const QJsonValue& v, JsonOptions)
+namespace {
+
+template<class V>
+JSONValue decodeValue(const V& v);
+
+JSONObject decodeObject(const QJsonObject& object)
 {
-    if (!v.isObject())
-        json::detail::fail("expected an object");
-    const QJsonObject object = v.toObject();
     QList<JSONObject::Member> members;
     members.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
         try {
-            members.append(JSONObject::Member(it.key(), JsonCodec<JSONValue>::decode(it.value())));
+            members.append(JSONObject::Member(it.key(), decodeValue(*it)));
         } catch (JsonDecodeError& e) {
             e.prependMapKey(it.key());
             throw;
         }
     }
     return JSONObject(std::move(members));
+}
+
+JSONValue::Array decodeArray(const QJsonArray& array)
+{
+    JSONValue::Array elements;
+    elements.reserve(array.size());
+    const QJsonArray::const_iterator first = array.begin();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        try {
+            elements.append(decodeValue(first[i]));
+        } catch (JsonDecodeError& e) {
+            e.prependIndex(i);
+            throw;
+        }
+    }
+    return elements;
+}
+
+// Members and elements are read in place: a QJsonValue copy of each costs as much as reading it.
+template<class V>
+JSONValue decodeValue(const V& v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+        return JSONValue();
+    case QJsonValue::Bool:
+        return JSONValue(v.toBool());
+    case QJsonValue::Double:
+        return JSONValue(v.toDouble());
+    case QJsonValue::String:
+        return JSONValue(v.toString());
+    case QJsonValue::Array:
+        return JSONValue(decodeArray(v.toArray()));
+    case QJsonValue::Object:
+        return JSONValue(decodeObject(v.toObject()));
+    case QJsonValue::Undefined:
+        break;
+    }
+    throw JsonDecodeError(u"неизвестное значение JSON"_s);
+}
+
+} // namespace
+
+JSONObject JsonCodec<JSONObject>::decode(const QJsonValue& v, JsonOptions)
+{
+    if (!v.isObject())
+        json::detail::fail("expected an object");
+    return decodeObject(v.toObject());
 }
 
 QJsonValue JsonCodec<JSONObject>::encode(const JSONObject& object)
@@ -447,23 +497,7 @@ size_t qHash(const JSONValue& value, size_t seed) noexcept
 
 JSONValue JsonCodec<JSONValue>::decode(const QJsonValue& v, JsonOptions)
 {
-    switch (v.type()) {
-    case QJsonValue::Null:
-        return JSONValue();
-    case QJsonValue::Bool:
-        return JSONValue(v.toBool());
-    case QJsonValue::Double:
-        return JSONValue(v.toDouble());
-    case QJsonValue::String:
-        return JSONValue(v.toString());
-    case QJsonValue::Array:
-        return JSONValue(JsonCodec<JSONValue::Array>::decode(v));
-    case QJsonValue::Object:
-        return JSONValue(JsonCodec<JSONValue::Object>::decode(v));
-    case QJsonValue::Undefined:
-        break;
-    }
-    throw JsonDecodeError(u"неизвестное значение JSON"_s);
+    return decodeValue(v);
 }
 
 QJsonValue JsonCodec<JSONValue>::encode(const JSONValue& value)

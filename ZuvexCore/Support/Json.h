@@ -32,7 +32,11 @@
 #include <boost/describe.hpp>
 #include <boost/mp11.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <concepts>
+#include <cstddef>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -101,6 +105,14 @@ struct JsonOptions
 
 template<class T, class Enable = void>
 struct JsonCodec;
+
+namespace json {
+
+//! What the codecs read: a value, or a member or element read in place without a copy.
+template<class V>
+concept JsonInput = std::same_as<V, QJsonValue> || std::same_as<V, QJsonValueConstRef> || std::same_as<V, QJsonValueRef>;
+
+} // namespace json
 
 namespace json::detail {
 
@@ -194,12 +206,70 @@ inline QLatin1StringView latin1(std::string_view s)
     return QLatin1StringView(s.data(), qsizetype(s.size()));
 }
 
+template<class T>
+constexpr std::size_t memberCount = boost::mp11::mp_size<Members<T>>::value;
+
+// Member indices, those that must be present first: once as many members are found as the
+// object has, the rest are absent without a lookup.
+template<class T>
+constexpr std::array<std::size_t, memberCount<T>> lookupOrder()
+{
+    std::array<std::size_t, memberCount<T>> order{};
+    std::size_t next = 0;
+    std::size_t i = 0;
+    boost::mp11::mp_for_each<Members<T>>([&](auto d) {
+        using M = std::remove_cvref_t<decltype(std::declval<T&>().*d.pointer)>;
+        if (!IsOptional<M>::value)
+            order[next++] = i;
+        ++i;
+    });
+    i = 0;
+    boost::mp11::mp_for_each<Members<T>>([&](auto d) {
+        using M = std::remove_cvref_t<decltype(std::declval<T&>().*d.pointer)>;
+        if (IsOptional<M>::value)
+            order[next++] = i;
+        ++i;
+    });
+    return order;
+}
+
+// Where each described member sits in an object (its end when absent), looked up once.
+template<class T>
+class MemberValues
+{
+public:
+    explicit MemberValues(const QJsonObject& object)
+    {
+        static constexpr std::array<std::size_t, memberCount<T>> order = lookupOrder<T>();
+        static constexpr std::array<std::string_view, memberCount<T>> keys = [] {
+            std::array<std::string_view, memberCount<T>> k{};
+            std::size_t i = 0;
+            boost::mp11::mp_for_each<Members<T>>([&](auto d) { k[i++] = keyOf<T>(decltype(d)::name); });
+            return k;
+        }();
+        const QJsonObject::const_iterator end = object.constEnd();
+        m_found.fill(end);
+        qsizetype left = object.size();
+        for (std::size_t i = 0; i < order.size() && left > 0; ++i) {
+            m_found[order[i]] = object.constFind(latin1(keys[order[i]]));
+            if (m_found[order[i]] != end)
+                --left;
+        }
+    }
+
+    QJsonObject::const_iterator operator[](std::size_t member) const { return m_found[member]; }
+
+private:
+    std::array<QJsonObject::const_iterator, memberCount<T>> m_found;
+};
+
 } // namespace json::detail
 
 template<>
 struct JsonCodec<bool>
 {
-    static bool decode(const QJsonValue& v, JsonOptions = {})
+    template<json::JsonInput V>
+    static bool decode(const V& v, JsonOptions = {})
     {
         if (!v.isBool())
             json::detail::fail("expected a bool");
@@ -211,7 +281,8 @@ struct JsonCodec<bool>
 template<>
 struct JsonCodec<QString>
 {
-    static QString decode(const QJsonValue& v, JsonOptions = {})
+    template<json::JsonInput V>
+    static QString decode(const V& v, JsonOptions = {})
     {
         if (!v.isString())
             json::detail::fail("expected a string");
@@ -234,7 +305,8 @@ struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
     static_assert(sizeof(T) <= 8 && !(std::is_unsigned_v<T> && sizeof(T) == 8),
                   "64-bit unsigned integers do not survive QJsonValue");
 
-    static T decode(const QJsonValue& v, JsonOptions options = {})
+    template<json::JsonInput V>
+    static T decode(const V& v, JsonOptions options = {})
     {
         if (!v.isDouble())
             json::detail::fail("expected a number");
@@ -263,7 +335,8 @@ struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
 template<class T>
 struct JsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>>
 {
-    static T decode(const QJsonValue& v, JsonOptions = {})
+    template<json::JsonInput V>
+    static T decode(const V& v, JsonOptions = {})
     {
         if (!v.isDouble())
             json::detail::fail("expected a number");
@@ -305,7 +378,8 @@ QString enumToWire(E value)
 template<class E>
 struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { JsonEnum<E>::cases; }>>
 {
-    static E decode(const QJsonValue& v, JsonOptions = {})
+    template<json::JsonInput V>
+    static E decode(const V& v, JsonOptions = {})
     {
         if (!v.isString())
             json::detail::fail("expected a string");
@@ -329,7 +403,8 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { JsonEnum<E>
 template<class T>
 struct JsonCodec<std::optional<T>>
 {
-    static std::optional<T> decode(const QJsonValue& v, JsonOptions options = {})
+    template<json::JsonInput V>
+    static std::optional<T> decode(const V& v, JsonOptions options = {})
     {
         if (v.isNull() || v.isUndefined())
             return std::nullopt;
@@ -344,22 +419,23 @@ struct JsonCodec<std::optional<T>>
 template<class T>
 struct JsonCodec<QList<T>>
 {
-    static QList<T> decode(const QJsonValue& v, JsonOptions options = {})
+    template<json::JsonInput V>
+    static QList<T> decode(const V& v, JsonOptions options = {})
     {
         if (!v.isArray())
             json::detail::fail("expected an array");
         const QJsonArray array = v.toArray();
         QList<T> out;
         out.reserve(array.size());
-        qsizetype i = 0;
-        for (const QJsonValue& element : array) {
+        const QJsonArray::const_iterator first = array.begin();
+        for (qsizetype i = 0; i < array.size(); ++i) {
             try {
-                out.append(JsonCodec<T>::decode(element, options));
+                // Read in place: a QJsonValue copy of each element costs as much as its decoding.
+                out.append(JsonCodec<T>::decode(first[i], options));
             } catch (JsonDecodeError& e) {
                 e.prependIndex(i);
                 throw;
             }
-            ++i;
         }
         return out;
     }
@@ -383,7 +459,8 @@ struct JsonCodec<QList<T>>
 template<class T>
 struct JsonCodec<QMap<QString, T>>
 {
-    static QMap<QString, T> decode(const QJsonValue& v, JsonOptions options = {})
+    template<json::JsonInput V>
+    static QMap<QString, T> decode(const V& v, JsonOptions options = {})
     {
         if (!v.isObject())
             json::detail::fail("expected an object");
@@ -419,26 +496,30 @@ struct JsonCodec<T, std::enable_if_t<boost::describe::has_describe_members<T>::v
 {
     static_assert(json::detail::tablesNameMembers<T>(), "a JsonFields table names a member the type lacks");
 
-    static T decode(const QJsonValue& v, JsonOptions = {})
+    template<json::JsonInput V>
+    static T decode(const V& v, JsonOptions = {})
     {
         using namespace json::detail;
         if (!v.isObject())
             fail("expected an object");
         const QJsonObject object = v.toObject();
+        const MemberValues<T> fields(object);
         T out{};
+        std::size_t index = 0;
         boost::mp11::mp_for_each<Members<T>>([&](auto d) {
             constexpr std::string_view name = decltype(d)::name;
             constexpr std::string_view key = keyOf<T>(name);
             using M = std::remove_cvref_t<decltype(out.*d.pointer)>;
-            const QJsonValue field = object.value(latin1(key));
+            const QJsonObject::const_iterator found = fields[index++];
             try {
-                if (field.isUndefined()) {
+                if (found == object.constEnd()) {
                     if constexpr (!IsOptional<M>::value) {
                         if (!defaulted<T>(name) && !lenient<T>(name))
                             fail("missing");
                     }
                     return;
                 }
+                const QJsonValueConstRef field = *found;
                 if constexpr (!IsOptional<M>::value) {
                     if (field.isNull() && defaulted<T>(name))
                         return;
