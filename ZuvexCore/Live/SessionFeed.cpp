@@ -1,6 +1,7 @@
 #include "ZuvexCore/Live/SessionFeed.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,62 @@ void emitRanges(QList<qsizetype>& indices, Emit emitRange)
             ++j;
         emitRange(indices[i], j - i);
         i = j;
+    }
+}
+
+// Rows outlive the page of events they were read from. What they keep of an event is copied into
+// blocks made now, next to the row's other blocks: blocks shared with the page would stay behind,
+// one here and one there, among the page's freed ones and keep their memory pages in use. Short
+// texts repeat across events (names, kinds, keys, parents, set phrases): one copy serves them all.
+QString kept(const QString& text)
+{
+    constexpr qsizetype shortText = 64;
+    if (text.isEmpty())
+        return text;
+    if (text.size() > shortText)
+        return QString(text.constData(), text.size());
+    static thread_local std::array<QString, 1024> recent;
+    QString& slot = recent[qHash(text) & (recent.size() - 1)];
+    if (slot != text)
+        slot = QString(text.constData(), text.size());
+    return slot;
+}
+
+std::optional<QString> kept(const std::optional<QString>& text)
+{
+    return text ? std::optional<QString>(kept(*text)) : std::nullopt;
+}
+
+std::optional<ToolDisplay> kept(std::optional<ToolDisplay> display)
+{
+    if (display) {
+        display->title = kept(display->title);
+        display->subtitle = kept(display->subtitle);
+    }
+    return display;
+}
+
+JSONValue kept(const JSONValue& value)
+{
+    switch (value.kind()) {
+    case JSONValue::Kind::string:
+        return JSONValue(kept(*value.asString()));
+    case JSONValue::Kind::object: {
+        QList<JSONObject::Member> members;
+        members.reserve(value.asObject()->size());
+        for (auto it = value.asObject()->begin(); it != value.asObject()->end(); ++it)
+            members.append(JSONObject::Member(kept(it.key()), kept(it.value())));
+        return JSONValue(JSONObject(std::move(members)));
+    }
+    case JSONValue::Kind::array: {
+        JSONValue::Array elements;
+        elements.reserve(value.asArray()->size());
+        for (const JSONValue& element : *value.asArray())
+            elements.append(kept(element));
+        return JSONValue(std::move(elements));
+    }
+    default:
+        return value;
     }
 }
 
@@ -135,6 +192,8 @@ void SessionFeed::assign(const SessionFeed& other)
     const bool context = m_data.context != other.m_data.context;
 
     m_data = other.m_data;
+    // A rebuilt feed grew row by row; its list is kept at the size it has (live rows append anew).
+    m_data.rows.squeeze();
     m_assistantHint = other.m_assistantHint;
     m_thinkingHint = other.m_thinkingHint;
     retally();
@@ -240,12 +299,12 @@ void SessionFeed::setRowParent(const QString& rowId, const QString& parent)
 {
     const auto it = m_data.rowParent.find(rowId);
     if (it != m_data.rowParent.end()) {
-        *it = parent;
+        *it = kept(parent);
         return;
     }
     // Every row of this id stops being top-level, the older ones too.
     m_tally.hanging -= m_tally.unfinished.value(rowId);
-    m_data.rowParent.insert(rowId, parent);
+    m_data.rowParent.insert(rowId, kept(parent));
 }
 
 void SessionFeed::countAgent(qsizetype index, SubagentRun::Status before, SubagentRun::Status after)
@@ -397,7 +456,7 @@ void SessionFeed::finalText(const RelayEvent& event, std::optional<QString>& liv
                             const QString& rowId, const QDateTime& date, const std::optional<QString>& parent)
 {
     if (parent) {
-        appendRow(Row{rowId, event.text(), date, false});
+        appendRow(Row{rowId, kept(event.text()), date, false});
         setRowParent(rowId, *parent);
         countChildStep(parent, date);
         return;
@@ -406,12 +465,12 @@ void SessionFeed::finalText(const RelayEvent& event, std::optional<QString>& liv
     if (index >= 0 && m_data.rows[index].template as<Row>()) {
         // The final text replaces the typed one whole; the row keeps its live id and place.
         const QString id = *liveId;
-        updateRow(index, [&](FeedRow& row) { row = Row{id, event.text(), date, false}; });
+        updateRow(index, [&](FeedRow& row) { row = Row{id, kept(event.text()), date, false}; });
         liveId.reset();
         hint = -1;
         return;
     }
-    appendRow(Row{rowId, event.text(), date, false});
+    appendRow(Row{rowId, kept(event.text()), date, false});
 }
 
 // --- events
@@ -432,7 +491,7 @@ void SessionFeed::apply(const RelayEvent& event)
     switch (event.type) {
     case RelayEventType::user:
         finishStreaming();
-        appendRow(FeedRow::User{rowId(), event.text(), date, event.author()});
+        appendRow(FeedRow::User{rowId(), kept(event.text()), date, kept(event.author())});
         break;
     case RelayEventType::text:
         finalText<FeedRow::Assistant>(event, m_data.streamingAssistantId, m_assistantHint, rowId(), date, parent);
@@ -485,7 +544,7 @@ void SessionFeed::apply(const RelayEvent& event)
         break;
     case RelayEventType::result:
         finishStreaming();
-        appendRow(FeedRow::Result{rowId(), event.text(), date, event.resultCost(), event.resultTokens(), event.durationMs()});
+        appendRow(FeedRow::Result{rowId(), kept(event.text()), date, event.resultCost(), event.resultTokens(), event.durationMs()});
         setStateValue(SessionState::idle);
         settleRunningAgents(SubagentRun::Status::done, date);
         break;
@@ -511,11 +570,14 @@ void SessionFeed::applyToolUse(const RelayEvent& event, const QDateTime& date, c
     const std::optional<QString> toolUseId = event.toolUseId();
     if (!toolUseId)
         return;
+    // The row, its index entries and its run share one copy of the id, made apart from the page.
+    const QString id(toolUseId->constData(), toolUseId->size());
     ToolRow tool;
-    tool.id = *toolUseId;
-    tool.name = event.toolName();
-    tool.display = event.toolDisplay();
-    tool.input = event.payload[u"input"_s].value_or(JSONValue());
+    tool.id = id;
+    tool.name = kept(event.toolName());
+    tool.display = kept(event.toolDisplay());
+    if (const JSONValue* input = event.payload.member(u"input"_s))
+        tool.input = kept(*input);
     tool.date = date;
     if (const std::optional<RelayEvent::EditStats> edit = event.editStats()) {
         tool.added = edit->added;
@@ -523,14 +585,14 @@ void SessionFeed::applyToolUse(const RelayEvent& event, const QDateTime& date, c
     }
     tool.isNested = parent.has_value();
     const QString name = tool.name;
-    m_data.toolIndex.insert(*toolUseId, m_data.rows.size());
+    m_data.toolIndex.insert(id, m_data.rows.size());
     appendRow(std::move(tool));
     if (parent) {
-        setRowParent(*toolUseId, *parent);
+        setRowParent(id, *parent);
         countChildStep(parent, date, name);
     }
     if (isAgentTool(name))
-        startSubagent(*toolUseId, event, parent, date);
+        startSubagent(id, event, parent, date);
 }
 
 void SessionFeed::applyToolResult(const RelayEvent& event, const QDateTime& date, const std::optional<QString>& parent)
@@ -544,12 +606,21 @@ void SessionFeed::applyToolResult(const RelayEvent& event, const QDateTime& date
     const qsizetype index = *it;
     const std::optional<JSONValue> content = event.payload[u"content"_s];
     const QString output = content ? content->displayText() : QString();
-    updateRow(index, [&](FeedRow& row) {
-        ToolRow* tool = row.as<ToolRow>();
-        tool->output = output;
-        tool->isError = event.isError();
-        tool->durationMs = event.durationMs();
-    });
+    // Changed in place: a copy of the row to compare against would copy the whole tool row and
+    // leave the old one behind as a hole in the heap.
+    ToolOutput toolOutput(output);
+    const bool isError = event.isError();
+    const std::optional<double> durationMs = event.durationMs();
+    const ToolRow* current = std::as_const(m_data.rows)[index].as<ToolRow>();
+    if (!(current->output == toolOutput && current->isError == isError && current->durationMs == durationMs)) {
+        countRow(m_data.rows[index], -1);
+        ToolRow* tool = m_data.rows[index].as<ToolRow>();
+        tool->output = std::move(toolOutput);
+        tool->isError = isError;
+        tool->durationMs = durationMs;
+        countRow(m_data.rows[index], 1);
+        m_replacedRows.append(index);
+    }
     if (parent) {
         const auto run = m_data.agentIndex.constFind(*parent);
         if (run != m_data.agentIndex.constEnd())

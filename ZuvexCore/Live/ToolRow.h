@@ -58,10 +58,10 @@ public:
 private:
     static QByteArray utf8(const QString& text)
     {
-        // toUtf8 reserves three bytes per character; only what the text takes is kept.
-        QByteArray bytes = text.toUtf8();
-        bytes.squeeze();
-        return bytes;
+        // toUtf8 reserves three bytes per character; only what the text takes is kept, in a block
+        // of its own: shrinking in place would leave the rest of the large block as a hole.
+        const QByteArray bytes = text.toUtf8();
+        return QByteArray(bytes.constData(), bytes.size());
     }
 
     QByteArray m_utf8;

@@ -173,6 +173,7 @@ private Q_SLOTS:
     void reducer();
     void eventFieldsAndDates();
     void toolRowCopiesAreIndependent();
+    void toolResultsLeaveEarlierCopiesAlone();
     void liveRowsKeepTheirId();
     void repeatedEventsChangeNothing();
     void hangingRows();
@@ -379,6 +380,26 @@ void TestSessionFeed::toolRowCopiesAreIndependent()
     const size_t runHash = qHash(run, 0);
     run.steps = 1;
     QVERIFY(qHash(run, 0) != runHash);
+}
+
+void TestSessionFeed::toolResultsLeaveEarlierCopiesAlone()
+{
+    SessionFeed feed;
+    play(feed, R"([{"seq":1,"type":"tool_use","payload":{"toolUseId":"t1","name":"Bash"}}])"_ba);
+    const QList<FeedRow> before = feed.rows();
+    QSignalSpy replaced(&feed, &SessionFeed::rowsReplaced);
+    feed.apply(makeEvent(R"({"seq":2,"type":"tool_result","payload":{"toolUseId":"t1","content":"ok","durationMs":5}})"));
+    QVERIFY(before[0].as<ToolRow>()->isPending());
+    QCOMPARE(feed.rows()[0].as<ToolRow>()->output, u"ok"_s);
+    QCOMPARE(feed.rows()[0].as<ToolRow>()->durationMs, 5.0);
+    QVERIFY(!feed.hasPendingToolRow(u"t1"_s));
+    QCOMPARE(replaced.size(), 1);
+    // The same result again changes nothing and reports nothing; a different one does.
+    feed.apply(makeEvent(R"({"seq":3,"type":"tool_result","payload":{"toolUseId":"t1","content":"ok","durationMs":5}})"));
+    QCOMPARE(replaced.size(), 1);
+    feed.apply(makeEvent(R"({"seq":4,"type":"tool_result","payload":{"toolUseId":"t1","content":"ok","isError":true,"durationMs":5}})"));
+    QCOMPARE(replaced.size(), 2);
+    QVERIFY(feed.rows()[0].as<ToolRow>()->isError);
 }
 
 void TestSessionFeed::liveRowsKeepTheirId()
