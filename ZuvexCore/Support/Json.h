@@ -22,6 +22,8 @@
 // members with the same failure texts.
 
 #include <QByteArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -209,51 +211,60 @@ inline QLatin1StringView latin1(std::string_view s)
 template<class T>
 constexpr std::size_t memberCount = boost::mp11::mp_size<Members<T>>::value;
 
-// Member indices, those that must be present first: once as many members are found as the
-// object has, the rest are absent without a lookup.
+// Member indices in the order of their wire keys: for ASCII keys the order in which a QJsonObject
+// keeps its members (any other order only makes the walk below try more keys).
 template<class T>
-constexpr std::array<std::size_t, memberCount<T>> lookupOrder()
+constexpr std::array<std::size_t, memberCount<T>> keyOrder()
 {
-    std::array<std::size_t, memberCount<T>> order{};
-    std::size_t next = 0;
+    std::array<std::string_view, memberCount<T>> keys{};
     std::size_t i = 0;
-    boost::mp11::mp_for_each<Members<T>>([&](auto d) {
-        using M = std::remove_cvref_t<decltype(std::declval<T&>().*d.pointer)>;
-        if (!IsOptional<M>::value)
-            order[next++] = i;
-        ++i;
-    });
-    i = 0;
-    boost::mp11::mp_for_each<Members<T>>([&](auto d) {
-        using M = std::remove_cvref_t<decltype(std::declval<T&>().*d.pointer)>;
-        if (IsOptional<M>::value)
-            order[next++] = i;
-        ++i;
-    });
+    boost::mp11::mp_for_each<Members<T>>([&](auto d) { keys[i++] = keyOf<T>(decltype(d)::name); });
+    std::array<std::size_t, memberCount<T>> order{};
+    for (i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     return order;
 }
 
-// Where each described member sits in an object (its end when absent), looked up once.
+// Where each described member sits in an object (its end when absent), found in one walk over the
+// object's members that tries the key after the last one found first. The object's keys are read
+// in place as CBOR values (the same members in the same order): as strings they would be a copy
+// each, and a lookup per described member costs a binary search of comparisons.
 template<class T>
 class MemberValues
 {
 public:
     explicit MemberValues(const QJsonObject& object)
     {
-        static constexpr std::array<std::size_t, memberCount<T>> order = lookupOrder<T>();
-        static constexpr std::array<std::string_view, memberCount<T>> keys = [] {
-            std::array<std::string_view, memberCount<T>> k{};
-            std::size_t i = 0;
-            boost::mp11::mp_for_each<Members<T>>([&](auto d) { k[i++] = keyOf<T>(decltype(d)::name); });
-            return k;
-        }();
-        const QJsonObject::const_iterator end = object.constEnd();
-        m_found.fill(end);
-        qsizetype left = object.size();
-        for (std::size_t i = 0; i < order.size() && left > 0; ++i) {
-            m_found[order[i]] = object.constFind(latin1(keys[order[i]]));
-            if (m_found[order[i]] != end)
-                --left;
+        constexpr std::size_t count = memberCount<T>;
+        m_found.fill(object.constEnd());
+        if constexpr (count > 0) {
+            static constexpr std::array<std::size_t, count> order = keyOrder<T>();
+            static const std::array<QCborValue, count> keys = [] {
+                std::array<std::string_view, count> names{};
+                std::size_t i = 0;
+                boost::mp11::mp_for_each<Members<T>>([&](auto d) { names[i++] = keyOf<T>(decltype(d)::name); });
+                std::array<QCborValue, count> byKey;
+                for (i = 0; i < count; ++i)
+                    byKey[i] = QCborValue(latin1(names[order[i]]));
+                return byKey;
+            }();
+            const QCborMap members = QCborMap::fromJsonObject(object);
+            std::size_t found = 0;
+            std::size_t next = 0;
+            qsizetype index = 0;
+            for (auto it = members.constBegin(); it != members.constEnd() && found < count; ++it, ++index) {
+                const auto key = it.key();
+                for (std::size_t tried = 0; tried < count; ++tried) {
+                    const std::size_t at = (next + tried) % count;
+                    if (key == keys[at]) {
+                        m_found[order[at]] = object.constBegin() + index;
+                        next = at + 1;
+                        ++found;
+                        break;
+                    }
+                }
+            }
         }
     }
 
