@@ -72,10 +72,12 @@ const QHash<QString, char32_t>& symbolTable()
     {u"square.and.arrow.down"_s, 0xf090}, // download
     {u"square.and.arrow.up"_s, 0xe6b8}, // ios_share
     {u"square.and.pencil"_s, 0xe745}, // edit_note
+    {u"square.on.square.dashed"_s, 0xe3e0}, // filter_none
     {u"star"_s, 0xe838}, // star
     {u"stop"_s, 0xef71}, // stop_circle
     {u"stop.fill"_s, 0xe047}, // stop
     {u"trash"_s, 0xe872}, // delete
+    {u"tray"_s, 0xe156}, // inbox
     {u"tray.and.arrow.down"_s, 0xe168}, // move_to_inbox
     {u"tray.full"_s, 0xe156}, // inbox
     {u"xmark"_s, 0xe5cd}, // close

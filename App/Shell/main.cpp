@@ -4,13 +4,20 @@
 #include "App/Platform/Preferences.h"
 #include "App/Platform/SleepWatch.h"
 #include "App/Platform/SystemAppearance.h"
+#include "App/Shell/AppNotifications.h"
+#include "App/Shell/AppWindow.h"
+#include "App/Shell/SingleInstance.h"
+#include "App/Shell/ZuvexApp.h"
+#include "App/State/KeychainVault.h"
+#include "App/State/NotificationRouter.h"
+#include "App/State/Notifier.h"
 #include "ZuvexCore/Support/Clock.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMainWindow>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -19,8 +26,16 @@ int main(int argc, char* argv[])
 {
     QApplication::setApplicationName(u"zuvex"_s);
     QApplication::setApplicationDisplayName(u"Zuvex"_s);
-    QApplication::setDesktopFileName(u"zuvex"_s);
+    QApplication::setDesktopFileName(zuvex::KeychainVault::serviceName);
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon::fromTheme(zuvex::KeychainVault::serviceName,
+                                                 QIcon(u":/zuvex/app.zuvex.desktop.svg"_s)));
+
+    // A second launch brings the running one to the front and ends.
+    zuvex::SingleInstance instance(u"zuvex-"_s + zuvex::KeychainVault::serviceName);
+    if (instance.handOver())
+        return 0;
+    instance.listen();
 
     // Qt's own texts (dialogs, standard buttons, context menus) in Russian.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -37,15 +52,19 @@ int main(int argc, char* argv[])
     // preference is on.
     const zuvex::AppLock lock(zuvex::Preferences::shared(), &zuvex::ownerCanAuthenticate);
 
-    // Waits count the time asleep; at wake the clock ends those that fell due meanwhile.
+    zuvex::ZuvexApp zuvexApp({std::make_shared<zuvex::KeychainVault>(u"device-credentials"_s),
+                              zuvex::Preferences::shared(), zuvex::Notifier::shared(),
+                              zuvex::NotificationRouter::shared(), zuvex::AppNotifications::defaultCenter(),
+                              zuvex::Clock::system()});
+    QObject::connect(&instance, &zuvex::SingleInstance::raiseRequested, &zuvexApp, &zuvex::ZuvexApp::showWindow);
+
+    // Waits count the time asleep; at wake the clock ends those that fell due meanwhile, and the
+    // open chats reconnect. Where no logind answers, nothing is ever announced.
     zuvex::SleepWatch sleepWatch(QDBusConnection::systemBus());
     QObject::connect(&sleepWatch, &zuvex::SleepWatch::woke, &app,
                      [] { zuvex::SystemClock::shared()->recheckPendingWaits(); });
+    QObject::connect(&sleepWatch, &zuvex::SleepWatch::woke, &zuvexApp, &zuvex::ZuvexApp::wake);
 
-    QMainWindow window;
-    window.setObjectName(u"zuvex.main"_s);
-    window.setWindowTitle(u"Zuvex"_s);
-    window.resize(1100, 720);
-    window.show();
+    zuvexApp.showWindow();
     return app.exec();
 }

@@ -13,7 +13,9 @@ export QT_QPA_PLATFORM=xcb
 exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   "$1" & pid=$!
   for _ in $(seq 1 300); do
-    if xwininfo -name Zuvex 2>/dev/null | grep -q "Map State: IsViewable"; then
+    # Top-level windows of class zuvex, whatever their titles.
+    ids=$(xwininfo -root -children 2>/dev/null | grep -F "(\"zuvex\" \"zuvex\")" | awk "{print \$1}")
+    if for id in $ids; do xwininfo -id "$id"; done 2>/dev/null | grep -q "Map State: IsViewable"; then
       echo "first window is shown"
       kill "$pid"; wait "$pid" 2>/dev/null || true
       exit 0

@@ -1,0 +1,57 @@
+#include "App/Shell/AppWindow.h"
+
+#include "App/Platform/Preferences.h"
+#include "App/Shell/AppCommands.h"
+#include "App/Shell/MainWindow.h"
+#include "App/Shell/RootView.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+AppWindow::AppWindow(ShellContext context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_root(new RootView(context, this)),
+      m_commands(new AppCommands(context, menuBar(), this))
+{
+    setObjectName(frameName);
+    // The title stays empty: the desktop shows the application's name.
+    setWindowTitle(QString());
+    setCentralWidget(m_root);
+    resize(defaultSize);
+    if (const std::optional<QByteArray> frame = m_context.preferences->dataValue(frameName))
+        restoreGeometry(*frame);
+    connect(m_commands, &AppCommands::settingsRequested, this, &AppWindow::settingsRequested);
+    auto linkMain = [this] {
+        if (MainWindow* main = m_root->mainWindow())
+            connect(main, &MainWindow::settingsRequested, this, &AppWindow::settingsRequested, Qt::UniqueConnection);
+    };
+    connect(m_root, &RootView::screenChanged, this, linkMain);
+    linkMain();
+}
+
+AppWindow::~AppWindow() = default;
+
+void AppWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void AppWindow::closeEvent(QCloseEvent* event)
+{
+    saveFrame();
+    QMainWindow::closeEvent(event);
+}
+
+void AppWindow::saveFrame()
+{
+    m_context.preferences->setData(frameName, saveGeometry());
+}
+
+} // namespace zuvex

@@ -1,0 +1,116 @@
+#include "App/Shell/RootView.h"
+
+#include "App/Shell/AppNotifications.h"
+#include "App/Shell/MainWindow.h"
+#include "App/Shell/PairingView.h"
+#include "App/State/Workspace.h"
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Live/SessionController.h"
+
+#include <QStackedLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+RootView::RootView(ShellContext context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_stack(new QStackedLayout(this))
+{
+    setObjectName(u"root"_s);
+    setMinimumSize(minimumFrame);
+    connect(m_context.store, &RelayStore::credentialsChanged, this, [this] {
+        if ((m_main != nullptr) != m_context.store->isPaired()) {
+            choose();
+            startPairedTask();
+        }
+    });
+    connect(m_context.center, &AppNotifications::posted, this, [this](const QString& name, const QVariantMap& info) {
+        if (name == AppNotifications::openSession)
+            openSession(info);
+    });
+    choose();
+    startPairedTask();
+}
+
+RootView::~RootView() = default;
+
+MainWindow* RootView::mainWindow() const
+{
+    return m_main;
+}
+
+PairingView* RootView::pairingView() const
+{
+    return m_pairing;
+}
+
+void RootView::choose()
+{
+    const bool paired = m_context.store->isPaired();
+    QWidget* old = paired ? static_cast<QWidget*>(m_pairing) : static_cast<QWidget*>(m_main);
+    if (paired && !m_main) {
+        m_main = new MainWindow(m_context, this);
+        m_stack->addWidget(m_main);
+        m_stack->setCurrentWidget(m_main);
+    } else if (!paired && !m_pairing) {
+        m_pairing = new PairingView(m_context.store, m_context.preferences, this);
+        m_stack->addWidget(m_pairing);
+        m_stack->setCurrentWidget(m_pairing);
+    }
+    if (old) {
+        m_stack->removeWidget(old);
+        delete old;
+    }
+    Q_EMIT screenChanged();
+}
+
+void RootView::startPairedTask()
+{
+    // A new run replaces the one under way: it stops at its next step.
+    ++m_generation;
+    QCoro::Task<void> task = pairedTask(QPointer<RootView>(this), m_generation);
+}
+
+QCoro::Task<void> RootView::pairedTask(QPointer<RootView> self, quint64 generation)
+{
+    if (!self || !self->m_context.store->isPaired())
+        co_return;
+    // The workspace links itself to the notifier when it is made, so the notifications of a chat
+    // name its project from the first one on.
+    QPointer<RelayStore> store = self->m_context.store;
+    QPointer<Workspace> workspace = self->m_context.workspace;
+    QCoro::Task<void> refresh = store->refresh();
+    co_await refresh;
+    if (!self || !self->current(generation) || !store || !store->isPaired())
+        co_return;
+    store->startUsagePolling();
+    if (!workspace)
+        co_return;
+    QCoro::Task<void> restore = workspace->restore();
+    co_await restore;
+    if (!self || !self->current(generation))
+        co_return;
+    ++self->m_pairedRuns;
+    Q_EMIT self->pairedTaskFinished();
+}
+
+void RootView::wake()
+{
+    // Copies of the controllers: a reconnect may change the tab list under the loop.
+    QList<std::shared_ptr<SessionController>> controllers;
+    for (const Workspace::Tab& tab : m_context.workspace->tabs())
+        controllers.append(tab.controller);
+    for (const std::shared_ptr<SessionController>& controller : controllers)
+        if (controller)
+            controller->reconnect();
+}
+
+void RootView::openSession(const QVariantMap& userInfo)
+{
+    const QVariant id = userInfo.value(u"sessionId"_s);
+    if (id.typeId() != QMetaType::QString)
+        return;
+    QCoro::Task<bool> task = m_context.workspace->openSession(id.toString());
+}
+
+} // namespace zuvex

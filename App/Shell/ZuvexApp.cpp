@@ -1,0 +1,63 @@
+#include "App/Shell/ZuvexApp.h"
+
+#include "App/Shell/AppDelegate.h"
+#include "App/Shell/AppNotifications.h"
+#include "App/Shell/AppWindow.h"
+#include "App/Shell/RootView.h"
+#include "App/State/NotificationRouter.h"
+#include "App/State/Notifier.h"
+#include "App/State/Workspace.h"
+#include "ZuvexCore/Live/RelayStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+ZuvexApp::ZuvexApp(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_delegate(std::make_unique<AppDelegate>(m_services.notifier, m_services.router)),
+      m_store(std::make_unique<RelayStore>(m_services.vault, m_services.clock)),
+      m_workspace(std::make_unique<Workspace>(m_store.get(), m_services.preferences, m_services.notifier))
+{
+    if (NotificationRouter* router = m_services.router) {
+        // Only responses to notifications this process posted reach the router's signals.
+        connect(router, &NotificationRouter::activationRequested, this, &ZuvexApp::showWindow);
+        connect(router, &NotificationRouter::openSessionRequested, this, [this](const QString& id) {
+            m_services.center->post(AppNotifications::openSession, {{u"sessionId"_s, id}});
+        });
+        connect(router, &NotificationRouter::openReportRequested, this, [this](const QString& id) {
+            m_services.center->post(AppNotifications::openReport, {{u"reportId"_s, id}});
+        });
+    }
+    m_delegate->didFinishLaunching();
+}
+
+ZuvexApp::~ZuvexApp()
+{
+    delete m_window;
+    m_workspace.reset();
+    m_store.reset();
+}
+
+ShellContext ZuvexApp::context() const
+{
+    return ShellContext{m_store.get(), m_workspace.get(), m_services.preferences, m_services.center,
+                        m_services.clock};
+}
+
+void ZuvexApp::showWindow()
+{
+    if (!m_window) {
+        m_window = new AppWindow(context());
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_window->bringToFront();
+}
+
+void ZuvexApp::wake()
+{
+    if (m_window)
+        m_window->root()->wake();
+}
+
+} // namespace zuvex

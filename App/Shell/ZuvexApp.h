@@ -1,0 +1,60 @@
+#pragma once
+
+#include "App/Shell/ShellContext.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace zuvex {
+
+class AppDelegate;
+class AppNotifications;
+class AppWindow;
+class CredentialsVault;
+class NotificationRouter;
+class Notifier;
+class RelayStore;
+class SleepWatch;
+class Workspace;
+
+//! The application: the connection store and the workspace for the life of the process, the
+//! main window, and the wiring of notifications, sleep and a second launch to them.
+class ZuvexApp final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        std::shared_ptr<CredentialsVault> vault;
+        Preferences* preferences = nullptr;
+        Notifier* notifier = nullptr;
+        NotificationRouter* router = nullptr; //!< may be null (no responses then)
+        AppNotifications* center = nullptr;
+        Clock* clock = Clock::system();
+    };
+
+    explicit ZuvexApp(Services services, QObject* parent = nullptr);
+    ~ZuvexApp() override;
+
+    RelayStore* store() const { return m_store.get(); }
+    Workspace* workspace() const { return m_workspace.get(); }
+    AppWindow* window() const { return m_window; }
+    ShellContext context() const;
+
+    //! Opens the main window, or brings it to the front.
+    void showWindow();
+    //! The machine woke from sleep.
+    void wake();
+
+private:
+    Services m_services;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<RelayStore> m_store;
+    std::unique_ptr<Workspace> m_workspace;
+    QPointer<AppWindow> m_window;
+};
+
+} // namespace zuvex

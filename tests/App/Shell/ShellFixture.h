@@ -1,0 +1,125 @@
+#pragma once
+
+#include "App/Kit/Theme.h"
+#include "App/Platform/NotificationCenter.h"
+#include "App/Platform/Preferences.h"
+#include "App/Shell/AppNotifications.h"
+#include "App/Shell/ShellContext.h"
+#include "App/State/Notifier.h"
+#include "App/State/Workspace.h"
+#include "ZuvexCore/Live/MemoryVault.h"
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Live/SessionController.h"
+#include "ZuvexCore/Relay/UrlSession.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "support/TestSupport.h"
+#include "tools/console/AuthRoutes.h"
+#include "tools/console/ScriptedChat.h"
+#include "tools/console/TestConsole.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace zuvex::test {
+
+//! A store and a workspace over the test console serving the scripted chat, paired or not, with
+//! in-memory preferences and notifications, an in-process centre of its own and one fake clock.
+//! `widget` holds the screen under test; it goes first when the fixture ends.
+struct ShellFixture
+{
+    explicit ShellFixture(bool paired = true)
+    {
+        using namespace Qt::StringLiterals;
+        port = console.start();
+        Q_ASSERT(port != 0);
+        console::ScriptedChat::install(console);
+        console::AuthRoutes::install(console);
+        vault = std::make_shared<MemoryVault>(
+            paired ? std::optional<RelayCredentials>(
+                         RelayCredentials{*RelayEndpoint::fromAddress(console.baseUrl()), u"tok-1"_s, u"dev-1"_s})
+                   : std::nullopt);
+        preferences = Preferences::inMemory();
+        Theme::setPreferences(preferences.get());
+        notificationCenter = std::make_unique<MemoryNotificationCenter>();
+        notifier = std::make_unique<Notifier>(notificationCenter.get(), preferences.get());
+        store = std::make_unique<RelayStore>(vault, &clock, &urlSession);
+        workspace = std::make_unique<Workspace>(store.get(), preferences.get(), notifier.get());
+    }
+    ~ShellFixture()
+    {
+        widget.reset();
+        workspace.reset();
+        store.reset();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        clock.advance(std::chrono::seconds(120));
+        QCoreApplication::processEvents();
+        Theme::setPreferences(nullptr);
+    }
+    ShellFixture(const ShellFixture&) = delete;
+    ShellFixture& operator=(const ShellFixture&) = delete;
+
+    ShellContext context() { return ShellContext{store.get(), workspace.get(), preferences.get(), &center, &clock}; }
+
+    //! Gives the screen its palette and shows it.
+    template<class W>
+    W* show(std::unique_ptr<W> made, bool dark = true, QSize size = {1180, 760})
+    {
+        using namespace Qt::StringLiterals;
+        W* raw = made.get();
+        widget = std::move(made);
+        widget->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        widget->setAutoFillBackground(true);
+        widget->resize(size);
+        widget->show();
+        return raw;
+    }
+
+    //! A chat of the scripted project as the console would describe it.
+    static RelaySession session(const QString& id, const QString& title)
+    {
+        RelaySession made;
+        made.id = id;
+        made.projectId = console::ScriptedChat::projectId;
+        made.title = title;
+        return made;
+    }
+    //! Opens tabs for the chats, in order; the last becomes active.
+    void openTabs(const QList<std::pair<QString, QString>>& chats)
+    {
+        using namespace Qt::StringLiterals;
+        for (const auto& [id, title] : chats)
+            workspace->openTab(session(id, title), u"Зувекс"_s, title);
+    }
+    QStringList tabIds() const
+    {
+        QStringList ids;
+        for (const Workspace::Tab& tab : workspace->tabs())
+            ids.append(tab.id);
+        return ids;
+    }
+    //! Lets the event loop run until `done` holds or a few seconds pass.
+    template<class F>
+    bool until(F done)
+    {
+        return QTest::qWaitFor(done, 5000);
+    }
+
+    console::TestConsole console;
+    quint16 port = 0;
+    FakeClock clock;
+    UrlSession urlSession{{std::chrono::seconds(15), std::chrono::seconds(45)}, &clock};
+    std::shared_ptr<MemoryVault> vault;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<MemoryNotificationCenter> notificationCenter;
+    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<RelayStore> store;
+    std::unique_ptr<Workspace> workspace;
+    AppNotifications center;
+    std::unique_ptr<QWidget> widget;
+};
+
+} // namespace zuvex::test

@@ -1,0 +1,201 @@
+#include "App/Shell/AppWindow.h"
+#include "App/Shell/MainWindow.h"
+#include "App/Shell/PairingView.h"
+#include "App/Shell/RootView.h"
+#include "ShellFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+using zuvex::console::RecordedRequest;
+using zuvex::console::ScriptedChat;
+
+namespace zuvex {
+
+namespace {
+
+qsizetype firstIndex(const QList<RecordedRequest>& requests, const QByteArray& path, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < requests.size(); ++i)
+        if (!requests[i].webSocket && requests[i].rawPath == path)
+            return i;
+    return -1;
+}
+
+//! Requests about the chat: its stream's handshake or its event pages.
+int about(const QList<RecordedRequest>& requests, const QString& sessionId)
+{
+    int count = 0;
+    for (const RecordedRequest& request : requests)
+        if (request.rawPath.startsWith("/api/sessions/" + sessionId.toUtf8()) ||
+            (request.webSocket && request.rawPath.contains(sessionId.toUtf8())))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class TestRootView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void choice_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::newRow("credentials in the vault: the main window") << true;
+        QTest::newRow("no credentials: the pairing screen") << false;
+    }
+    void choice()
+    {
+        QFETCH(bool, paired);
+        test::ShellFixture f(paired);
+        RootView* root = f.show(std::make_unique<RootView>(f.context()));
+        QCOMPARE(root->mainWindow() != nullptr, paired);
+        QCOMPARE(root->pairingView() != nullptr, !paired);
+        QVERIFY(root->minimumSize() == RootView::minimumFrame);
+
+        // The other way round by itself: pairing succeeds, or the store signs out.
+        if (paired) {
+            f.store->signOut();
+        } else {
+            QVERIFY(f.console.requests().isEmpty()); // nothing refreshed, polled or restored
+            test::await(f.store->pair(f.console.baseUrl(), f.console.pairingCode(), u"стол"_s));
+        }
+        QCOMPARE(root->mainWindow() != nullptr, !paired);
+        QCOMPARE(root->pairingView() != nullptr, paired);
+        if (!paired) {
+            QVERIFY(f.until([&] { return root->pairedRuns() == 1; }));
+            QVERIFY(f.store->isUsagePolling());
+        } else {
+            QVERIFY(!f.store->isUsagePolling());
+        }
+    }
+
+    void pairedTaskOrder()
+    {
+        test::ShellFixture f(true);
+        // A tab saved at the last run: restoring it asks the console for the chat.
+        f.preferences->setData(u"zuvex.tabs"_s, QJsonDocument(QJsonArray{QJsonObject{
+                                                    {u"id"_s, ScriptedChat::sessionId}, {u"title"_s, u"Вход"_s}}})
+                                                    .toJson(QJsonDocument::Compact));
+        RootView* root = f.show(std::make_unique<RootView>(f.context()));
+        QVERIFY(f.until([&] { return root->pairedRuns() == 1; }));
+        const QList<RecordedRequest> requests = f.console.requests();
+        const qsizetype projects = firstIndex(requests, "/api/projects");
+        const qsizetype usage = firstIndex(requests, "/api/usage");
+        const qsizetype restored = firstIndex(requests, "/api/sessions/" + ScriptedChat::sessionId.toUtf8());
+        QCOMPARE(projects, 0);
+        QVERIFY(usage > projects);
+        QVERIFY2(restored > usage, "the tabs are restored after the refresh and the usage");
+        QVERIFY(f.store->isUsagePolling());
+        QCOMPARE(f.tabIds(), QStringList{ScriptedChat::sessionId});
+        // Once per sign-in: a second run restores nothing more.
+        QCOMPARE(root->pairedRuns(), 1);
+    }
+
+    void openSession_data()
+    {
+        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<bool>("asksConsole");
+        const QStringList open{ScriptedChat::sessionId, u"s-other"_s};
+        QTest::newRow("an open chat comes to the front")
+            << QVariantMap{{u"sessionId"_s, ScriptedChat::sessionId}} << open << ScriptedChat::sessionId << false;
+        QTest::newRow("a chat the console knows opens as a tab")
+            << QVariantMap{{u"sessionId"_s, ScriptedChat::remoteSessionId}}
+            << QStringList{ScriptedChat::sessionId, u"s-other"_s, ScriptedChat::remoteSessionId}
+            << ScriptedChat::remoteSessionId << true;
+        QTest::newRow("a chat the console does not know: nothing")
+            << QVariantMap{{u"sessionId"_s, u"s-nowhere"_s}} << open << u"s-other"_s << true;
+        QTest::newRow("no session id: nothing") << QVariantMap{{u"reportId"_s, u"r-1"_s}} << open << u"s-other"_s
+                                                << false;
+        QTest::newRow("a session id that is not text: nothing")
+            << QVariantMap{{u"sessionId"_s, 42}} << open << u"s-other"_s << false;
+    }
+    void openSession()
+    {
+        QFETCH(QVariantMap, info);
+        QFETCH(QStringList, tabs);
+        QFETCH(QString, active);
+        QFETCH(bool, asksConsole);
+        test::ShellFixture f(true);
+        RootView* root = f.show(std::make_unique<RootView>(f.context()));
+        QVERIFY(f.until([&] { return root->pairedRuns() == 1; }));
+        f.openTabs({{ScriptedChat::sessionId, u"Вход"_s}, {u"s-other"_s, u"Другой"_s}});
+        QTest::qWait(50);
+        f.console.clearRequests();
+
+        f.center.post(AppNotifications::openSession, info);
+        if (asksConsole)
+            QVERIFY(f.console.waitForRequest(
+                [](const RecordedRequest& r) { return r.rawPath.startsWith("/api/sessions/") && !r.webSocket; }));
+        QTest::qWait(100);
+        QCOMPARE(f.tabIds(), tabs);
+        QCOMPARE(f.workspace->activeId().value_or(QString()), active);
+        if (!asksConsole) {
+            for (const RecordedRequest& request : f.console.requests())
+                QVERIFY2(request.rawPath != "/api/sessions/" + info.value(u"sessionId"_s).toString().toUtf8(),
+                         request.rawPath.constData());
+        }
+    }
+
+    void wake_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("no open tab: nothing") << 0;
+        QTest::newRow("three tabs: each reconnects") << 3;
+    }
+    void wake()
+    {
+        QFETCH(int, tabs);
+        test::ShellFixture f(true);
+        RootView* root = f.show(std::make_unique<RootView>(f.context()));
+        QVERIFY(f.until([&] { return root->pairedRuns() == 1; }));
+        const QList<std::pair<QString, QString>> chats{
+            {ScriptedChat::sessionId, u"Вход"_s}, {ScriptedChat::remoteSessionId, u"Миграция"_s}, {u"s-third"_s, u"Третий"_s}};
+        f.openTabs(chats.mid(0, tabs));
+        for (const auto& chat : chats.mid(0, tabs))
+            QVERIFY(f.until([&] { return about(f.console.requests(), chat.first) >= 1; }));
+        QTest::qWait(50);
+        f.console.clearRequests();
+
+        root->wake();
+        // The streams come back after their first back-off.
+        QCoreApplication::processEvents();
+        f.clock.advance(std::chrono::seconds(3));
+        if (tabs == 0) {
+            QTest::qWait(100);
+            QVERIFY(f.console.requests().isEmpty());
+            return;
+        }
+        for (const auto& chat : chats.mid(0, tabs))
+            QVERIFY2(f.until([&] { return about(f.console.requests(), chat.first) >= 1; }), qPrintable(chat.first));
+    }
+
+    void windowFrame()
+    {
+        test::ShellFixture f(true);
+        AppWindow* window = f.show(std::make_unique<AppWindow>(f.context()));
+        window->resize(400, 300);
+        QVERIFY(window->width() >= RootView::minimumFrame.width());
+        QVERIFY(window->height() >= RootView::minimumFrame.height());
+        QVERIFY(window->windowTitle().isEmpty());
+        window->resize(1000, 640);
+        window->close();
+        QVERIFY(f.preferences->dataValue(AppWindow::frameName).has_value());
+        // The next window opens with the size the last one closed with.
+        f.widget.reset();
+        auto next = std::make_unique<AppWindow>(f.context());
+        QCOMPARE(next->size(), QSize(1000, 640));
+    }
+};
+
+} // namespace zuvex
+
+QTEST_MAIN(zuvex::TestRootView)
+#include "tst_root_view.moc"
