@@ -63,6 +63,9 @@ public:
     const std::optional<RelayCredentials>& credentials() const { return m_credentials; }
     //! A polling task has been started and not stopped (sign-out cancels it too).
     bool isUsagePolling() const;
+    //! The clock and the carrier the store was made with, for a screen's own token-less requests.
+    Clock* clock() const { return m_clock; }
+    UrlSession* urlSession() const { return m_session; }
 
     bool isPaired() const { return m_credentials.has_value(); }
     std::optional<QString> deviceId() const;
