@@ -1,4 +1,5 @@
-// Decoding a page of 10,000 event-shaped records through the codec, against the raw parse alone.
+// Decoding a page of 10,000 event-shaped records through the codec, against the raw parse alone;
+// encoding the decoded page, against Qt's own compact writing of the parsed document.
 
 #include "BenchRatio.h"
 
@@ -86,9 +87,32 @@ void BM_CodecDecode(benchmark::State& state)
 }
 BENCHMARK(BM_CodecDecode)->Unit(benchmark::kMillisecond);
 
+void BM_RawSerialize(benchmark::State& state)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(page());
+    for (auto _ : state) {
+        auto bytes = doc.toJson(QJsonDocument::Compact);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * page().size());
+}
+BENCHMARK(BM_RawSerialize)->Unit(benchmark::kMillisecond);
+
+void BM_CodecEncode(benchmark::State& state)
+{
+    const auto decoded = zuvex::json::decodeBytes<benchmodel::Page>(page());
+    for (auto _ : state) {
+        auto bytes = zuvex::json::encodeBytes(decoded);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * page().size());
+}
+BENCHMARK(BM_CodecEncode)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return zuvex::bench::runWithRatios(argc, argv, {{"codec decode / raw parse", "BM_CodecDecode", "BM_RawParse", 1.5}});
+    return zuvex::bench::runWithRatios(argc, argv, {{"codec decode / raw parse", "BM_CodecDecode", "BM_RawParse", 1.5},
+                                                   {"codec encode / raw serialize", "BM_CodecEncode", "BM_RawSerialize", 0.5}});
 }

@@ -3,9 +3,6 @@
 
 #include "ZuvexCore/Relay/RelayAPI.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
@@ -29,14 +26,6 @@ struct KnownResponse
     QList<KnownPerson> known;
 };
 BOOST_DESCRIBE_STRUCT(KnownResponse, (), (known))
-
-// Whole-list saves encode the models themselves and never fall back to "{}": a failure throws
-// JsonEncodeError before anything is sent.
-template <class T>
-QByteArray listBody(QLatin1StringView key, const QList<T>& list)
-{
-    return json::serialize(QJsonObject{{key, json::encode(list)}});
-}
 
 } // namespace
 
@@ -62,7 +51,8 @@ QCoro::Task<QList<BoardCard>> AssistantAPI::board(RelayAPI& api)
 
 QCoro::Task<void> AssistantAPI::saveBoard(RelayAPI& api, QList<BoardCard> cards)
 {
-    QByteArray body = listBody("cards"_L1, cards);
+    // A failure throws JsonEncodeError before anything is sent; nothing falls back to "{}".
+    QByteArray body = json::encodeBytes(BoardResponse{std::move(cards)});
     auto commandCall = api.command(u"/api/old/assistant/board"_s, "POST", std::move(body));
     co_await commandCall;
 }
@@ -75,7 +65,7 @@ QCoro::Task<QList<KnownPerson>> AssistantAPI::known(RelayAPI& api)
 
 QCoro::Task<void> AssistantAPI::saveKnown(RelayAPI& api, QList<KnownPerson> people)
 {
-    QByteArray body = listBody("known"_L1, people);
+    QByteArray body = json::encodeBytes(KnownResponse{std::move(people)});
     auto commandCall = api.command(u"/api/old/assistant/known"_s, "POST", std::move(body));
     co_await commandCall;
 }

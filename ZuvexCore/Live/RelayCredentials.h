@@ -14,7 +14,8 @@ namespace zuvex {
 //! and the console's id of this device.
 struct RelayCredentials
 {
-    RelayEndpoint endpoint;
+    // Decoding builds the value before it reads the members; the key itself is required.
+    RelayEndpoint endpoint{QUrl()};
     QString token;
     QString deviceId;
 
@@ -26,13 +27,6 @@ struct RelayCredentials
 
     bool operator==(const RelayCredentials&) const = default;
 };
-
-//! All three keys are required; the endpoint is the nested form of RelayEndpoint.
-template<>
-struct JsonCodec<RelayCredentials>
-{
-    static RelayCredentials decode(const QJsonValue& v, JsonOptions = {});
-    static QJsonValue encode(const RelayCredentials& credentials);
-};
+BOOST_DESCRIBE_STRUCT(RelayCredentials, (), (endpoint, token, deviceId))
 
 } // namespace zuvex

@@ -184,6 +184,21 @@ QJsonValue JsonCodec<JSONObject>::encode(const JSONObject& object)
     return out;
 }
 
+void JsonCodec<JSONObject>::write(JsonWriter& w, const JSONObject& object)
+{
+    w.beginObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        try {
+            w.key(it.key());
+            JsonCodec<JSONValue>::write(w, it.value());
+        } catch (JsonEncodeError& e) {
+            e.prependMapKey(it.key());
+            throw;
+        }
+    }
+    w.endObject();
+}
+
 JSONValue::JSONValue(QString text)
     : m_value(std::move(text))
 {
@@ -517,6 +532,25 @@ QJsonValue JsonCodec<JSONValue>::encode(const JSONValue& value)
         return JsonCodec<JSONValue::Object>::encode(*value.asObject());
     }
     return QJsonValue(QJsonValue::Null);
+}
+
+void JsonCodec<JSONValue>::write(JsonWriter& w, const JSONValue& value)
+{
+    switch (value.kind()) {
+    case JSONValue::Kind::string:
+        return w.string(*value.asString());
+    case JSONValue::Kind::number:
+        return JsonCodec<double>::write(w, *value.asNumber());
+    case JSONValue::Kind::bool_:
+        return w.boolean(*value.asBool());
+    case JSONValue::Kind::null:
+        return w.null();
+    case JSONValue::Kind::array:
+        return JsonCodec<JSONValue::Array>::write(w, *value.asArray());
+    case JSONValue::Kind::object:
+        return JsonCodec<JSONObject>::write(w, *value.asObject());
+    }
+    w.null();
 }
 
 } // namespace zuvex

@@ -133,6 +133,7 @@ struct JsonCodec<JSONObject>
 {
     static JSONObject decode(const QJsonValue& v, JsonOptions = {});
     static QJsonValue encode(const JSONObject& object);
+    static void write(JsonWriter& w, const JSONObject& object);
 };
 
 template<>
@@ -140,6 +141,7 @@ struct JsonCodec<JSONValue>
 {
     static JSONValue decode(const QJsonValue& v, JsonOptions = {});
     static QJsonValue encode(const JSONValue& value);
+    static void write(JsonWriter& w, const JSONValue& value);
 };
 
 } // namespace zuvex

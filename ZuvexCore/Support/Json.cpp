@@ -89,6 +89,12 @@ QJsonValue JsonCodec<QByteArray>::encode(const QByteArray& b)
     return QJsonValue(QString::fromLatin1(b.toBase64()));
 }
 
+void JsonCodec<QByteArray>::write(JsonWriter& w, const QByteArray& b)
+{
+    const QByteArray text = b.toBase64();
+    w.latin1String(std::string_view(text.constData(), size_t(text.size())));
+}
+
 namespace json {
 
 QJsonValue parse(const QByteArray& text)

@@ -15,11 +15,16 @@
 //    keeps the value of its default member initialiser); members in JsonFields<T>::lenient fall back
 //    to that value on any failure;
 //  - string enums are described by JsonEnum<E>; with a `fallback` they are lenient, else strict;
-//  - a decoding failure names the path of the failing member: `events[3].seq: expected a number`.
+//  - a decoding failure names the path of the failing member: `events[3].seq: expected a number`;
+//  - encodeBytes writes an object's members in their described order (JsonWriter); encode gives
+//    the same value as a QJsonValue, whose objects sort their keys.
 //
 // A type with rules of its own specialises JsonCodec<T> with static decode(const QJsonValue&,
-// JsonOptions) and encode(const T&); json::decodeMember and json::encodeMember read and write its
-// members with the same failure texts.
+// JsonOptions) and encode(const T&), and may add write(JsonWriter&, const T&) for text in an
+// order of its own (without it, encode's value is written as Qt writes it); json::decodeMember
+// and json::encodeMember read and write its members with the same failure texts.
+
+#include "ZuvexCore/Support/JsonWriter.h"
 
 #include <QByteArray>
 #include <QCborMap>
@@ -274,6 +279,31 @@ private:
     std::array<QJsonObject::const_iterator, memberCount<T>> m_found;
 };
 
+//! Writes a value with its codec's own write, or else as Qt writes the codec's encode.
+template<class T>
+void write(JsonWriter& w, const T& value)
+{
+    if constexpr (requires { JsonCodec<T>::write(w, value); })
+        JsonCodec<T>::write(w, value);
+    else
+        w.value(JsonCodec<T>::encode(value));
+}
+
+//! A member's key, with whether it can be written as it is.
+struct MemberKey
+{
+    std::string_view text;
+    bool plain;
+};
+
+inline void writeKey(JsonWriter& w, MemberKey key)
+{
+    if (key.plain)
+        w.plainKey(key.text);
+    else
+        w.key(QString(latin1(key.text)));
+}
+
 } // namespace json::detail
 
 template<>
@@ -287,6 +317,7 @@ struct JsonCodec<bool>
         return v.toBool();
     }
     static QJsonValue encode(bool b) { return QJsonValue(b); }
+    static void write(JsonWriter& w, bool b) { w.boolean(b); }
 };
 
 template<>
@@ -300,6 +331,7 @@ struct JsonCodec<QString>
         return v.toString();
     }
     static QJsonValue encode(const QString& s) { return QJsonValue(s); }
+    static void write(JsonWriter& w, const QString& s) { w.string(s); }
 };
 
 //! Bytes travel as base64 text.
@@ -308,6 +340,7 @@ struct JsonCodec<QByteArray>
 {
     static QByteArray decode(const QJsonValue& v, JsonOptions = {});
     static QJsonValue encode(const QByteArray& b);
+    static void write(JsonWriter& w, const QByteArray& b);
 };
 
 template<class T>
@@ -341,6 +374,7 @@ struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
         return static_cast<T>(whole);
     }
     static QJsonValue encode(T i) { return QJsonValue(qint64(i)); }
+    static void write(JsonWriter& w, T i) { w.integer(qint64(i)); }
 };
 
 template<class T>
@@ -358,6 +392,12 @@ struct JsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>>
         if (!std::isfinite(d))
             json::detail::failEncode("not a finite number");
         return QJsonValue(double(d));
+    }
+    static void write(JsonWriter& w, T d)
+    {
+        if (!std::isfinite(d))
+            json::detail::failEncode("not a finite number");
+        w.number(double(d));
     }
 };
 
@@ -409,6 +449,13 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { JsonEnum<E>
             json::detail::failEncode("enum case without a wire text");
         return QJsonValue(wire);
     }
+    static void write(JsonWriter& w, E e)
+    {
+        for (const auto& c : JsonEnum<E>::cases)
+            if (c.value == e)
+                return w.latin1String(c.wire);
+        json::detail::failEncode("enum case without a wire text");
+    }
 };
 
 template<class T>
@@ -424,6 +471,13 @@ struct JsonCodec<std::optional<T>>
     static QJsonValue encode(const std::optional<T>& o)
     {
         return o ? JsonCodec<T>::encode(*o) : QJsonValue(QJsonValue::Null);
+    }
+    static void write(JsonWriter& w, const std::optional<T>& o)
+    {
+        if (o)
+            json::detail::write(w, *o);
+        else
+            w.null();
     }
 };
 
@@ -465,6 +519,21 @@ struct JsonCodec<QList<T>>
         }
         return array;
     }
+    static void write(JsonWriter& w, const QList<T>& list)
+    {
+        w.beginArray();
+        qsizetype i = 0;
+        for (const T& element : list) {
+            try {
+                json::detail::write(w, element);
+            } catch (JsonEncodeError& e) {
+                e.prependIndex(i);
+                throw;
+            }
+            ++i;
+        }
+        w.endArray();
+    }
 };
 
 template<class T>
@@ -499,6 +568,20 @@ struct JsonCodec<QMap<QString, T>>
             }
         }
         return object;
+    }
+    static void write(JsonWriter& w, const QMap<QString, T>& map)
+    {
+        w.beginObject();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            try {
+                w.key(it.key());
+                json::detail::write(w, it.value());
+            } catch (JsonEncodeError& e) {
+                e.prependMapKey(it.key());
+                throw;
+            }
+        }
+        w.endObject();
     }
 };
 
@@ -550,28 +633,57 @@ struct JsonCodec<T, std::enable_if_t<boost::describe::has_describe_members<T>::v
 
     static QJsonValue encode(const T& in)
     {
-        using namespace json::detail;
         QJsonObject object;
+        forEachWritten(in, [&](json::detail::MemberKey key, const auto& member) {
+            using M = std::remove_cvref_t<decltype(member)>;
+            if constexpr (std::is_null_pointer_v<M>)
+                object.insert(json::detail::latin1(key.text), QJsonValue(QJsonValue::Null));
+            else
+                object.insert(json::detail::latin1(key.text), JsonCodec<M>::encode(member));
+        });
+        return object;
+    }
+
+    static void write(JsonWriter& w, const T& in)
+    {
+        w.beginObject();
+        forEachWritten(in, [&](json::detail::MemberKey key, const auto& member) {
+            using M = std::remove_cvref_t<decltype(member)>;
+            json::detail::writeKey(w, key);
+            if constexpr (std::is_null_pointer_v<M>)
+                w.null();
+            else
+                json::detail::write(w, member);
+        });
+        w.endObject();
+    }
+
+private:
+    // The members encoding writes, in their described order: put(key, member) for each one that
+    // is present, put(key, nullptr) for an absent one that is written as null.
+    template<class Put>
+    static void forEachWritten(const T& in, Put&& put)
+    {
+        using namespace json::detail;
         boost::mp11::mp_for_each<Members<T>>([&](auto d) {
             constexpr std::string_view name = decltype(d)::name;
-            constexpr std::string_view key = keyOf<T>(name);
+            constexpr MemberKey key{keyOf<T>(name), JsonWriter::isPlain(keyOf<T>(name))};
             using M = std::remove_cvref_t<decltype(in.*d.pointer)>;
             const M& member = in.*d.pointer;
             if constexpr (IsOptional<M>::value) {
                 if (!member) {
                     if (writeNull<T>(name))
-                        object.insert(latin1(key), QJsonValue(QJsonValue::Null));
+                        put(key, nullptr);
                     return;
                 }
             }
             try {
-                object.insert(latin1(key), JsonCodec<M>::encode(member));
+                put(key, member);
             } catch (JsonEncodeError& e) {
-                e.prependMember(key);
+                e.prependMember(key.text);
                 throw;
             }
         });
-        return object;
     }
 };
 
@@ -603,10 +715,21 @@ T decodeBytes(const QByteArray& text)
     return decode<T>(parse(text));
 }
 
+//! Writes a model into JSON text being built, members in their described order; throws
+//! JsonEncodeError.
+template<class T>
+void write(JsonWriter& w, const T& value)
+{
+    detail::write(w, value);
+}
+
+//! Compact JSON text of a model, members in their described order; throws JsonEncodeError.
 template<class T>
 QByteArray encodeBytes(const T& value)
 {
-    return serialize(encode(value));
+    JsonWriter w;
+    detail::write(w, value);
+    return w.take();
 }
 
 //! The member `key` of an object as T, for codecs written by hand; a failure names the key. A

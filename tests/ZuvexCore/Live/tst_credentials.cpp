@@ -20,21 +20,43 @@ RelayCredentials sample(const QString& deviceId = u"dev-1"_s)
 
 } // namespace
 
+Q_DECLARE_METATYPE(zuvex::RelayCredentials)
+
 class TestCredentials : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void writesKeysInOrderAndReadsBack()
+    // The stored text, byte for byte as the vault has always written it (keys in field order, each
+    // value as Qt writes it), reads back to the same credentials and is written again unchanged.
+    void storedText_data()
     {
-        const RelayCredentials c = sample();
-        const QByteArray text = c.toJson();
-        QCOMPARE(text,
-                 QByteArray("{\"endpoint\":{\"baseURL\":\"https://console.example.com:8443/base\"},"
-                            "\"token\":\"tok-\\\"quoted\\\"/x\",\"deviceId\":\"dev-1\"}"));
-        QCOMPARE(RelayCredentials::fromJson(text), std::optional(c));
-        // The generic codec agrees with the ordered text.
-        QCOMPARE(json::encode(c), test::parseJson(text));
+        QTest::addColumn<RelayCredentials>("credentials");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("escapes in the token") << sample()
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"https://console.example.com:8443/base\"},"
+                          "\"token\":\"tok-\\\"quoted\\\"/x\",\"deviceId\":\"dev-1\"}");
+        QTest::newRow("control characters and a backslash")
+            << RelayCredentials{RelayEndpoint(QUrl(u"http://192.168.1.5:3000"_s)), u"a\\b\tc\u0001"_s, u"d\n"_s}
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"http://192.168.1.5:3000\"},\"token\":\"a\\\\b\\tc\\u0001\",\"deviceId\":\"d\\n\"}");
+        QTest::newRow("non-ASCII as UTF-8")
+            << RelayCredentials{RelayEndpoint(QUrl(u"https://консоль.example/путь"_s)), u"ключ\U0001F511"_s, u"мак"_s}
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"https://xn--j1acfdbr3f.example/%D0%BF%D1%83%D1%82%D1%8C\"},"
+                          "\"token\":\"ключ🔑\",\"deviceId\":\"мак\"}");
+        QTest::newRow("empty texts")
+            << RelayCredentials{RelayEndpoint(QUrl(u"http://[::1]:8080/"_s)), QString(), QString()}
+            << QByteArray("{\"endpoint\":{\"baseURL\":\"http://[::1]:8080/\"},\"token\":\"\",\"deviceId\":\"\"}");
+    }
+    void storedText()
+    {
+        QFETCH(RelayCredentials, credentials);
+        QFETCH(QByteArray, text);
+        QCOMPARE(credentials.toJson(), text);
+        const std::optional<RelayCredentials> read = RelayCredentials::fromJson(text);
+        QCOMPARE(read, std::optional(credentials));
+        QCOMPARE(read->toJson(), text);
+        // Qt's own writer, the vault's earlier one, gives the same value (with sorted keys).
+        QCOMPARE(json::encode(credentials), test::parseJson(text));
     }
 
     void decoding_data()

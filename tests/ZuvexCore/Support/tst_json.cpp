@@ -2,7 +2,15 @@
 
 #include "support/TestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +52,34 @@ struct Sample
 BOOST_DESCRIBE_STRUCT(Sample, (),
                       (flag, name, count, small, ratio, maybe, nullable, color, mood, items, counts, tags, truncated,
                        deviceId, retries, inner, blob, lenientNum))
+
+// Members declared out of alphabetical order, so that sorted keys would show.
+struct Ordered
+{
+    QString zeta;
+    qint64 alpha = 0;
+    std::optional<double> mid;
+    bool beta = false;
+    bool operator==(const Ordered&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(Ordered, (), (zeta, alpha, mid, beta))
+
+struct Holder
+{
+    QList<Inner> list;
+    QMap<QString, qint64> map;
+    std::optional<Ordered> ordered;
+    QList<std::optional<double>> days;
+    bool operator==(const Holder&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(Holder, (), (list, map, ordered, days))
+
+struct Real
+{
+    double x = 0;
+    bool operator==(const Real&) const = default;
+};
+BOOST_DESCRIBE_STRUCT(Real, (), (x))
 
 } // namespace jsontest
 
@@ -113,8 +149,9 @@ private Q_SLOTS:
         QCOMPARE(s.retries, 9);
         QCOMPARE(s.blob, QByteArray("\x00\x01\x02", 3));
         QCOMPARE(s.lenientNum, 2.5);
-        // Encoding gives back the same JSON (compared parsed, keys are sorted).
+        // Encoding gives back the same JSON (compared parsed: a QJsonObject sorts its keys).
         QCOMPARE(json::encode(s), QJsonValue(validObject()));
+        QCOMPARE(zuvex::test::parseJson(json::encodeBytes(s)), QJsonValue(validObject()));
         QCOMPARE(json::decode<Sample>(json::encode(s)), s);
     }
 
@@ -200,6 +237,129 @@ private Q_SLOTS:
         }
     }
 
+    // The exact text of encodeBytes, and the way back: the text decodes to the value and encodes
+    // to itself again.
+    void writesExactText_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("decodesToValue");
+        QTest::addColumn<QByteArray>("rewritten");
+        auto row = []<class T>(const char* name, const T& value, QByteArray expected) {
+            const T decoded = json::decodeBytes<T>(expected);
+            QTest::newRow(name) << json::encodeBytes(value) << expected << (decoded == value)
+                                << json::encodeBytes(decoded);
+        };
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+
+        row("members in described order", Ordered{u"z"_s, 1, 0.5, true},
+            "{\"zeta\":\"z\",\"alpha\":1,\"mid\":0.5,\"beta\":true}");
+        row("absent optional left out", Ordered{u"z"_s, 1, std::nullopt, false},
+            "{\"zeta\":\"z\",\"alpha\":1,\"beta\":false}");
+        Sample every = json::decodeBytes<Sample>(kValid);
+        every.nullable.reset();
+        row("every kind of member, null where asked", every,
+            "{\"flag\":true,\"name\":\"Проект\",\"count\":42,\"small\":7,\"ratio\":0.25,\"maybe\":5,"
+            "\"nullable\":null,\"color\":\"dark_blue\",\"mood\":\"sad\","
+            "\"items\":[{\"n\":1},{\"n\":2,\"note\":\"two\"}],\"counts\":{\"a\":1},\"tags\":[\"t\"],"
+            "\"truncated\":3,\"device_id\":\"dev-1\",\"retries\":9,\"inner\":{\"n\":3},\"blob\":\"AAEC\","
+            "\"lenientNum\":2.5}");
+        row("empty array and object", Holder{}, "{\"list\":[],\"map\":{},\"days\":[]}");
+        row("nested described types",
+            Holder{{{1, u"a"_s}, {2, std::nullopt}},
+                   {{u"b"_s, 2}, {u"a"_s, 1}},
+                   Ordered{u"q"_s, -3, std::nullopt, true},
+                   {1.5, std::nullopt, 0.0}},
+            "{\"list\":[{\"n\":1,\"note\":\"a\"},{\"n\":2}],\"map\":{\"a\":1,\"b\":2},"
+            "\"ordered\":{\"zeta\":\"q\",\"alpha\":-3,\"beta\":true},"
+            "\"days\":[1.5,null,0]}");
+        row("top-level list of objects", QList<Ordered>{{u"a"_s, 1, std::nullopt, false}, {}},
+            "[{\"zeta\":\"a\",\"alpha\":1,\"beta\":false},{\"zeta\":\"\",\"alpha\":0,\"beta\":false}]");
+
+        row("integer 2^53", Inner{9007199254740992LL, std::nullopt}, "{\"n\":9007199254740992}");
+        row("integer 2^53 + 1", Inner{9007199254740993LL, std::nullopt}, "{\"n\":9007199254740993}");
+        row("integer max", Inner{std::numeric_limits<qint64>::max(), std::nullopt}, "{\"n\":9223372036854775807}");
+        row("integer min", Inner{std::numeric_limits<qint64>::min(), std::nullopt}, "{\"n\":-9223372036854775808}");
+        row("double negative zero", Real{-0.0}, "{\"x\":0}");
+        row("integral double", Real{-42.0}, "{\"x\":-42}");
+        row("double 2^53", Real{9007199254740992.0}, "{\"x\":9007199254740992}");
+        row("double past 2^53", Real{9007199254740994.0}, "{\"x\":9007199254740994}");
+        row("double 1e16", Real{1e16}, "{\"x\":1e+16}");
+        row("double fraction", Real{0.1}, "{\"x\":0.1}");
+        row("double small", Real{1e-5}, "{\"x\":1e-05}");
+        row("double time", Real{1765000000000.5}, "{\"x\":1765000000000.5}");
+        row("double max", Real{DBL_MAX}, "{\"x\":1.7976931348623157e+308}");
+        row("double least", Real{-5e-324}, "{\"x\":-5e-324}");
+
+        row("empty string", Inner{0, QString()}, "{\"n\":0,\"note\":\"\"}");
+        row("named escapes", Inner{0, u"\"\\/\b\f\n\r\t"_s}, "{\"n\":0,\"note\":\"\\\"\\\\/\\b\\f\\n\\r\\t\"}");
+        row("other control characters", Inner{0, u"\u0001\u001f\u007f"_s}, "{\"n\":0,\"note\":\"\\u0001\\u001f\x7f\"}");
+        row("non-ASCII as UTF-8", Inner{0, u"Проект ✓ \u2028"_s},
+            "{\"n\":0,\"note\":\"Проект ✓ \xe2\x80\xa8\"}");
+        row("surrogate pair as UTF-8", Inner{0, pair}, "{\"n\":0,\"note\":\"\xf0\x9f\x98\x80\"}");
+        row("lone high surrogate", Inner{0, pair.left(1) + u"a"_s + pair.left(1)},
+            "{\"n\":0,\"note\":\"\\ud83da\\ud83d\"}");
+        row("lone low surrogate", Inner{0, pair.right(1)}, "{\"n\":0,\"note\":\"\\ude00\"}");
+        row("reversed pair", Inner{0, pair.right(1) + pair.left(1)}, "{\"n\":0,\"note\":\"\\ude00\\ud83d\"}");
+        row("map key escaped", QMap<QString, qint64>{{u"a\"b\n"_s, 1}}, "{\"a\\\"b\\n\":1}");
+    }
+    void writesExactText()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, decodesToValue);
+        QFETCH(QByteArray, rewritten);
+        QCOMPARE(written, expected);
+        QVERIFY(decodesToValue);
+        QCOMPARE(rewritten, expected);
+    }
+
+    // The writer's numbers and strings are Qt's, byte for byte: edge cases and many random ones.
+    void scalarsAsQtWritesThem_data()
+    {
+        QTest::addColumn<QJsonArray>("values");
+        QRandomGenerator random(19);
+
+        QJsonArray numbers;
+        for (double d : {0.0, -0.0, 1.0, -1.0, 0.1, 1e-4, 1e-5, 123.456, 1e15, 1e16, 1e17, 1e21, 1e22, 100.0, 1e6,
+                         9007199254740991.0, 9007199254740992.0, 9007199254740994.0, -9007199254740992.0,
+                         -9007199254740994.0, 1.8446744073709552e19, -9.2233720368547758e18, DBL_MAX, -DBL_MAX,
+                         DBL_MIN, 5e-324, 4503599627370496.5})
+            numbers.append(d);
+        while (numbers.size() < 3000) {
+            const quint64 bits = random.generate64();
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            if (std::isfinite(d))
+                numbers.append(d);
+        }
+        for (int i = 0; i < 1000; ++i)
+            numbers.append(double(qint64(random.generate64() >> (random.bounded(64)))) / double(1 << random.bounded(12)));
+        QTest::newRow("numbers") << numbers;
+
+        const char16_t units[] = {0x00, 0x08, 0x09, 0x0a, 0x0c, 0x0d, 0x1f, 0x20, '"', '\\', '/', 'a', 0x7f, 0x80,
+                                  0x7ff, 0x800, 0x2028, 0xd7ff, 0xd800, 0xdbff, 0xdc00, 0xdfff, 0xe000, 0xfffe, 0xffff};
+        QJsonArray strings;
+        for (int i = 0; i < 2000; ++i) {
+            QString s;
+            const int length = random.bounded(12);
+            for (int j = 0; j < length; ++j)
+                s += QChar(units[random.bounded(int(std::size(units)))]);
+            strings.append(s);
+        }
+        QTest::newRow("strings") << strings;
+    }
+    void scalarsAsQtWritesThem()
+    {
+        QFETCH(QJsonArray, values);
+        for (const QJsonValue& v : values) {
+            const QByteArray qt = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+            const QByteArray ours = v.isString() ? json::encodeBytes(QList<QString>{v.toString()})
+                                                 : json::encodeBytes(QList<double>{v.toDouble()});
+            QCOMPARE(ours, qt);
+        }
+    }
+
     void encodingRules()
     {
         Sample s = json::decodeBytes<Sample>(kValid);
@@ -230,11 +390,23 @@ private Q_SLOTS:
         s.items = {Inner{}};
         s.ratio = value;
         QVERIFY_THROWS_EXCEPTION(JsonEncodeError, json::encode(s));
+        const std::function<void()> encoders[] = {
+            [&] { json::encode(QList<double>{1.0, value}); },
+            [&] { json::encodeBytes(QList<double>{1.0, value}); },
+        };
+        for (const auto& encode : encoders) {
+            try {
+                encode();
+                QFAIL("encoding should have failed");
+            } catch (const JsonEncodeError& e) {
+                QCOMPARE(e.text(), u"[1]: not a finite number"_s);
+            }
+        }
         try {
-            json::encode(QList<double>{1.0, value});
+            json::encodeBytes(Holder{{}, {}, Ordered{u"z"_s, 0, value, false}, {}});
             QFAIL("encoding should have failed");
         } catch (const JsonEncodeError& e) {
-            QCOMPARE(e.text(), u"[1]: not a finite number"_s);
+            QCOMPARE(e.text(), u"ordered.mid: not a finite number"_s);
         }
     }
 
@@ -288,11 +460,17 @@ private Q_SLOTS:
         QCOMPARE(json::enumFromWire<Mood>(u"ecstatic"), std::nullopt);
         QCOMPARE(json::enumToWire(Color::darkBlue), u"dark_blue"_s);
         QVERIFY(json::enumToWire(Color(7)).isNull());
-        try {
-            json::encode(QList<Color>{Color::red, Color(7)});
-            QFAIL("encoding should have failed");
-        } catch (const JsonEncodeError& e) {
-            QCOMPARE(e.text(), u"[1]: enum case without a wire text"_s);
+        const std::function<void()> encoders[] = {
+            [] { json::encode(QList<Color>{Color::red, Color(7)}); },
+            [] { json::encodeBytes(QList<Color>{Color::red, Color(7)}); },
+        };
+        for (const auto& encode : encoders) {
+            try {
+                encode();
+                QFAIL("encoding should have failed");
+            } catch (const JsonEncodeError& e) {
+                QCOMPARE(e.text(), u"[1]: enum case without a wire text"_s);
+            }
         }
     }
 

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void coding();
     void processHoldsItsValues();
     void absentAndUnknownDiffer();
+    void writesMembersInTableOrder();
 };
 
 namespace {
@@ -117,6 +118,28 @@ void TestV2BackgroundModels::absentAndUnknownDiffer()
     auto withLog = bare; // same id, different log: a different value
     withLog.logTail = QList<QString>();
     QVERIFY(withLog != bare);
+}
+
+// Sorted keys would put "costPercent" first; the text follows the field tables instead.
+void TestV2BackgroundModels::writesMembersInTableOrder()
+{
+    const QByteArray full = R"({"id":"bg-backup","projectId":"p-shop","title":"Ночной бэкап","status":"sleeping",)"
+        R"("scheduleText":"каждую ночь в 03:00","description":"снимок базы в хранилище","costPercent":0.4,)"
+        R"("runs":118,"result":"ok, 212 МБ","days":[0.4,null,0,0.35],"warning":"место кончается",)"
+        R"("budgetPercent":2,"kind":"cron","units":["backup.service","backup.timer"],)"
+        R"("node":{"role":"primary","singleton":true,"offOnPurpose":false},)"
+        R"("lastRunAt":"2026-03-14T03:00:00+03:00","nextRunAt":"2026-03-15T03:00:00+03:00",)"
+        R"("logTail":["dump started","dump done"],)"
+        R"("lastCommit":{"hash":"9f8e7d6","subject":"Бэкап: сжатие","at":"2026-03-01T12:00:00Z"},)"
+        R"("canPause":true,"actionBlockedReason":"идёт запуск","pausedAt":"2026-03-14T10:00:00Z","usesModel":false})";
+    QCOMPARE(json::encodeBytes(json::decodeBytes<V2::BackgroundProcess>(process)), full);
+
+    const QByteArray bare = R"({"id":"bg-2","projectId":"p-shop","title":"Агенты","status":"running",)"
+        R"("scheduleText":"всегда","description":"","costPercent":3,"result":"","days":[]})";
+    QCOMPARE(json::encodeBytes(json::decodeBytes<V2::BackgroundProcess>(bareProcess)), bare);
+    QCOMPARE(json::encodeBytes(json::decodeBytes<V2::BackgroundActionResponse>(
+                 action(bareProcess, R"(, "dryRun": true, "commands": [["stop", "x"]])"))),
+             R"({"process":)" + bare + R"(,"commands":[["stop","x"]],"dryRun":true})");
 }
 
 QTEST_GUILESS_MAIN(TestV2BackgroundModels)

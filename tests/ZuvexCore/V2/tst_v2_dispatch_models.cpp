@@ -125,6 +125,8 @@ private Q_SLOTS:
         QCOMPARE(json::encode(DispatchRequest{u"сделай"_s}), parseJson(R"({"text": "сделай"})"));
         DispatchCorrection correction{.newProjectName = u"Склад"_s};
         QCOMPARE(json::encode(correction), parseJson(R"({"projectId": null, "newProjectName": "Склад"})"));
+        // Written in field order, the null first.
+        QCOMPARE(json::encodeBytes(correction), QByteArray("{\"projectId\":null,\"newProjectName\":\"Склад\"}"));
         correction.projectId = u"p-2"_s;
         QCOMPARE(json::encode(correction), parseJson(R"({"projectId": "p-2", "newProjectName": "Склад"})"));
     }
