@@ -9,7 +9,7 @@ namespace zuvex {
 
 //! An icon-only button: one glyph (from symbolGlyph) in a square frame, in the secondary text colour unless
 //! given another, optionally on a filled rounded square. Carries its tooltip as accessible name.
-class SymbolButton final : public QAbstractButton
+class SymbolButton : public QAbstractButton
 {
     Q_OBJECT
 
@@ -26,6 +26,8 @@ public:
     //! The whole button drawn at this opacity.
     void setOpacity(double opacity);
     double opacity() const { return m_opacity; }
+    //! The pointer is over the button.
+    bool hovered() const { return m_hover; }
     void setSide(int side);
 
     QSize sizeHint() const override { return {m_side, m_side}; }

@@ -33,6 +33,7 @@ const QHash<QString, char32_t>& symbolTable()
     {u"chevron.right"_s, 0xe5cc}, // chevron_right
     {u"clock"_s, 0xe8b5}, // schedule
     {u"creditcard"_s, 0xe870}, // credit_card
+    {u"doc"_s, 0xe24d}, // insert_drive_file
     {u"doc.on.doc"_s, 0xe14d}, // content_copy
     {u"doc.richtext"_s, 0xef42}, // article
     {u"doc.text"_s, 0xe873}, // description
@@ -41,6 +42,7 @@ const QHash<QString, char32_t>& symbolTable()
     {u"exclamationmark.triangle.fill"_s, 0xe002}, // warning
     {u"eye"_s, 0xe8f4}, // visibility
     {u"eye.slash"_s, 0xe8f5}, // visibility_off
+    {u"film"_s, 0xe02c}, // movie
     {u"flag"_s, 0xe153}, // flag
     {u"folder"_s, 0xe2c7}, // folder
     {u"folder.badge.plus"_s, 0xe2cc}, // create_new_folder
@@ -76,10 +78,12 @@ const QHash<QString, char32_t>& symbolTable()
     {u"star"_s, 0xe838}, // star
     {u"stop"_s, 0xef71}, // stop_circle
     {u"stop.fill"_s, 0xe047}, // stop
+    {u"tablecells"_s, 0xe265}, // table_chart
     {u"trash"_s, 0xe872}, // delete
     {u"tray"_s, 0xe156}, // inbox
     {u"tray.and.arrow.down"_s, 0xe168}, // move_to_inbox
     {u"tray.full"_s, 0xe156}, // inbox
+    {u"waveform"_s, 0xe1b8}, // graphic_eq
     {u"xmark"_s, 0xe5cd}, // close
     {u"xmark.circle"_s, 0xe5c9}, // cancel
     };
