@@ -50,4 +50,19 @@ NamePrompt::NamePrompt(const QString& title, const QString& text, const QString&
     resize(380, sizeHint().height());
 }
 
+QLineEdit* NamePrompt::addField(const QString& placeholder)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    QWidget* last = m_field;
+    for (QLineEdit* field : findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (layout->indexOf(field) > layout->indexOf(last))
+            last = field;
+    auto* field = new QLineEdit(this);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    layout->insertWidget(layout->indexOf(last) + 1, field);
+    resize(width(), sizeHint().height());
+    return field;
+}
+
 } // namespace zuvex

@@ -17,6 +17,8 @@ public:
                QWidget* parent);
 
     QLineEdit* field() const { return m_field; }
+    //! A further one-line field below the others, read by the caller when `submitted` comes.
+    QLineEdit* addField(const QString& placeholder);
 
 Q_SIGNALS:
     //! The confirming button was pressed with this text, untrimmed.

@@ -47,12 +47,28 @@ QCoro::Task<void> ExchangeAPI::removeFromInbox(RelayAPI& api, QString path)
     co_await commandCall;
 }
 
-QCoro::Task<void> ExchangeAPI::uploadToInbox(RelayAPI& api, QString path, QString name, QByteArray data)
+namespace {
+
+QList<QueryItem> uploadQuery(const QString& path, const QString& name)
 {
     QList<QueryItem> query{{u"name"_s, name}};
     if (!path.isEmpty())
         query.append({u"path"_s, path});
-    auto uploadCall = api.upload(u"/api/inbox/file"_s, query, data, {});
+    return query;
+}
+
+} // namespace
+
+QCoro::Task<void> ExchangeAPI::uploadToInbox(RelayAPI& api, QString path, QString name, QByteArray data)
+{
+    auto uploadCall = api.upload(u"/api/inbox/file"_s, uploadQuery(path, name), data, {});
+    co_await uploadCall;
+}
+
+QCoro::Task<void> ExchangeAPI::uploadToInbox(RelayAPI& api, QString path, QString name,
+                                             std::unique_ptr<QIODevice> source, RelayAPI::Progress progress)
+{
+    auto uploadCall = api.upload(u"/api/inbox/file"_s, uploadQuery(path, name), std::move(source), std::move(progress));
     co_await uploadCall;
 }
 

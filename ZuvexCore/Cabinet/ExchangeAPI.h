@@ -1,15 +1,18 @@
 #pragma once
 
 #include "ZuvexCore/Cabinet/InboxEntry.h"
+#include "ZuvexCore/Relay/RelayAPI.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-namespace zuvex {
+#include <memory>
 
-class RelayAPI;
+class QIODevice;
+
+namespace zuvex {
 
 //! The calls of the file exchange with the agent. Each takes the client it goes through, which
 //! its caller keeps alive while the call runs.
@@ -25,6 +28,9 @@ public:
     static QCoro::Task<void> removeFromInbox(RelayAPI& api, QString path);
     //! Uploads into the folder `path` (empty: the root) under `name`.
     static QCoro::Task<void> uploadToInbox(RelayAPI& api, QString path, QString name, QByteArray data);
+    //! The same, reading an open file as it goes out and reporting the share sent.
+    static QCoro::Task<void> uploadToInbox(RelayAPI& api, QString path, QString name,
+                                           std::unique_ptr<QIODevice> source, RelayAPI::Progress progress = {});
 };
 
 } // namespace zuvex

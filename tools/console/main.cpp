@@ -1,4 +1,6 @@
+#include "tools/console/AssistantDesk.h"
 #include "tools/console/AuthRoutes.h"
+#include "tools/console/ExchangeFolder.h"
 #include "tools/console/ProjectBoard.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/ScriptedExplorer.h"
@@ -72,11 +74,17 @@ int main(int argc, char** argv)
         console.setPassword(parser.value(passwordOption));
     zuvex::console::AuthRoutes::install(console);
     std::shared_ptr<zuvex::console::ProjectBoard> board;
+    std::shared_ptr<zuvex::console::ExchangeFolder> exchange;
+    std::shared_ptr<zuvex::console::AssistantDesk> desk;
     if (parser.isSet(demoOption)) {
         zuvex::console::ScriptedChat::install(console);
         board = zuvex::console::ProjectBoard::install(console);
         board->loadDemo();
         zuvex::console::ScriptedExplorer::install(console);
+        exchange = zuvex::console::ExchangeFolder::install(console);
+        exchange->loadDemo();
+        desk = zuvex::console::AssistantDesk::install(console);
+        desk->loadDemo();
     }
 
     if (console.start(quint16(port)) == 0) {

@@ -13,8 +13,10 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -302,6 +304,22 @@ void tst_cabinet_calls::uploadToInbox()
     QCOMPARE(r.header("Authorization"), "Bearer tok"_ba);
     QCOMPARE(r.body, data);
     QCOMPARE(r.queryValue("name"), name);
+
+    // The same request read from an open file, the share sent rising to the whole.
+    m_console->clearRequests();
+    auto file = std::make_unique<QTemporaryFile>();
+    QVERIFY(file->open());
+    file->write(data);
+    QVERIFY(file->seek(0));
+    QList<double> shares;
+    test::await(ExchangeAPI::uploadToInbox(*m_api, folder, name, std::move(file), [&](double f) { shares << f; }));
+    const RecordedRequest& streamed = only();
+    QCOMPARE(streamed.rawTarget(), target);
+    QCOMPARE(streamed.header("Content-Type"), "application/octet-stream"_ba);
+    QCOMPARE(streamed.body, data);
+    QVERIFY(!shares.isEmpty());
+    QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+    QCOMPARE(shares.last(), 1.0);
 
     m_console->route("POST", u"/api/inbox/file"_s, [](const RecordedRequest&) { return Response::error(413, {}); });
     QCOMPARE(test::failureOf<RelayError>(ExchangeAPI::uploadToInbox(*m_api, folder, name, data)), RelayError::server(413, QString()));

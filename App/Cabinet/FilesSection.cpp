@@ -1,0 +1,659 @@
+#include "App/Cabinet/FilesSection.h"
+
+#include "App/Cabinet/FilePreview.h"
+#include "App/Cabinet/FileSymbol.h"
+#include "App/Cabinet/FilesLogic.h"
+#include "App/Cabinet/IconButton.h"
+#include "App/Cabinet/TextPreviewSheet.h"
+#include "App/Kit/KitLabel.h"
+#include "App/Kit/SectionPieces.h"
+#include "App/Kit/Symbols.h"
+#include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexButton.h"
+#include "App/Projects/NamePrompt.h"
+#include "ZuvexCore/Cabinet/ExchangeAPI.h"
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Relay/RelayError.h"
+
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+enum Page { busyPage, failurePage, rowsPage, emptyPage };
+
+QProgressBar* busyIndicator(int width)
+{
+    auto* busy = new QProgressBar;
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(width, 6);
+    return busy;
+}
+
+//! A breadcrumb item: plain text, emphasised and inert for the folder shown.
+class Crumb final : public QAbstractButton
+{
+public:
+    Crumb(const FilesLogic::Crumb& crumb, QWidget* parent) : QAbstractButton(parent), m_current(crumb.current)
+    {
+        setObjectName(u"crumb"_s);
+        setText(crumb.title);
+        setAccessibleName(crumb.title);
+        setEnabled(!m_current);
+        setCursor(m_current ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        setFocusPolicy(m_current ? Qt::NoFocus : Qt::TabFocus);
+        setFont(Theme::font(Theme::calloutSize, m_current ? QFont::DemiBold : QFont::Normal));
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 4, metrics.height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Tokens t = Theme::tokens(this);
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(m_current ? t.primary : t.accentInk);
+        p.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            p.setPen(QPen(withOpacity(t.accentInk, 0.6), 1));
+            p.drawLine(QPointF(2, height() - 1.5), QPointF(width() - 2, height() - 1.5));
+        }
+    }
+
+private:
+    bool m_current;
+};
+
+//! The empty folder's dashed box.
+class EmptyBox final : public QWidget
+{
+public:
+    explicit EmptyBox(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(u"emptyFolder"_s);
+        setMinimumHeight(90);
+        auto* box = new QVBoxLayout(this);
+        auto* line = new KitLabel(u"Пусто — перетащите сюда файл из Finder."_s, Theme::font(Theme::calloutSize),
+                                  KitLabel::Ink::secondary, this);
+        line->setAlignment(Qt::AlignCenter);
+        box->addWidget(line);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::tokens(this).lineStrong, 1);
+        pen.setDashPattern({5, 4});
+        p.setPen(pen);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+//! What shows over the section while files are dragged over it; it takes no clicks.
+class DropOverlay final : public QWidget
+{
+public:
+    explicit DropOverlay(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"dropOverlay"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    void setText(const QString& text)
+    {
+        m_text = text;
+        update();
+    }
+    const QString& text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Tokens t = Theme::tokens(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(Color::fromHex(Theme::storedAccent()), 0.06));
+        p.drawRoundedRect(box, 16, 16);
+        QPen pen(t.accentInk, 2);
+        pen.setDashPattern({4, 3}); // in units of the pen's width: 8 and 6 points
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 16, 16);
+        p.setPen(t.primary);
+        p.setFont(Theme::font(Theme::bodySize, QFont::DemiBold));
+        p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+QStringList localFiles(const QMimeData* data)
+{
+    QStringList out;
+    if (!data || !data->hasUrls())
+        return out;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            out << url.toLocalFile();
+    return out;
+}
+
+} // namespace
+
+FilesSection::FilesSection(RelayStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(u"filesSection"_s);
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* body = new SectionBody(this);
+    layout->addWidget(body);
+
+    body->addWidget(new SectionLead(u"Кладёте файл — агент его видит. Готовое он складывает обратно, забираете "
+                                    u"отсюда же. Можно перетащить прямо из Finder."_s));
+
+    auto* toolbar = new QWidget;
+    auto* tools = new QHBoxLayout(toolbar);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(8);
+    auto* uploadButton = new ZuvexButton(ZuvexButton::Kind::primary, u"Загрузить"_s);
+    uploadButton->setObjectName(u"uploadButton"_s);
+    uploadButton->setSymbol(symbolGlyph(u"square.and.arrow.up"));
+    connect(uploadButton, &QPushButton::clicked, this, &FilesSection::pickAndUpload);
+    tools->addWidget(uploadButton);
+    auto* folderButton = new ZuvexButton(ZuvexButton::Kind::bordered, u"Папка"_s);
+    folderButton->setObjectName(u"folderButton"_s);
+    folderButton->setSymbol(symbolGlyph(u"folder.badge.plus"));
+    connect(folderButton, &QPushButton::clicked, this, &FilesSection::askFolder);
+    tools->addWidget(folderButton);
+    tools->addStretch();
+    body->addWidget(toolbar);
+
+    m_progressRow = new QWidget;
+    m_progressRow->setObjectName(u"uploadProgress"_s);
+    auto* progress = new QHBoxLayout(m_progressRow);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(10);
+    m_progressName = new KitLabel(QString(), Theme::font(Theme::captionSize), KitLabel::Ink::secondary);
+    m_progressName->setObjectName(u"uploadName"_s);
+    m_progressName->setMaxLines(1);
+    progress->addWidget(m_progressName, 1);
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(u"uploadBar"_s);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(220, 6);
+    progress->addWidget(m_progress);
+    body->addWidget(m_progressRow);
+
+    m_crumbs = new QWidget;
+    m_crumbs->setObjectName(u"breadcrumb"_s);
+    m_crumbsLayout = new QHBoxLayout(m_crumbs);
+    m_crumbsLayout->setContentsMargins(0, 0, 0, 0);
+    m_crumbsLayout->setSpacing(4);
+    body->addWidget(m_crumbs);
+
+    m_listing = new QStackedWidget;
+    m_listing->setObjectName(u"listing"_s);
+    auto* busyHolder = new QWidget;
+    auto* busyLayout = new QHBoxLayout(busyHolder);
+    busyLayout->setContentsMargins(0, 8, 0, 8);
+    busyLayout->addWidget(busyIndicator(120), 0, Qt::AlignLeft);
+    m_listing->addWidget(busyHolder);
+    m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize));
+    m_failureLine->setObjectName(u"filesFailure"_s);
+    m_failureLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_listing->addWidget(m_failureLine);
+    m_rows = new QWidget;
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(6);
+    m_listing->addWidget(m_rows);
+    m_listing->addWidget(new EmptyBox);
+    body->addWidget(m_listing);
+
+    m_overlay = new DropOverlay(this);
+    refresh();
+    rebuildCrumbs();
+}
+
+void FilesSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        reload();
+    }
+}
+
+void FilesSection::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect().adjusted(12, 12, -12, -12));
+}
+
+void FilesSection::refresh()
+{
+    const int page = m_loading ? busyPage : m_failure ? failurePage : !m_entries.isEmpty() ? rowsPage : emptyPage;
+    m_listing->setCurrentIndex(page);
+    m_failureLine->setText(m_failure.value_or(QString()));
+    m_failureLine->setCustomColor(Theme::tokens(this).danger);
+    m_progressRow->setVisible(m_uploading.has_value());
+    if (m_uploading) {
+        m_progressName->setText(u"Загружается «"_s + m_uploading->name + u"»"_s);
+        m_progress->setValue(int(m_uploading->fraction * 1000));
+    }
+    static_cast<DropOverlay*>(m_overlay)->setText(FilesLogic::dropText(m_path));
+    m_overlay->setVisible(m_dropping);
+    if (m_dropping)
+        m_overlay->raise();
+}
+
+void FilesSection::rebuildCrumbs()
+{
+    while (QLayoutItem* item = m_crumbsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<FilesLogic::Crumb> crumbs = FilesLogic::breadcrumb(m_path);
+    for (qsizetype i = 0; i < crumbs.size(); ++i) {
+        if (i > 0) {
+            auto* chevron = new KitLabel(symbolGlyph(u"chevron.right"), symbolFont(Theme::caption2Size),
+                                         KitLabel::Ink::tertiary);
+            chevron->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            m_crumbsLayout->addWidget(chevron);
+        }
+        auto* crumb = new Crumb(crumbs.at(i), m_crumbs);
+        const QString target = crumbs.at(i).target;
+        connect(crumb, &QAbstractButton::clicked, this, [this, target] { go(target); });
+        m_crumbsLayout->addWidget(crumb);
+    }
+    m_crumbsLayout->addStretch();
+    m_crumbs->setVisible(!crumbs.isEmpty());
+}
+
+void FilesSection::rebuildRows()
+{
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const InboxEntry& entry : std::as_const(m_entries)) {
+        auto* trailing = new QWidget;
+        auto* controls = new QHBoxLayout(trailing);
+        controls->setContentsMargins(0, 0, 0, 0);
+        controls->setSpacing(2);
+        if (m_opening == entry.path) {
+            auto* busy = busyIndicator(36);
+            busy->setObjectName(u"openingIndicator"_s);
+            controls->addWidget(busy, 0, Qt::AlignVCenter);
+        }
+        if (!entry.isDir) {
+            auto* download = new IconButton(u"arrow.down.circle"_s, u"Скачать"_s, std::nullopt,
+                                            [this, entry] { this->download(entry); });
+            download->setObjectName(u"downloadButton"_s);
+            controls->addWidget(download);
+        }
+        auto* remove = new IconButton(u"trash"_s, u"Удалить"_s, std::nullopt, [this, entry] { this->remove(entry); });
+        remove->setObjectName(u"deleteButton"_s);
+        controls->addWidget(remove);
+        auto* row = new RowItem(symbolGlyph(fileSymbol(entry)), entry.name, FilesLogic::subtitle(entry), std::nullopt,
+                                [this, entry] { open(entry); }, symbolGlyph(u"chevron.right"), trailing);
+        row->setObjectName(u"entryRow"_s);
+        row->setAccessibleName(entry.name);
+        m_rowsLayout->addWidget(row);
+    }
+}
+
+void FilesSection::setFailure(std::optional<QString> failure)
+{
+    m_failure = std::move(failure);
+    refresh();
+}
+
+void FilesSection::setDropping(bool dropping)
+{
+    if (m_dropping == dropping)
+        return;
+    m_dropping = dropping;
+    refresh();
+}
+
+void FilesSection::reload()
+{
+    QCoro::Task<void> task = runReload(this);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> FilesSection::runReload(QPointer<FilesSection> self)
+{
+    self->m_loading = self->m_entries.isEmpty();
+    self->m_failure.reset();
+    self->refresh();
+    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
+    if (!api) {
+        self->m_entries.clear();
+        self->m_loading = false;
+        self->rebuildRows();
+        self->refresh();
+        co_return;
+    }
+    const QString path = self->m_path;
+    QList<InboxEntry> entries;
+    try {
+        auto call = ExchangeAPI::inbox(*api, path);
+        entries = co_await call;
+    } catch (...) {
+        const QString text = RelayError::failureText(std::current_exception());
+        if (self && self->m_path == path) {
+            self->m_loading = false;
+            self->setFailure(text);
+        }
+        co_return;
+    }
+    // A listing of a folder left meanwhile would show under the breadcrumb of another.
+    if (!self || self->m_path != path)
+        co_return;
+    self->m_entries = std::move(entries);
+    self->m_loading = false;
+    self->rebuildRows();
+    self->refresh();
+}
+
+void FilesSection::open(const InboxEntry& entry)
+{
+    if (entry.isDir) {
+        go(entry.path);
+        return;
+    }
+    QCoro::Task<void> task = runPreview(this, entry);
+    Q_UNUSED(task);
+}
+
+void FilesSection::go(const QString& target)
+{
+    m_path = target;
+    rebuildCrumbs();
+    refresh();
+    reload();
+}
+
+QCoro::Task<void> FilesSection::runPreview(QPointer<FilesSection> self, InboxEntry entry)
+{
+    self->m_opening = entry.path;
+    self->rebuildRows();
+    const auto clearOpening = [&self] {
+        if (!self)
+            return;
+        self->m_opening.reset();
+        self->rebuildRows();
+    };
+    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
+    if (!api) {
+        clearOpening();
+        co_return;
+    }
+    QByteArray bytes;
+    try {
+        auto call = ExchangeAPI::inboxFile(*api, entry.path);
+        bytes = co_await call;
+    } catch (...) {
+        const QString text = RelayError::failureText(std::current_exception());
+        if (self)
+            self->setFailure(text);
+        clearOpening();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->showPreview(entry, bytes);
+    clearOpening();
+}
+
+void FilesSection::showPreview(const InboxEntry& entry, const QByteArray& bytes)
+{
+    if (std::optional<QString> text = FilesLogic::markdownText(entry.name, bytes)) {
+        auto* sheet = new TextPreviewSheet(TextPreview{entry.name, *text}, this);
+        sheet->open();
+        return;
+    }
+    const std::optional<QString> name = FilesLogic::localName(entry.name);
+    if (!name) {
+        setFailure(u"Недопустимое имя файла: «"_s + entry.name + u"»."_s);
+        return;
+    }
+    const std::optional<QString> folder = FilesLogic::previewFolder();
+    const QString copy = folder.value_or(QString()) + u'/' + *name;
+    if (const std::optional<QString> failed = folder ? FilesLogic::writeFile(copy, bytes, true)
+                                                     : u"Не удалось записать файл «"_s + *name + u"»."_s) {
+        setFailure(*failed);
+        return;
+    }
+    auto* preview = new FilePreview(copy, entry.name, this);
+    preview->open();
+}
+
+void FilesSection::download(const InboxEntry& entry)
+{
+    QCoro::Task<void> task = runDownload(this, entry);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> FilesSection::runDownload(QPointer<FilesSection> self, InboxEntry entry)
+{
+    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
+    if (!api)
+        co_return;
+    QByteArray bytes;
+    try {
+        auto call = ExchangeAPI::inboxFile(*api, entry.path);
+        bytes = co_await call;
+    } catch (...) {
+        const QString text = RelayError::failureText(std::current_exception());
+        if (self)
+            self->setFailure(text);
+        co_return;
+    }
+    if (self)
+        self->saveDownload(entry, bytes);
+}
+
+void FilesSection::saveDownload(const InboxEntry& entry, const QByteArray& bytes)
+{
+    auto* dialog = new QFileDialog(this, u"Сохранить файл"_s);
+    dialog->setObjectName(u"downloadDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    dialog->selectFile(FilesLogic::localName(entry.name).value_or(QString()));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, bytes](const QString& target) {
+        if (target.isEmpty())
+            return;
+        if (const std::optional<QString> failed = FilesLogic::writeFile(target, bytes, false))
+            setFailure(*failed);
+    });
+    dialog->open();
+}
+
+void FilesSection::remove(const InboxEntry& entry)
+{
+    QCoro::Task<void> task = runRemove(this, entry);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> FilesSection::runRemove(QPointer<FilesSection> self, InboxEntry entry)
+{
+    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
+    if (!api) {
+        self->reload();
+        co_return;
+    }
+    try {
+        auto call = ExchangeAPI::removeFromInbox(*api, entry.path);
+        co_await call;
+    } catch (...) {
+        const QString text = RelayError::failureText(std::current_exception());
+        if (self)
+            self->setFailure(text);
+        co_return;
+    }
+    if (self)
+        self->reload();
+}
+
+void FilesSection::askFolder()
+{
+    m_newFolder.clear();
+    auto* prompt = new NamePrompt(u"Новая папка"_s, m_newFolder, u"Создать"_s, QString(), this);
+    connect(prompt->field(), &QLineEdit::textChanged, this, [this](const QString& text) { m_newFolder = text; });
+    connect(prompt, &NamePrompt::submitted, this, &FilesSection::createFolder);
+    prompt->open();
+}
+
+void FilesSection::createFolder(const QString& typed)
+{
+    m_newFolder = typed;
+    const QString name = FilesLogic::trimBlanks(typed);
+    if (name.isEmpty())
+        return;
+    QCoro::Task<void> task = runCreate(this, name);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> FilesSection::runCreate(QPointer<FilesSection> self, QString name)
+{
+    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
+    if (!api) {
+        self->reload();
+        co_return;
+    }
+    try {
+        auto call = ExchangeAPI::makeInboxFolder(*api, self->m_path, name);
+        co_await call;
+    } catch (...) {
+        const QString text = RelayError::failureText(std::current_exception());
+        if (self)
+            self->setFailure(text);
+        co_return;
+    }
+    if (self)
+        self->reload();
+}
+
+void FilesSection::pickAndUpload()
+{
+    auto* dialog = new QFileDialog(this, u"Загрузить файлы"_s);
+    dialog->setObjectName(u"uploadDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    connect(dialog, &QFileDialog::filesSelected, this, &FilesSection::upload);
+    dialog->open();
+}
+
+void FilesSection::upload(const QStringList& localPaths)
+{
+    if (localPaths.isEmpty())
+        return;
+    QCoro::Task<void> task = runUploads(this, localPaths);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<void> FilesSection::runUploads(QPointer<FilesSection> self, QStringList localPaths)
+{
+    for (const QString& localPath : localPaths) {
+        if (!self)
+            co_return;
+        const QFileInfo info(localPath);
+        const QString name = info.fileName();
+        auto file = std::make_unique<QFile>(localPath);
+        if (info.isDir() || !file->open(QIODevice::ReadOnly)) {
+            self->setFailure(u"Не удалось прочитать «"_s + name + (info.isDir() ? u"»: это папка."_s : u"»."_s));
+            continue;
+        }
+        const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
+        if (!api) {
+            self->reload();
+            continue;
+        }
+        self->m_uploading = Upload{name, 0};
+        self->refresh();
+        const auto progress = [self](double fraction) {
+            if (!self || !self->m_uploading)
+                return;
+            self->m_uploading->fraction = fraction;
+            self->refresh();
+        };
+        std::optional<QString> failed;
+        try {
+            auto call = ExchangeAPI::uploadToInbox(*api, self->m_path, name, std::move(file), progress);
+            co_await call;
+        } catch (...) {
+            failed = RelayError::failureText(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        self->m_uploading.reset();
+        if (failed)
+            self->setFailure(*failed);
+        else
+            self->reload();
+    }
+}
+
+void FilesSection::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (localFiles(event->mimeData()).isEmpty())
+        return;
+    event->acceptProposedAction();
+    setDropping(true);
+}
+
+void FilesSection::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void FilesSection::dragLeaveEvent(QDragLeaveEvent*)
+{
+    setDropping(false);
+}
+
+void FilesSection::dropEvent(QDropEvent* event)
+{
+    setDropping(false);
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    upload(files);
+}
+
+} // namespace zuvex
