@@ -1,5 +1,6 @@
 #include "App/Cabinet/AssistantTextPart.h"
 
+#include "App/Cabinet/StatePages.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/MarkdownView.h"
 #include "App/Kit/SectionPieces.h"
@@ -124,6 +125,7 @@ AssistantTextPart::AssistantTextPart(RelayStore* store, QString part, QString hi
     m_failureNote = new KitLabel(QString(), Theme::font(Theme::captionSize));
     m_failureNote->setObjectName(u"failureNote"_s);
     bar->addWidget(m_failureNote, 1);
+    bar->addStretch();
     body->addWidget(m_saveBar);
     refresh();
 }
@@ -157,7 +159,7 @@ void AssistantTextPart::refresh()
     const int page = m_loading ? busyPage : m_editing ? editorPage : !m_text.isEmpty() ? viewPage : emptyPage;
     if (page == viewPage && m_view->text() != m_text)
         m_view->setText(m_text);
-    m_body->setCurrentIndex(page);
+    showStatePage(m_body, page);
     m_saveBar->setVisible(!m_loading);
     m_saveButton->setEnabled(canSave());
     m_savedNote->setVisible(m_saved);

@@ -2,6 +2,7 @@
 
 #include "App/Cabinet/AssistantLogic.h"
 #include "App/Cabinet/IconButton.h"
+#include "App/Cabinet/StatePages.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SymbolButton.h"
@@ -88,7 +89,7 @@ void BoardPart::showEvent(QShowEvent* event)
 
 void BoardPart::refresh()
 {
-    m_state->setCurrentIndex(m_loading ? busyPage : m_loadFailure ? failurePage : boardPage);
+    showStatePage(m_state, m_loading ? busyPage : m_loadFailure ? failurePage : boardPage);
     m_failureLine->setText(m_loadFailure.value_or(QString()));
     m_failureLine->setCustomColor(Theme::tokens(this).danger);
     m_addButton->setEnabled(m_loading || m_loaded);

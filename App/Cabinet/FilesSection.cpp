@@ -4,6 +4,7 @@
 #include "App/Cabinet/FileSymbol.h"
 #include "App/Cabinet/FilesLogic.h"
 #include "App/Cabinet/IconButton.h"
+#include "App/Cabinet/StatePages.h"
 #include "App/Cabinet/TextPreviewSheet.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
@@ -93,7 +94,7 @@ public:
         setObjectName(u"emptyFolder"_s);
         setMinimumHeight(90);
         auto* box = new QVBoxLayout(this);
-        auto* line = new KitLabel(u"Пусто — перетащите сюда файл из Finder."_s, Theme::font(Theme::calloutSize),
+        auto* line = new KitLabel(u"Пусто — перетащите сюда файл из файлового менеджера."_s, Theme::font(Theme::calloutSize),
                                   KitLabel::Ink::secondary, this);
         line->setAlignment(Qt::AlignCenter);
         box->addWidget(line);
@@ -175,7 +176,7 @@ FilesSection::FilesSection(RelayStore* store, QWidget* parent) : QWidget(parent)
     layout->addWidget(body);
 
     body->addWidget(new SectionLead(u"Кладёте файл — агент его видит. Готовое он складывает обратно, забираете "
-                                    u"отсюда же. Можно перетащить прямо из Finder."_s));
+                                    u"отсюда же. Можно перетащить прямо из файлового менеджера."_s));
 
     auto* toolbar = new QWidget;
     auto* tools = new QHBoxLayout(toolbar);
@@ -260,7 +261,7 @@ void FilesSection::resizeEvent(QResizeEvent* event)
 void FilesSection::refresh()
 {
     const int page = m_loading ? busyPage : m_failure ? failurePage : !m_entries.isEmpty() ? rowsPage : emptyPage;
-    m_listing->setCurrentIndex(page);
+    showStatePage(m_listing, page);
     m_failureLine->setText(m_failure.value_or(QString()));
     m_failureLine->setCustomColor(Theme::tokens(this).danger);
     m_progressRow->setVisible(m_uploading.has_value());

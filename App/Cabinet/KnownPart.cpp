@@ -2,6 +2,7 @@
 
 #include "App/Cabinet/AssistantLogic.h"
 #include "App/Cabinet/IconButton.h"
+#include "App/Cabinet/StatePages.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Symbols.h"
@@ -83,7 +84,7 @@ void KnownPart::showEvent(QShowEvent* event)
 
 void KnownPart::refresh()
 {
-    m_state->setCurrentIndex(m_loading ? busyPage : m_loadFailure ? failurePage : listPage);
+    showStatePage(m_state, m_loading ? busyPage : m_loadFailure ? failurePage : listPage);
     m_failureLine->setText(m_loadFailure.value_or(QString()));
     m_failureLine->setCustomColor(Theme::tokens(this).danger);
     m_addButton->setEnabled(m_loading || m_loaded);

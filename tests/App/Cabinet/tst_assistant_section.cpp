@@ -481,21 +481,21 @@ private Q_SLOTS:
             section.show();
             auto* memory = qobject_cast<AssistantTextPart*>(section.partView());
             QTRY_VERIFY(!memory->loading());
-            QTest::qWait(30);
+            QTest::qWait(300); // the switch's pill has slid
             test::saveShot(&section, u"assistant-memory"_s + suffix);
             memory->setEditing(true);
-            QTest::qWait(30);
+            QTest::qWait(300); // the switch's pill has slid
             test::saveShot(&section, u"assistant-memory-edit"_s + suffix);
             section.setPart(AssistantSection::Part::board);
             auto* board = qobject_cast<BoardPart*>(section.partView());
             QTRY_VERIFY(!board->loading());
-            QTest::qWait(30);
+            QTest::qWait(300); // the switch's pill has slid
             test::saveShot(&section, u"assistant-board"_s + suffix);
             section.setPart(AssistantSection::Part::known);
             auto* known = qobject_cast<KnownPart*>(section.partView());
             QTRY_VERIFY(!known->loading());
             section.resize(520, 460);
-            QTest::qWait(30);
+            QTest::qWait(300); // the switch's pill has slid
             test::saveShot(&section, u"assistant-known-small"_s + suffix);
         }
     }
