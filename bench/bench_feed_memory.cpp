@@ -70,6 +70,7 @@ void measureHeld()
             const auto page = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(text);
             for (const zuvex::RelayEvent& event : page.events)
                 feed->apply(event);
+            feed->squeeze(); // as the controller does once the history is in
         }
         rows += feed->rows().size();
         feeds.push_back(std::move(feed));

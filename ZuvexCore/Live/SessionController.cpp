@@ -186,6 +186,7 @@ QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
         if (++pages == historyPageLimit)
             break;
     }
+    m_feed->squeeze();
     setVerifiedUpTo(m_feed->cursor());
     setLiveSeqs({});
 }

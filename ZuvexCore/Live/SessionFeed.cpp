@@ -178,6 +178,14 @@ void SessionFeed::setStateValue(SessionState state)
     m_data.state = state;
 }
 
+void SessionFeed::squeeze()
+{
+    m_data.rows.squeeze();
+    m_data.agents.squeeze();
+    m_data.toolIndex.squeeze();
+    m_data.rowParent.squeeze();
+}
+
 void SessionFeed::assign(const SessionFeed& other)
 {
     if (&other == this)

@@ -74,6 +74,9 @@ public:
     //! Takes over the whole of `other` (a feed rebuilt from the console's record), reporting
     //! only the rows and runs that differ.
     void assign(const SessionFeed& other);
+    //! A history load is in: the lists drop the room they grew for and keep what they hold.
+    //! Changes no row.
+    void squeeze();
 
     void setNow(Now now);
 

@@ -56,13 +56,7 @@ public:
     }
 
 private:
-    static QByteArray utf8(const QString& text)
-    {
-        // toUtf8 reserves three bytes per character; only what the text takes is kept, in a block
-        // of its own: shrinking in place would leave the rest of the large block as a hole.
-        const QByteArray bytes = text.toUtf8();
-        return QByteArray(bytes.constData(), bytes.size());
-    }
+    static QByteArray utf8(const QString& text);
 
     QByteArray m_utf8;
     bool m_present = false;

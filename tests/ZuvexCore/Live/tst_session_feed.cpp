@@ -354,6 +354,20 @@ void TestSessionFeed::eventFieldsAndDates()
     QCOMPARE(*feed.rows()[2].as<ToolRow>()->output, mixed);
     QCOMPARE(feed.rows()[2].as<ToolRow>()->output->size(), mixed.size());
     QVERIFY(feed.rows()[2].as<ToolRow>()->output == std::optional<QString>(mixed));
+    // Held as UTF-8 in a block of its own size; a broken surrogate reads back as U+FFFD.
+    const QChar bad(QChar::ReplacementCharacter);
+    const QList<std::pair<QString, QString>> texts{
+        {mixed, mixed},
+        {QString(), QString()},
+        {u"a"_s + QChar(0xD83D) + u"b"_s + QChar(0xDE80), u"a"_s + bad + u"b"_s + bad},
+        {u"x"_s + QChar(0xD800), u"x"_s + bad},
+    };
+    for (const auto& [text, readBack] : texts) {
+        const ToolOutput output(text);
+        QCOMPARE(*output, readBack);
+        QCOMPARE(output.utf8(), readBack.toUtf8());
+        QCOMPARE(output.utf8().capacity(), output.utf8().size());
+    }
 }
 
 void TestSessionFeed::toolRowCopiesAreIndependent()
@@ -388,6 +402,9 @@ void TestSessionFeed::toolResultsLeaveEarlierCopiesAlone()
     play(feed, R"([{"seq":1,"type":"tool_use","payload":{"toolUseId":"t1","name":"Bash"}}])"_ba);
     const QList<FeedRow> before = feed.rows();
     QSignalSpy replaced(&feed, &SessionFeed::rowsReplaced);
+    // Dropping the spare room after a history load keeps every row and the index to it.
+    feed.squeeze();
+    QCOMPARE(feed.rows(), before);
     feed.apply(makeEvent(R"({"seq":2,"type":"tool_result","payload":{"toolUseId":"t1","content":"ok","durationMs":5}})"));
     QVERIFY(before[0].as<ToolRow>()->isPending());
     QCOMPARE(feed.rows()[0].as<ToolRow>()->output, u"ok"_s);
