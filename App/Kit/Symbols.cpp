@@ -55,6 +55,7 @@ const QHash<QString, char32_t>& symbolTable()
     {u"list.bullet.indent"_s, 0xe23e}, // format_indent_increase
     {u"lock"_s, 0xe897}, // lock
     {u"magnifyingglass"_s, 0xe8b6}, // search
+    {u"paintpalette"_s, 0xe40a}, // palette
     {u"paperclip"_s, 0xe226}, // attach_file
     {u"pencil"_s, 0xe3c9}, // edit
     {u"person.badge.plus"_s, 0xe7fe}, // person_add

@@ -1,6 +1,7 @@
 #include "App/Shell/AppCommands.h"
 
 #include "App/Platform/Preferences.h"
+#include "App/Settings/Updater.h"
 #include "App/Shell/AppNotifications.h"
 #include "App/Shell/MainWindow.h"
 #include "App/State/Workspace.h"
@@ -65,9 +66,14 @@ AppCommands::AppCommands(ShellContext context, QMenuBar* bar, QObject* parent)
     m_window->addSeparator();
     m_tabsEnd = m_window->addSeparator();
 
-    // No updater is built yet, so the check can never run.
     QAction* updates = add(m_help, u"Проверить обновления…"_s, {});
-    updates->setEnabled(false);
+    if (Updater* updater = m_context.updater) {
+        updates->setEnabled(updater->canCheck());
+        connect(updater, &Updater::canCheckChanged, updates, [updates, updater] { updates->setEnabled(updater->canCheck()); });
+        connect(updates, &QAction::triggered, updater, &Updater::checkNow);
+    } else {
+        updates->setEnabled(false);
+    }
     connect(add(m_help, u"Инструкция"_s, {}), &QAction::triggered, this, [this] {
         m_context.preferences->setString(MainWindow::settingsSectionKey, u"guide"_s);
         Q_EMIT settingsRequested();

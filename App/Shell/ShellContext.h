@@ -5,8 +5,10 @@
 namespace zuvex {
 
 class AppNotifications;
+class Notifier;
 class Preferences;
 class RelayStore;
+class Updater;
 class Workspace;
 
 //! What every part of the shell works with; all of it outlives the shell's widgets.
@@ -17,6 +19,10 @@ struct ShellContext
     Preferences* preferences = nullptr;
     AppNotifications* center = nullptr;
     Clock* clock = Clock::system();
+    //! The desktop notifications' gate and poster; null means the process's shared one.
+    Notifier* notifier = nullptr;
+    //! The update checker; none means no checks are offered.
+    Updater* updater = nullptr;
 };
 
 } // namespace zuvex

@@ -3,7 +3,11 @@
 #include "App/Shell/AppDelegate.h"
 #include "App/Shell/AppNotifications.h"
 #include "App/Shell/AppWindow.h"
+#include "App/Settings/SettingsWindow.h"
+#include "App/Settings/UpdateAlerts.h"
+#include "App/Settings/Updater.h"
 #include "App/Shell/RootView.h"
+#include "App/Shell/SettingsSections.h"
 #include "App/State/NotificationRouter.h"
 #include "App/State/Notifier.h"
 #include "App/State/Workspace.h"
@@ -29,11 +33,14 @@ ZuvexApp::ZuvexApp(Services services, QObject* parent)
             m_services.center->post(AppNotifications::openReport, {{u"reportId"_s, id}});
         });
     }
+    if (m_services.updater)
+        m_updateAlerts = std::make_unique<UpdateAlerts>(m_services.updater);
     m_delegate->didFinishLaunching();
 }
 
 ZuvexApp::~ZuvexApp()
 {
+    delete m_settings;
     delete m_window;
     m_workspace.reset();
     m_store.reset();
@@ -42,7 +49,7 @@ ZuvexApp::~ZuvexApp()
 ShellContext ZuvexApp::context() const
 {
     return ShellContext{m_store.get(), m_workspace.get(), m_services.preferences, m_services.center,
-                        m_services.clock};
+                        m_services.clock, m_services.notifier, m_services.updater};
 }
 
 void ZuvexApp::showWindow()
@@ -50,8 +57,29 @@ void ZuvexApp::showWindow()
     if (!m_window) {
         m_window = new AppWindow(context());
         m_window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_window, &AppWindow::settingsRequested, this, &ZuvexApp::showSettings);
     }
     m_window->bringToFront();
+}
+
+SettingsWindow* ZuvexApp::settingsWindow() const
+{
+    return m_settings;
+}
+
+void ZuvexApp::showSettings()
+{
+    if (!m_settings) {
+        // Closing ends the window's life: its sections are made anew at the next opening.
+        m_settings = new SettingsWindow(m_store.get(), m_services.preferences);
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        registerSettingsSections(*m_settings, context());
+    }
+    if (m_settings->isMinimized())
+        m_settings->showNormal();
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
 }
 
 void ZuvexApp::wake()

@@ -16,7 +16,10 @@ class CredentialsVault;
 class NotificationRouter;
 class Notifier;
 class RelayStore;
+class SettingsWindow;
 class SleepWatch;
+class UpdateAlerts;
+class Updater;
 class Workspace;
 
 //! The application: the connection store and the workspace for the life of the process, the
@@ -34,6 +37,7 @@ public:
         NotificationRouter* router = nullptr; //!< may be null (no responses then)
         AppNotifications* center = nullptr;
         Clock* clock = Clock::system();
+        Updater* updater = nullptr; //!< may be null (no update checks then)
     };
 
     explicit ZuvexApp(Services services, QObject* parent = nullptr);
@@ -42,19 +46,25 @@ public:
     RelayStore* store() const { return m_store.get(); }
     Workspace* workspace() const { return m_workspace.get(); }
     AppWindow* window() const { return m_window; }
+    //! The one settings window of the process, while it is open.
+    SettingsWindow* settingsWindow() const;
     ShellContext context() const;
 
     //! Opens the main window, or brings it to the front.
     void showWindow();
+    //! Opens the settings window at the stored section, or brings it to the front.
+    void showSettings();
     //! The machine woke from sleep.
     void wake();
 
 private:
     Services m_services;
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<UpdateAlerts> m_updateAlerts;
     std::unique_ptr<RelayStore> m_store;
     std::unique_ptr<Workspace> m_workspace;
     QPointer<AppWindow> m_window;
+    QPointer<SettingsWindow> m_settings;
 };
 
 } // namespace zuvex

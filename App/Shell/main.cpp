@@ -4,6 +4,7 @@
 #include "App/Platform/Preferences.h"
 #include "App/Platform/SleepWatch.h"
 #include "App/Platform/SystemAppearance.h"
+#include "App/Settings/Updater.h"
 #include "App/Shell/AppNotifications.h"
 #include "App/Shell/AppWindow.h"
 #include "App/Shell/SingleInstance.h"
@@ -55,7 +56,7 @@ int main(int argc, char* argv[])
     zuvex::ZuvexApp zuvexApp({std::make_shared<zuvex::KeychainVault>(u"device-credentials"_s),
                               zuvex::Preferences::shared(), zuvex::Notifier::shared(),
                               zuvex::NotificationRouter::shared(), zuvex::AppNotifications::defaultCenter(),
-                              zuvex::Clock::system()});
+                              zuvex::Clock::system(), zuvex::Updater::shared()});
     QObject::connect(&instance, &zuvex::SingleInstance::raiseRequested, &zuvexApp, &zuvex::ZuvexApp::showWindow);
 
     // Waits count the time asleep; at wake the clock ends those that fell due meanwhile, and the

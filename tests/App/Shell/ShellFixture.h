@@ -4,6 +4,7 @@
 #include "App/Platform/NotificationCenter.h"
 #include "App/Platform/Preferences.h"
 #include "App/Shell/AppNotifications.h"
+#include "App/Settings/Updater.h"
 #include "App/Shell/ShellContext.h"
 #include "App/State/Notifier.h"
 #include "App/State/Workspace.h"
@@ -47,10 +48,13 @@ struct ShellFixture
         notifier = std::make_unique<Notifier>(notificationCenter.get(), preferences.get());
         store = std::make_unique<RelayStore>(vault, &clock, &urlSession);
         workspace = std::make_unique<Workspace>(store.get(), preferences.get(), notifier.get());
+        updater = std::make_unique<Updater>(BuildInfo{u"1.4"_s, u"27"_s, QString()}, preferences.get(),
+                                            urlSession.manager(), &clock);
     }
     ~ShellFixture()
     {
         widget.reset();
+        updater.reset();
         workspace.reset();
         store.reset();
         for (int i = 0; i < 20; ++i)
@@ -62,7 +66,10 @@ struct ShellFixture
     ShellFixture(const ShellFixture&) = delete;
     ShellFixture& operator=(const ShellFixture&) = delete;
 
-    ShellContext context() { return ShellContext{store.get(), workspace.get(), preferences.get(), &center, &clock}; }
+    ShellContext context()
+    {
+        return ShellContext{store.get(), workspace.get(), preferences.get(), &center, &clock, notifier.get(), updater.get()};
+    }
 
     //! Gives the screen its palette and shows it.
     template<class W>
@@ -118,6 +125,7 @@ struct ShellFixture
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<RelayStore> store;
     std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<Updater> updater;
     AppNotifications center;
     std::unique_ptr<QWidget> widget;
 };

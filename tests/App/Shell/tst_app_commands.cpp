@@ -168,7 +168,12 @@ private Q_SLOTS:
     {
         test::ShellFixture f;
         Menus menus(f);
-        QVERIFY(!menus.commands.action(u"Проверить обновления…"_s)->isEnabled());
+        // The update check goes to the shared checker, which has no feed address here.
+        QAction* updates = menus.commands.action(u"Проверить обновления…"_s);
+        QVERIFY(updates->isEnabled());
+        updates->trigger();
+        QVERIFY(f.until([&] { return !f.updater->checking(); }));
+        QCOMPARE(f.updater->note(), u"Не дотянулся до сайта: непонятный адрес ленты обновлений"_s);
         f.preferences->setString(MainWindow::settingsSectionKey, u"plan"_s);
         QSignalSpy settings(&menus.commands, &AppCommands::settingsRequested);
         menus.commands.action(u"Инструкция"_s)->trigger();

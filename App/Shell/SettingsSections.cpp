@@ -1,0 +1,25 @@
+#include "App/Shell/SettingsSections.h"
+
+#include "App/Settings/AppearanceSection.h"
+#include "App/Settings/NotificationsSection.h"
+#include "App/Settings/SettingsWindow.h"
+#include "App/Settings/UpdatesSection.h"
+#include "App/Shell/ShellContext.h"
+#include "App/State/Notifier.h"
+
+namespace zuvex {
+
+void registerSettingsSections(SettingsWindow& window, const ShellContext& context)
+{
+    using Section = SettingsWindow::Section;
+    Notifier* notifier = context.notifier ? context.notifier : Notifier::shared();
+
+    window.setFactory(Section::look, [context](QWidget* parent) { return new AppearanceSection(context.preferences, parent); });
+    window.setFactory(Section::notify, [context, notifier](QWidget* parent) {
+        return new NotificationsSection(context.store, notifier, context.preferences, parent);
+    });
+    if (Updater* updater = context.updater)
+        window.setFactory(Section::updates, [updater](QWidget* parent) { return new UpdatesSection(updater, parent); });
+}
+
+} // namespace zuvex
