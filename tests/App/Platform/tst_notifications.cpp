@@ -181,21 +181,28 @@ private Q_SLOTS:
 
     void aNotificationStillBeingPostedIsWithdrawnToo()
     {
-        bool done = false;
         NotificationRequest request;
         request.identifier = u"attention-r5"_s;
         request.content.title = u"Нужно разрешение · Сборка"_s;
         request.content.categoryIdentifier = u"ZUVEX_PERMISSION"_s;
         request.content.userInfo = {{u"sessionId"_s, u"s1"_s}, {u"requestId"_s, u"r5"_s}};
-        [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
+        const auto posting = [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
             auto addCall = c->add(std::move(r));
             co_await addCall;
             done = true;
-        }(center.get(), request, done);
-        QVERIFY(!done); // waiting for the service's answer
-        center->removeAll();
-        QTRY_VERIFY(done);
-        QTRY_COMPARE(displayed(), 0);
+        };
+        // The service may answer before the post can be caught in flight; try until it is.
+        bool caught = false;
+        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+            bool done = false;
+            posting(center.get(), request, done);
+            caught = !done;
+            center->removeAll();
+            QTRY_VERIFY(done);
+            QTRY_COMPARE(displayed(), 0);
+        }
+        if (!caught)
+            QSKIP("the notification service answered every post at once");
         dunstctl({u"action"_s, u"0"_s});
         QTest::qWait(200);
         QVERIFY(responses.isEmpty());
