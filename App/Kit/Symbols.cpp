@@ -50,7 +50,10 @@ const QHash<QString, char32_t>& symbolTable()
     {u"gearshape"_s, 0xe8b8}, // settings
     {u"globe"_s, 0xe80b}, // public
     {u"hand.raised"_s, 0xe925}, // pan_tool
+    {u"ipad"_s, 0xe331}, // tablet_mac
+    {u"iphone"_s, 0xe325}, // phone_iphone
     {u"key"_s, 0xe0da}, // vpn_key
+    {u"laptopcomputer"_s, 0xe31e}, // laptop
     {u"link"_s, 0xe157}, // link
     {u"list.bullet.indent"_s, 0xe23e}, // format_indent_increase
     {u"lock"_s, 0xe897}, // lock

@@ -61,6 +61,12 @@ void ZuvexButton::setSymbol(const QString& glyph)
     update();
 }
 
+void ZuvexButton::setDestructive(bool destructive)
+{
+    m_destructive = destructive;
+    update();
+}
+
 void ZuvexButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -85,7 +91,7 @@ void ZuvexButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(look.border, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
-        painter.setPen(look.text);
+        painter.setPen(m_destructive ? withOpacity(tokens.danger, 0.9) : look.text);
     }
     painter.setFont(font());
     const int pad = padding(m_kind);

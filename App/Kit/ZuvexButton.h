@@ -18,6 +18,9 @@ public:
     //! A symbol glyph (from symbolGlyph) drawn before the label.
     void setSymbol(const QString& glyph);
     const QString& symbol() const { return m_symbol; }
+    //! The label in the theme's danger colour at 0.9, for a button that removes or ends something.
+    void setDestructive(bool destructive);
+    bool destructive() const { return m_destructive; }
     bool hovered() const { return m_hover; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -32,6 +35,7 @@ protected:
 private:
     Kind m_kind;
     QString m_symbol;
+    bool m_destructive = false;
     bool m_hover = false;
 };
 

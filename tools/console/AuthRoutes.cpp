@@ -15,26 +15,35 @@ QString member(const RecordedRequest& request, const char* key)
     return value.isString() ? value.toString() : QString();
 }
 
-Response issue(const RecordedRequest& request)
+Response issue(const RecordedRequest& request, const AuthRoutes::Issued& issued)
 {
     const QString token = QString::number(QRandomGenerator::system()->generate64(), 16);
+    const QString deviceId = QStringLiteral("dev-") + QString::number(request.id);
+    const QString deviceName = member(request, "deviceName");
+    if (issued)
+        issued(deviceId, deviceName);
     return Response::json(QJsonObject{{QStringLiteral("token"), QStringLiteral("tok-") + token},
-                                      {QStringLiteral("deviceId"), QStringLiteral("dev-") + QString::number(request.id)},
-                                      {QStringLiteral("deviceName"), member(request, "deviceName")}});
+                                      {QStringLiteral("deviceId"), deviceId},
+                                      {QStringLiteral("deviceName"), deviceName}});
 }
 
 } // namespace
 
 void AuthRoutes::install(TestConsole& console, Options options)
 {
-    console.route("POST", QStringLiteral("/api/pair"), [&console](const RecordedRequest& request) {
+    install(console, std::move(options), Issued());
+}
+
+void AuthRoutes::install(TestConsole& console, Options options, Issued issued)
+{
+    console.route("POST", QStringLiteral("/api/pair"), [&console, issued](const RecordedRequest& request) {
         if (!request.json().isObject())
             return Response::error(400, QStringLiteral("bad_request"));
         if (member(request, "code") != console.pairingCode())
             return Response::error(401, QStringLiteral("invalid_code"));
-        return issue(request);
+        return issue(request, issued);
     });
-    console.route("POST", QStringLiteral("/api/login"), [&console, options](const RecordedRequest& request) {
+    console.route("POST", QStringLiteral("/api/login"), [&console, options, issued](const RecordedRequest& request) {
         if (!request.json().isObject())
             return Response::error(400, QStringLiteral("bad_request"));
         if (console.password().isEmpty())
@@ -50,7 +59,7 @@ void AuthRoutes::install(TestConsole& console, Options options)
             if (otp != options.otpCode)
                 return Response::error(401, QStringLiteral("invalid_otp"));
         }
-        return issue(request);
+        return issue(request, issued);
     });
     console.route("GET", QStringLiteral("/api/identity"), [options](const RecordedRequest&) {
         return Response::json(QJsonObject{{QStringLiteral("console"), options.consoleName},

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zuvex::console {
 
 class TestConsole;
@@ -24,6 +26,9 @@ public:
     //! Adds POST /api/pair, POST /api/login, GET /api/identity and GET /health. Codes and the
     //! password are read from the console on each request.
     static void install(TestConsole& console, Options options);
+    //! Told of every device a pairing or sign-in signs in: its id and name.
+    using Issued = std::function<void(const QString& deviceId, const QString& deviceName)>;
+    static void install(TestConsole& console, Options options, Issued issued);
     static void install(TestConsole& console);
 };
 

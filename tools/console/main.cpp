@@ -1,3 +1,4 @@
+#include "tools/console/AccountBoard.h"
 #include "tools/console/AssistantDesk.h"
 #include "tools/console/AuthRoutes.h"
 #include "tools/console/ExchangeFolder.h"
@@ -8,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -72,7 +74,11 @@ int main(int argc, char** argv)
         console.setPairingCode(parser.value(codeOption));
     if (parser.isSet(passwordOption))
         console.setPassword(parser.value(passwordOption));
-    zuvex::console::AuthRoutes::install(console);
+    // Whoever signs in shows in the account's device list.
+    const std::shared_ptr<zuvex::console::AccountBoard> account = zuvex::console::AccountBoard::install(console);
+    zuvex::console::AuthRoutes::install(console, {}, [account](const QString& id, const QString& name) {
+        account->addDevice(id, name, double(QDateTime::currentMSecsSinceEpoch()));
+    });
     std::shared_ptr<zuvex::console::ProjectBoard> board;
     std::shared_ptr<zuvex::console::ExchangeFolder> exchange;
     std::shared_ptr<zuvex::console::AssistantDesk> desk;
@@ -80,6 +86,7 @@ int main(int argc, char** argv)
         zuvex::console::ScriptedChat::install(console);
         board = zuvex::console::ProjectBoard::install(console);
         board->loadDemo();
+        account->loadDemo();
         zuvex::console::ScriptedExplorer::install(console);
         exchange = zuvex::console::ExchangeFolder::install(console);
         exchange->loadDemo();
