@@ -1,5 +1,6 @@
 #include "App/Shell/SettingsSections.h"
 
+#include "App/Cabinet/GuideSection.h"
 #include "App/Settings/AppearanceSection.h"
 #include "App/Settings/NotificationsSection.h"
 #include "App/Settings/SettingsWindow.h"
@@ -17,6 +18,12 @@ void registerSettingsSections(SettingsWindow& window, const ShellContext& contex
     window.setFactory(Section::look, [context](QWidget* parent) { return new AppearanceSection(context.preferences, parent); });
     window.setFactory(Section::notify, [context, notifier](QWidget* parent) {
         return new NotificationsSection(context.store, notifier, context.preferences, parent);
+    });
+    window.setFactory(Section::guide, [](QWidget* parent) {
+        QList<GuideStep> steps;
+        for (const SettingsWindow::GuideStep& step : SettingsWindow::guideSteps())
+            steps.append(GuideStep{step.title, step.text, step.tip});
+        return new GuideSection(steps, parent);
     });
     if (Updater* updater = context.updater)
         window.setFactory(Section::updates, [updater](QWidget* parent) { return new UpdatesSection(updater, parent); });

@@ -1,3 +1,4 @@
+#include "App/Cabinet/GuideSection.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Symbols.h"
@@ -273,6 +274,10 @@ private Q_SLOTS:
             QVERIFY(settings && settings->isVisible());
             QCOMPARE(settings->selectedSection(), Section::guide);
             QCOMPARE(settings->findChild<QLabel*>(u"header"_s)->text(), u"Как этим пользоваться"_s);
+            auto* guide = qobject_cast<GuideSection*>(settings->sectionView(Section::guide));
+            QVERIFY(guide);
+            QCOMPARE(guide->steps().size(), 7);
+            QCOMPARE(guide->steps().at(6).title, u"Порядок в проектах"_s);
 
             // Settings… again: the same window, at the section chosen last.
             app.window()->commands()->action(u"Настройки…"_s)->trigger();
