@@ -3,6 +3,7 @@
 #include "App/Cabinet/GuideSection.h"
 #include "App/Settings/AppearanceSection.h"
 #include "App/Settings/NotificationsSection.h"
+#include "App/Settings/SecuritySection.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Settings/UpdatesSection.h"
 #include "App/Shell/ShellContext.h"
@@ -16,6 +17,8 @@ void registerSettingsSections(SettingsWindow& window, const ShellContext& contex
     Notifier* notifier = context.notifier ? context.notifier : Notifier::shared();
 
     window.setFactory(Section::look, [context](QWidget* parent) { return new AppearanceSection(context.preferences, parent); });
+    window.setFactory(Section::security,
+                      [context](QWidget* parent) { return new SecuritySection(context.store, context.workspace, parent); });
     window.setFactory(Section::notify, [context, notifier](QWidget* parent) {
         return new NotificationsSection(context.store, notifier, context.preferences, parent);
     });
