@@ -288,6 +288,8 @@ SettingsWindow::SettingsWindow(RelayStore* store, Preferences* preferences, QWid
     auto* rule = new QFrame(detail);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Plain);
+    // Dividers in the line colour, not the text's.
+    rule->setForegroundRole(QPalette::Mid);
     column->addWidget(rule);
     m_area->setObjectName(u"sectionArea"_s);
     column->addWidget(m_area, 1);
@@ -299,6 +301,7 @@ SettingsWindow::SettingsWindow(RelayStore* store, Preferences* preferences, QWid
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
     row->addWidget(divider);
     row->addWidget(detail, 1);
 
@@ -429,6 +432,7 @@ void SettingsWindow::syncHeader(Section section)
     auto* help = new HelpMark(title(section), about(section), this);
     help->setObjectName(u"headerHelp"_s);
     m_header->insertWidget(1, help);
+    help->show();
     m_help = help;
 }
 

@@ -116,6 +116,11 @@ UpdatesSection::UpdatesSection(Updater* updater, QWidget* parent) : QWidget(pare
     row->addLayout(texts, 1);
     m_check = new ZuvexButton(ZuvexButton::Kind::primary, u"Проверить сейчас"_s, card);
     m_check->setObjectName(u"checkNow"_s);
+    // As wide as the longer label, so that the card does not move while a check runs.
+    m_check->setText(u"Проверяю…"_s);
+    const int checkingWidth = m_check->sizeHint().width();
+    m_check->setText(u"Проверить сейчас"_s);
+    m_check->setMinimumWidth(std::max(checkingWidth, m_check->sizeHint().width()));
     row->addWidget(m_check);
     body->addWidget(leadingCard(card));
 
