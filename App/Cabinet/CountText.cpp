@@ -16,8 +16,7 @@ QString compactCountText(qint64 n)
         return QString::number(qint64(std::llround(double(n) / 1000.0))) + u" тыс."_s;
     // Up to two fraction digits, trailing zeros dropped: "1 млн", "1,5 млн", "1,25 млн".
     const double millions = std::round(double(n) / 1e6 * 100.0) / 100.0;
-    QLocale russian(QLocale::Russian, QLocale::Russia);
-    russian.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
     return russian.toString(millions, 'f', QLocale::FloatingPointShortest) + u" млн"_s;
 }
 

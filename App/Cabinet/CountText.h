@@ -4,7 +4,7 @@
 
 namespace zuvex {
 
-//! A count as short Russian text: "950", "30 тыс.", "1,25 млн".
+//! A count as short Russian text: "950", "30 тыс.", "1,25 млн", "2 500 млн" (grouped as the Russian locale groups).
 QString compactCountText(qint64 n);
 
 } // namespace zuvex

@@ -196,6 +196,7 @@ Tokens Tokens::of(Appearance appearance, const QString& storedAccent)
     t.line = withOpacity(t.primary, 0.13);
     t.lineStrong = withOpacity(t.primary, 0.24);
     t.danger = withOpacity(red, 0.9);
+    t.orange = dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7B, 0x00);
     t.ok = green;
     t.link = blue;
     t.darkInk = QColor(11, 12, 14);

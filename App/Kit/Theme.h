@@ -70,6 +70,8 @@ struct Tokens
     QColor line;
     QColor lineStrong;
     QColor danger;
+    //! The platform orange of warnings.
+    QColor orange;
     QColor ok;
     QColor link;
     QColor darkInk;

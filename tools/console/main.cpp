@@ -1,4 +1,5 @@
 #include "tools/console/AccountBoard.h"
+#include "tools/console/AccountDesk.h"
 #include "tools/console/AssistantDesk.h"
 #include "tools/console/AuthRoutes.h"
 #include "tools/console/ExchangeFolder.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
         exchange->loadDemo();
         desk = zuvex::console::AssistantDesk::install(console);
         desk->loadDemo();
+        zuvex::console::AccountDesk::install(console)->loadDemo();
     }
 
     if (console.start(quint16(port)) == 0) {

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QTest::newRow("1250000") << qint64(1250000) << u"1,25 млн"_s;
         QTest::newRow("1500000") << qint64(1500000) << u"1,5 млн"_s;
         QTest::newRow("12345678") << qint64(12345678) << u"12,35 млн"_s;
-        QTest::newRow("2500000000 no separator") << qint64(2500000000) << u"2500 млн"_s;
+        QTest::newRow("2500000000 grouped") << qint64(2500000000) << u"2\u00a0500 млн"_s;
     }
     void countText()
     {

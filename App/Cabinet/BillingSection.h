@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ZuvexCore/Cabinet/BillingStatus.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace zuvex {
+
+class BusySpinner;
+class Card;
+class KitLabel;
+class RelayStore;
+class SectionLead;
+class ZuvexButton;
+
+//! The cabinet section of the account's plan and payments: the console's status, the plans to
+//! move to, a declared payment and the outside payment page. It shows the console's state only.
+class BillingSection final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BillingSection(RelayStore* store, QWidget* parent = nullptr);
+
+    //! "Тариф не выбран", the plan alone, or the plan with its grouped price a month.
+    static QString planLine(const BillingStatus& status);
+    //! A price as the user's locale groups a whole number.
+    static QString priceText(qint64 price);
+    //! The payment page, only for an http or https address.
+    static std::optional<QUrl> payPage(const BillingStatus& status);
+    //! The declaration button's title; it is pressable only while no payment awaits its check.
+    static QString declareTitle(const BillingStatus& status);
+
+    const std::optional<BillingStatus>& billing() const { return m_billing; }
+    const QList<BillingPlan>& plans() const { return m_plans; }
+    const std::optional<QString>& current() const { return m_current; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& failure() const { return m_failure; }
+
+    //! Status, then plans (only with a status). Never throws.
+    QCoro::Task<void> load();
+    QCoro::Task<void> declare();
+    QCoro::Task<void> switchPlan(BillingPlan plan);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    static QCoro::Task<void> runLoad(QPointer<BillingSection> self);
+    static QCoro::Task<void> runDeclare(QPointer<BillingSection> self);
+    static QCoro::Task<void> runSwitch(QPointer<BillingSection> self, BillingPlan plan);
+    void askDeclare();
+    void askSwitch(const BillingPlan& plan);
+    void refresh();
+    void rebuildPlans();
+
+    QPointer<RelayStore> m_store;
+    std::optional<BillingStatus> m_billing;
+    QList<BillingPlan> m_plans;
+    std::optional<QString> m_current;
+    bool m_loading = true;
+    std::optional<QString> m_failure;
+    bool m_declaring = false;
+    std::optional<BillingPlan> m_switching;
+    bool m_shown = false;
+    //! What the plan rows were last built from.
+    QList<BillingPlan> m_shownPlans;
+    std::optional<QString> m_shownCurrent;
+
+    BusySpinner* m_busy;
+    Card* m_card;
+    KitLabel* m_planLine;
+    KitLabel* m_summary;
+    ZuvexButton* m_pay;
+    ZuvexButton* m_declare;
+    SectionLead* m_statusLead;
+    KitLabel* m_plansTitle;
+    QWidget* m_planList;
+    QVBoxLayout* m_planRows;
+    SectionLead* m_noStatusLead;
+    KitLabel* m_failureLine;
+};
+
+} // namespace zuvex
