@@ -5,6 +5,7 @@
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Theme.h"
+#include "App/Settings/SettingsBlocks.h"
 #include "ZuvexCore/Cabinet/ActivityAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
@@ -249,7 +250,7 @@ AnalyticsSection::AnalyticsSection(RelayStore* store, QWidget* parent) : QWidget
     auto* days = new QVBoxLayout(m_daysBlock);
     days->setContentsMargins(0, 0, 0, 0);
     days->setSpacing(14);
-    days->addWidget(groupTitle(u"По дням, выходные токены"_s));
+    days->addWidget(new GroupTitle(u"По дням, выходные токены"_s));
     auto* dayBars = new QWidget;
     m_dayBars = new QVBoxLayout(dayBars);
     m_dayBars->setContentsMargins(0, 0, 0, 0);
@@ -265,7 +266,7 @@ AnalyticsSection::AnalyticsSection(RelayStore* store, QWidget* parent) : QWidget
     auto* projects = new QVBoxLayout(m_projectsBlock);
     projects->setContentsMargins(0, 10, 0, 0);
     projects->setSpacing(14);
-    projects->addWidget(groupTitle(u"По проектам, доля за сутки"_s));
+    projects->addWidget(new GroupTitle(u"По проектам, доля за сутки"_s));
     auto* projectBars = new QWidget;
     m_projectBars = new QVBoxLayout(projectBars);
     m_projectBars->setContentsMargins(0, 0, 0, 0);

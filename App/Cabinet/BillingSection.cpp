@@ -9,6 +9,7 @@
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 #include "App/Session/ConfirmDialog.h"
+#include "App/Settings/SettingsBlocks.h"
 #include "ZuvexCore/Cabinet/BillingAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Relay/RelayError.h"
@@ -169,14 +170,13 @@ BillingSection::BillingSection(RelayStore* store, QWidget* parent) : QWidget(par
     m_statusLead->setObjectName(u"statusLead"_s);
     body->addWidget(m_statusLead);
 
-    m_plansTitle = groupTitle(u"Тарифы"_s);
+    // The title with 6 points of extra room above it.
+    m_plansTitle = new QWidget;
     m_plansTitle->setObjectName(u"plansTitle"_s);
-    auto* titleBox = new QWidget;
-    auto* titleLayout = new QVBoxLayout(titleBox);
+    auto* titleLayout = new QVBoxLayout(m_plansTitle);
     titleLayout->setContentsMargins(0, 6, 0, 0);
-    titleLayout->addWidget(m_plansTitle);
-    m_plansTitle->setParent(titleBox);
-    body->addWidget(titleBox);
+    titleLayout->addWidget(new GroupTitle(u"Тарифы"_s));
+    body->addWidget(m_plansTitle);
     m_planList = new QWidget;
     m_planRows = new QVBoxLayout(m_planList);
     m_planRows->setContentsMargins(0, 0, 0, 0);
@@ -360,7 +360,7 @@ void BillingSection::refresh()
         m_declare->setEnabled(!m_billing->trustPending);
     }
     const bool showPlans = hasStatus && !m_plans.isEmpty();
-    m_plansTitle->parentWidget()->setVisible(showPlans);
+    m_plansTitle->setVisible(showPlans);
     m_planList->setVisible(showPlans);
     if (showPlans && (m_shownPlans != m_plans || m_shownCurrent != m_current))
         rebuildPlans();

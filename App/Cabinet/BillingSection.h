@@ -84,7 +84,7 @@ private:
     ZuvexButton* m_pay;
     ZuvexButton* m_declare;
     SectionLead* m_statusLead;
-    KitLabel* m_plansTitle;
+    QWidget* m_plansTitle;
     QWidget* m_planList;
     QVBoxLayout* m_planRows;
     SectionLead* m_noStatusLead;

@@ -93,15 +93,6 @@ void showFailure(KitLabel* label, const std::optional<QString>& failure)
     label->setVisible(failure.has_value());
 }
 
-KitLabel* groupTitle(const QString& text, QWidget* parent)
-{
-    QFont font = Theme::font(11, QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    auto* label = new KitLabel(text.toUpper(), font, KitLabel::Ink::tertiary, parent);
-    label->setContentsMargins(0, 2, 0, 0);
-    return label;
-}
-
 void openInBrowser(const QString& address)
 {
     if (RichText::isWebLink(address))

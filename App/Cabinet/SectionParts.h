@@ -56,9 +56,6 @@ private:
 //! The failure line of a section, in the alarm red of the widget's appearance; hidden when empty.
 void showFailure(KitLabel* label, const std::optional<QString>& failure);
 
-//! A small heading of a group of rows, in capitals.
-KitLabel* groupTitle(const QString& text, QWidget* parent = nullptr);
-
 //! Opens an http or https address in the default browser; any other text does nothing.
 void openInBrowser(const QString& address);
 

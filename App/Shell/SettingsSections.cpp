@@ -1,5 +1,8 @@
 #include "App/Shell/SettingsSections.h"
 
+#include "App/Cabinet/AnalyticsSection.h"
+#include "App/Cabinet/BillingSection.h"
+#include "App/Cabinet/GithubSection.h"
 #include "App/Cabinet/GuideSection.h"
 #include "App/Settings/AppearanceSection.h"
 #include "App/Settings/NotificationsSection.h"
@@ -30,6 +33,9 @@ void registerSettingsSections(SettingsWindow& window, const ShellContext& contex
     });
     if (Updater* updater = context.updater)
         window.setFactory(Section::updates, [updater](QWidget* parent) { return new UpdatesSection(updater, parent); });
+    window.setFactory(Section::plan, [context](QWidget* parent) { return new BillingSection(context.store, parent); });
+    window.setFactory(Section::spend, [context](QWidget* parent) { return new AnalyticsSection(context.store, parent); });
+    window.setFactory(Section::github, [context](QWidget* parent) { return new GithubSection(context.store, parent); });
 }
 
 } // namespace zuvex
