@@ -8,6 +8,7 @@
 #include "App/Shell/Lockup.h"
 #include "App/Shell/MainWindowLogic.h"
 #include "App/Shell/RefreshButton.h"
+#include "App/Shell/ToolbarBadges.h"
 #include "App/Shell/WorkArea.h"
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Live/RelayStore.h"
@@ -49,7 +50,8 @@ MainWindow::MainWindow(ShellContext context, QWidget* parent)
     bar->addLayout(m_leading);
     bar->addStretch(1);
     m_trailing->setContentsMargins(0, 0, 0, 0);
-    m_trailing->setSpacing(12);
+    // Each badge brings its own room on either side.
+    m_trailing->setSpacing(0);
     bar->addLayout(m_trailing);
     bar->addSpacing(6);
     bar->addWidget(m_refresh);
@@ -85,6 +87,7 @@ MainWindow::MainWindow(ShellContext context, QWidget* parent)
         else if (name == AppNotifications::showProjects)
             showProjects();
     });
+    new ToolbarBadges(this, m_context);
 }
 
 MainWindow::~MainWindow()

@@ -1,0 +1,150 @@
+#include "App/Cabinet/PlanBadge.h"
+
+#include "App/Kit/Symbols.h"
+#include "App/Kit/Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+constexpr int kHeight = 24;
+constexpr int kPad = 9;
+constexpr int kSpacing = 5;
+
+QFont symbolsFont()
+{
+    return symbolFont(Theme::caption2Size + 2);
+}
+QFont planFont()
+{
+    return Theme::font(Theme::captionSize, QFont::DemiBold);
+}
+QFont stateFont()
+{
+    return Theme::font(Theme::caption2Size);
+}
+
+} // namespace
+
+PlanBadge::PlanBadge(BillingStatus billing, std::function<void()> open, QWidget* parent)
+    : QAbstractButton(parent), m_open(std::move(open))
+{
+    setObjectName(u"planBadge"_s);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_open)
+            m_open();
+    });
+    setBilling(std::move(billing));
+}
+
+void PlanBadge::setBilling(BillingStatus billing)
+{
+    m_billing = std::move(billing);
+    setToolTip(toolTipText(m_billing));
+    setAccessibleName(planText(m_billing) + u' ' + stateText(m_billing));
+    updateGeometry();
+    update();
+}
+
+QString PlanBadge::planText(const BillingStatus& billing)
+{
+    return billing.plan.value_or(u"Тариф"_s);
+}
+
+QString PlanBadge::stateText(const BillingStatus& billing)
+{
+    return u"· "_s + billing.state().short_;
+}
+
+QString PlanBadge::toolTipText(const BillingStatus& billing)
+{
+    return billing.plan.value_or(u"Тариф не выбран"_s) + u" — "_s + billing.state().text
+         + u". Нажмите, чтобы открыть тариф и оплату"_s;
+}
+
+QColor PlanBadge::ink(BillingStatus::Level level, const Tokens& tokens)
+{
+    switch (level) {
+    case BillingStatus::Level::calm: return tokens.primary;
+    case BillingStatus::Level::warning: return tokens.orange;
+    case BillingStatus::Level::alarm: return tokens.danger;
+    }
+    return tokens.primary;
+}
+
+QColor PlanBadge::outline(BillingStatus::Level level, const Tokens& tokens)
+{
+    switch (level) {
+    case BillingStatus::Level::calm: return tokens.line;
+    case BillingStatus::Level::warning: return withOpacity(tokens.orange, 0.5);
+    case BillingStatus::Level::alarm: return withOpacity(tokens.danger, 0.5);
+    }
+    return tokens.line;
+}
+
+QSize PlanBadge::sizeHint() const
+{
+    const double width = QFontMetricsF(symbolsFont()).horizontalAdvance(symbolGlyph(u"creditcard"))
+                       + QFontMetricsF(planFont()).horizontalAdvance(planText(m_billing))
+                       + QFontMetricsF(stateFont()).horizontalAdvance(stateText(m_billing)) + 2 * kSpacing + 2 * kPad;
+    return {int(std::ceil(width)) + 1, kHeight};
+}
+
+void PlanBadge::enterEvent(QEnterEvent* event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void PlanBadge::leaveEvent(QEvent* event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void PlanBadge::paintEvent(QPaintEvent*)
+{
+    const Tokens t = Theme::tokens(this);
+    const BillingStatus::Level level = m_billing.state().level;
+    const QColor color = ink(level, t);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = capsule.height() / 2;
+    p.setPen(QPen(outline(level, t), 1));
+    p.setBrush(m_hover ? withOpacity(t.primary, 0.08) : QColor(Qt::transparent));
+    p.drawRoundedRect(capsule, radius, radius);
+    if (hasFocus()) {
+        p.setPen(QPen(t.accentInk, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(capsule.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+
+    double x = kPad;
+    auto draw = [&](const QFont& font, const QColor& pen, const QString& text) {
+        p.setFont(font);
+        p.setPen(pen);
+        const double w = QFontMetricsF(font).horizontalAdvance(text);
+        p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+        x += w + kSpacing;
+    };
+    draw(symbolsFont(), color, symbolGlyph(u"creditcard"));
+    draw(planFont(), color, planText(m_billing));
+    draw(stateFont(), withOpacity(color, 0.62), stateText(m_billing));
+}
+
+} // namespace zuvex
