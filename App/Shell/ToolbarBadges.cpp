@@ -60,6 +60,8 @@ void ToolbarBadges::syncPlan()
     m_planBox = boxed(m_plan, 6, m_window);
     // The plan goes first, before the usage.
     m_window->trailingBadges()->insertWidget(0, m_planBox);
+    // At once, not when the layout would get round to it.
+    m_planBox->show();
 }
 
 void ToolbarBadges::syncUsage()
@@ -76,6 +78,7 @@ void ToolbarBadges::syncUsage()
     m_usage = new UsageBadge(*usage, m_context.store);
     m_usageBox = boxed(m_usage, 10, m_window);
     m_window->trailingBadges()->addWidget(m_usageBox);
+    m_usageBox->show();
 }
 
 } // namespace zuvex

@@ -141,6 +141,7 @@ UsageBadge::UsageBadge(UsageSnapshot usage, RelayStore* store, QWidget* parent)
 
 UsageBadge::~UsageBadge()
 {
+    // Gone before the badge's own members: its closing touches the badge.
     if (m_popover)
         delete m_popover.data();
 }
