@@ -179,8 +179,9 @@ DayLabel dayLabel(const QString& text, const QDateTime& now)
     const qint64 month = numbers[numbers.size() - 2];
     const qint64 day = numbers.back();
     constexpr qint64 limit = std::numeric_limits<int>::max() / 2;
-    if (std::abs(year) > limit || std::abs(month) > limit || std::abs(day) > limit)
-        return {text, false};
+    for (const qint64 n : {year, month, day})
+        if (n > limit || n < -limit)
+            return {text, false};
     // Components out of their range carry over, as the calendar does: month 13 is next January.
     QDate date = QDate(int(year), 1, 1).addMonths(int(month - 1)).addDays(day - 1);
     if (!date.isValid())

@@ -1,6 +1,8 @@
 #include "App/Cabinet/BillingSection.h"
 #include "App/Kit/KitLabel.h"
 #include "AccountFixture.h"
+#include "App/Platform/Preferences.h"
+#include "App/Settings/SettingsWindow.h"
 #include "tools/console/HttpFault.h"
 
 #include <QJsonArray>
@@ -285,6 +287,31 @@ private Q_SLOTS:
         QVERIFY(f.settled());
         QVERIFY(!f.visible(u"statusCard"_s));
         QCOMPARE(f.find<KitLabel>(u"failure"_s)->text(), u"Сервер ответил 502"_s);
+    }
+
+    void inTheCabinetWindow()
+    {
+        // The window opens on the section a caller names, as the plan badge does.
+        for (const bool dark : {true, false}) {
+            Fixture f;
+            f.desk->billing = paidStatus();
+            f.desk->plans = threePlans();
+            f.desk->current = u"start"_s;
+            const std::unique_ptr<Preferences> preferences = Preferences::inMemory();
+            preferences->setString(u"zuvex.settings.section"_s, u"plan"_s);
+            SettingsWindow window(f.store.get(), preferences.get());
+            window.setFactory(SettingsWindow::Section::plan,
+                              [&f](QWidget* parent) { return new BillingSection(f.store.get(), parent); });
+            window.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+            window.resize(SettingsWindow::defaultSize);
+            window.show();
+            auto* section = qobject_cast<BillingSection*>(window.sectionView(SettingsWindow::Section::plan));
+            QVERIFY(section);
+            QTRY_VERIFY(!section->loading());
+            QTRY_VERIFY(section->findChild<QWidget*>(u"planRow"_s)
+                        && section->findChild<QWidget*>(u"planRow"_s)->isVisibleTo(&window));
+            test::saveShot(&window, dark ? u"billing-window-dark"_s : u"billing-window-light"_s);
+        }
     }
 
     void notPaired()
