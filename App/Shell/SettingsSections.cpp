@@ -1,9 +1,11 @@
 #include "App/Shell/SettingsSections.h"
 
+#include "App/Cabinet/ActivitySection.h"
 #include "App/Cabinet/AnalyticsSection.h"
 #include "App/Cabinet/BillingSection.h"
 #include "App/Cabinet/GithubSection.h"
 #include "App/Cabinet/GuideSection.h"
+#include "App/Cabinet/SchedulesSection.h"
 #include "App/Settings/AppearanceSection.h"
 #include "App/Settings/NotificationsSection.h"
 #include "App/Settings/SecuritySection.h"
@@ -31,6 +33,10 @@ void registerSettingsSections(SettingsWindow& window, const ShellContext& contex
             steps.append(GuideStep{step.title, step.text, step.tip});
         return new GuideSection(steps, parent);
     });
+    window.setFactory(Section::live, [context](QWidget* parent) {
+        return new ActivitySection(context.store, context.workspace, parent);
+    });
+    window.setFactory(Section::plans, [context](QWidget* parent) { return new SchedulesSection(context.store, parent); });
     if (Updater* updater = context.updater)
         window.setFactory(Section::updates, [updater](QWidget* parent) { return new UpdatesSection(updater, parent); });
     window.setFactory(Section::plan, [context](QWidget* parent) { return new BillingSection(context.store, parent); });

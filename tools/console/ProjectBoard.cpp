@@ -359,6 +359,28 @@ std::shared_ptr<ProjectBoard> ProjectBoard::install(TestConsole& console)
         p.chats.prepend(chat);
         return Response::json(b->sessionOf(p.project.value(s("id")).toString(), chat));
     }));
+    // The latest chats of every project, newest first, in the loose shape of the console's
+    // activity: the project by name, the time in seconds.
+    console.route("GET", s("/api/old/activity"), [b](const RecordedRequest&) {
+        QList<std::pair<double, QJsonObject>> found;
+        for (const Project& p : std::as_const(b->projects)) {
+            for (const QJsonValue& v : p.chats) {
+                const QJsonObject chat = v.toObject();
+                QJsonObject item{{s("id"), chat.value(s("id"))}, {s("project"), p.project.value(s("name"))}};
+                if (chat.value(s("title")).isString())
+                    item.insert(s("title"), chat.value(s("title")));
+                const QJsonValue at = chat.value(s("updatedAt"));
+                if (at.isDouble())
+                    item.insert(s("mtime"), at.toDouble() / 1000);
+                found.append({at.toDouble(0), item});
+            }
+        }
+        std::stable_sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+        QJsonArray items;
+        for (const auto& [at, item] : std::as_const(found))
+            items.append(item);
+        return Response::json(QJsonObject{{s("items"), items}});
+    });
     return board;
 }
 

@@ -4,6 +4,7 @@
 #include "tools/console/AuthRoutes.h"
 #include "tools/console/ExchangeFolder.h"
 #include "tools/console/ProjectBoard.h"
+#include "tools/console/ScheduleBoard.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/ScriptedExplorer.h"
 #include "tools/console/TestConsole.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
         desk = zuvex::console::AssistantDesk::install(console);
         desk->loadDemo();
         zuvex::console::AccountDesk::install(console)->loadDemo();
+        zuvex::console::ScheduleBoard::install(console, board)->loadDemo();
     }
 
     if (console.start(quint16(port)) == 0) {
