@@ -1,5 +1,6 @@
 #include "App/Cabinet/ActivitySection.h"
 
+#include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Symbols.h"
@@ -12,7 +13,6 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -139,11 +139,7 @@ ActivitySection::ActivitySection(RelayStore* store, Workspace* workspace, QWidge
     outer->addWidget(body);
     body->addWidget(new SectionLead(u"Последние разговоры по всем проектам — включая те, что вели агенты сами. "
                                     u"Нажмите, чтобы открыть вкладкой."_s));
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(80);
-    m_spinner = busy;
+    m_spinner = new BusySpinner;
     m_spinner->setObjectName(u"activitySpinner"_s);
     body->addWidget(m_spinner);
     m_rows = new QWidget;

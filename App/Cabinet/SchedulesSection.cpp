@@ -3,6 +3,7 @@
 #include "App/Cabinet/IconButton.h"
 #include "App/Cabinet/ScheduleForm.h"
 #include "App/Cabinet/ScheduleText.h"
+#include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Switch.h"
@@ -17,7 +18,6 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,11 +47,7 @@ SchedulesSection::SchedulesSection(RelayStore* store, QWidget* parent) : QWidget
     m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize));
     m_failureLine->setObjectName(u"schedulesFailure"_s);
     body->addWidget(m_failureLine);
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(80);
-    m_spinner = busy;
+    m_spinner = new BusySpinner;
     m_spinner->setObjectName(u"schedulesSpinner"_s);
     body->addWidget(m_spinner);
     m_rows = new QWidget;
