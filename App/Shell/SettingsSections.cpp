@@ -5,6 +5,7 @@
 #include "App/Cabinet/BillingSection.h"
 #include "App/Cabinet/GithubSection.h"
 #include "App/Cabinet/GuideSection.h"
+#include "App/Cabinet/ModelsSection.h"
 #include "App/Cabinet/SchedulesSection.h"
 #include "App/Settings/AppearanceSection.h"
 #include "App/Settings/NotificationsSection.h"
@@ -41,6 +42,7 @@ void registerSettingsSections(SettingsWindow& window, const ShellContext& contex
         window.setFactory(Section::updates, [updater](QWidget* parent) { return new UpdatesSection(updater, parent); });
     window.setFactory(Section::plan, [context](QWidget* parent) { return new BillingSection(context.store, parent); });
     window.setFactory(Section::spend, [context](QWidget* parent) { return new AnalyticsSection(context.store, parent); });
+    window.setFactory(Section::keys, [context](QWidget* parent) { return new ModelsSection(context.store, parent); });
     window.setFactory(Section::github, [context](QWidget* parent) { return new GithubSection(context.store, parent); });
 }
 

@@ -1,0 +1,290 @@
+#include "App/Cabinet/ModelsSection.h"
+
+#include "App/Cabinet/ChatGPTLimits.h"
+#include "App/Cabinet/SectionParts.h"
+#include "App/Kit/KitLabel.h"
+#include "App/Kit/SectionPieces.h"
+#include "App/Kit/Symbols.h"
+#include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexButton.h"
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Relay/RelayError.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+const QString kKeptKey = u"•••••••• (пусто — не менять)"_s;
+
+//! The faint rounded well the ChatGPT block sits on.
+class Well final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(Theme::tokens(this).primary, 0.07));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+QWidget* keyBox(KitLabel* caption, SecretField* field)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(caption);
+    column->addWidget(field);
+    return box;
+}
+
+} // namespace
+
+const QString ModelsSection::googlePage = u"https://aistudio.google.com/app/apikey"_s;
+const QString ModelsSection::openaiPage = u"https://platform.openai.com/usage"_s;
+
+bool ModelsSection::showsChatGPT(const std::optional<SpendReport>& report)
+{
+    return report && report->chatgpt && !report->chatgpt->windows.isEmpty();
+}
+
+QList<ProviderSpend> ModelsSection::spendRows(const std::optional<SpendReport>& report)
+{
+    if (!report)
+        return {};
+    const bool chatgpt = showsChatGPT(report);
+    QList<ProviderSpend> rows;
+    for (const ProviderSpend& s : report->spend)
+        if (!(chatgpt && s.provider == u"openai"))
+            rows.append(s);
+    return rows;
+}
+
+QString ModelsSection::providerTitle(const ProviderSpend& spend)
+{
+    return spend.provider == u"openai" ? u"GPT (OpenAI)"_s : u"Gemini (Google)"_s;
+}
+
+QString ModelsSection::amountText(const ProviderSpend& spend)
+{
+    return spend.amount ? QString::asprintf("$%.2f", *spend.amount) : QString();
+}
+
+ModelsSection::ModelsSection(RelayStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    setObjectName(u"modelsSection"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new SectionBody;
+    outer->addWidget(body);
+    body->addWidget(new SectionLead(u"Модели со стороны — ими делаются картинки, тексты и разбор скриншотов. Лимиты "
+                                    u"подписки Claude тут ни при чём, они в шапке главного окна."_s));
+    m_busy = new BusySpinner;
+    body->addWidget(m_busy);
+
+    m_content = new QWidget;
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(14);
+    m_chatgpt = new Well;
+    m_chatgpt->setObjectName(u"chatgpt"_s);
+    auto* well = new QVBoxLayout(m_chatgpt);
+    well->setContentsMargins(14, 14, 14, 14);
+    content->addWidget(m_chatgpt);
+    auto* spendList = new QWidget;
+    m_spendRows = new QVBoxLayout(spendList);
+    m_spendRows->setContentsMargins(0, 0, 0, 0);
+    m_spendRows->setSpacing(6);
+    content->addWidget(spendList);
+
+    auto* pages = new QHBoxLayout;
+    pages->setSpacing(8);
+    auto* google = new ZuvexButton(ZuvexButton::Kind::bordered, u"Кабинет Google"_s);
+    google->setObjectName(u"googlePage"_s);
+    connect(google, &QPushButton::clicked, this, [] { openInBrowser(googlePage); });
+    pages->addWidget(google);
+    auto* openai = new ZuvexButton(ZuvexButton::Kind::bordered, u"Кабинет OpenAI"_s);
+    openai->setObjectName(u"openaiPage"_s);
+    connect(openai, &QPushButton::clicked, this, [] { openInBrowser(openaiPage); });
+    pages->addWidget(openai);
+    pages->addStretch(1);
+    content->addLayout(pages);
+
+    content->addWidget(new SectionLead(u"Ключ нужен только Google — картинки от GPT идут через подписку ChatGPT на "
+                                       u"сервере. Ключи хранятся на сервере и в приложение не отдаются; пустое поле — "
+                                       u"оставить как есть."_s));
+    m_geminiCaption = new KitLabel(QString(), Theme::font(Theme::captionSize), KitLabel::Ink::secondary);
+    m_geminiCaption->setObjectName(u"geminiCaption"_s);
+    m_gemini = new SecretField(QString());
+    m_gemini->setObjectName(u"gemini"_s);
+    content->addWidget(keyBox(m_geminiCaption, m_gemini));
+    m_openai = new SecretField(kKeptKey);
+    m_openai->setObjectName(u"openai"_s);
+    m_openaiBox = keyBox(new KitLabel(u"OpenAI — ключ сохранён"_s, Theme::font(Theme::captionSize),
+                                      KitLabel::Ink::secondary),
+                         m_openai);
+    m_openaiBox->setObjectName(u"openaiKey"_s);
+    content->addWidget(m_openaiBox);
+
+    auto* saveRow = new QHBoxLayout;
+    saveRow->setSpacing(10);
+    m_saveButton = new ZuvexButton(ZuvexButton::Kind::primary, u"Сохранить ключи"_s);
+    m_saveButton->setObjectName(u"save"_s);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] {
+        QCoro::Task<void> task = save();
+        Q_UNUSED(task);
+    });
+    saveRow->addWidget(m_saveButton);
+    m_savedLine = new KitLabel(u"Сохранено"_s, Theme::font(Theme::captionSize), KitLabel::Ink::secondary);
+    m_savedLine->setObjectName(u"saved"_s);
+    m_savedLine->setWordWrap(false);
+    saveRow->addWidget(m_savedLine);
+    m_failureLine = new KitLabel(QString(), Theme::font(Theme::captionSize));
+    m_failureLine->setObjectName(u"failure"_s);
+    saveRow->addWidget(m_failureLine);
+    saveRow->addStretch(1);
+    content->addLayout(saveRow);
+    body->addWidget(m_content);
+
+    const auto typed = [this] { m_saveButton->setEnabled(!m_gemini->text().isEmpty() || !m_openai->text().isEmpty()); };
+    connect(m_gemini, &SecretField::textChanged, this, typed);
+    connect(m_openai, &SecretField::textChanged, this, typed);
+    typed();
+    if (m_store)
+        connect(m_store, &RelayStore::spendChanged, this, &ModelsSection::rebuildSpend);
+    rebuildSpend();
+    refresh();
+}
+
+void ModelsSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    QCoro::Task<void> task = load();
+    Q_UNUSED(task);
+}
+
+void ModelsSection::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+QCoro::Task<void> ModelsSection::load()
+{
+    return runLoad(this);
+}
+
+QCoro::Task<void> ModelsSection::save()
+{
+    return runSave(this);
+}
+
+QCoro::Task<void> ModelsSection::runLoad(QPointer<ModelsSection> self)
+{
+    if (!self)
+        co_return;
+    self->m_loading = true;
+    self->refresh();
+    if (QPointer<RelayStore> store = self->m_store) {
+        auto refresh = store->refreshUsage(false);
+        co_await refresh;
+        if (!self)
+            co_return;
+    }
+    SpendAPI::ModelKeys keys;
+    if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
+        try {
+            auto call = SpendAPI::modelKeys(*api);
+            keys = co_await call;
+        } catch (...) {
+            // Unknown counts as not stored; nothing is reported.
+        }
+        if (!self)
+            co_return;
+    }
+    self->m_keys = keys;
+    self->m_loading = false;
+    self->refresh();
+}
+
+QCoro::Task<void> ModelsSection::runSave(QPointer<ModelsSection> self)
+{
+    if (!self)
+        co_return;
+    self->m_saved = false;
+    self->m_failure.reset();
+    self->refresh();
+    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
+    if (!api)
+        co_return;
+    try {
+        auto call = SpendAPI::saveModelKeys(*api, self->m_gemini->text(), self->m_openai->text());
+        co_await call;
+    } catch (...) {
+        if (self) {
+            self->m_failure = RelayError::failureText(std::current_exception());
+            self->refresh();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->m_gemini->clear();
+    self->m_openai->clear();
+    self->m_saved = true;
+    auto reload = runLoad(self);
+    co_await reload;
+}
+
+void ModelsSection::rebuildSpend()
+{
+    const std::optional<SpendReport> report = m_store ? m_store->spend() : std::nullopt;
+    QLayout* well = m_chatgpt->layout();
+    while (QLayoutItem* item = well->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_chatgpt->setVisible(showsChatGPT(report));
+    if (showsChatGPT(report))
+        well->addWidget(new ChatGPTLimits(*report->chatgpt, u"Подписка ChatGPT"_s));
+    while (QLayoutItem* item = m_spendRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const ProviderSpend& s : spendRows(report)) {
+        auto* row = new RowItem(std::nullopt, providerTitle(s), s.note, amountText(s), {}, symbolGlyph(u"chevron.right"));
+        row->setObjectName(u"spendRow"_s);
+        m_spendRows->addWidget(row);
+    }
+}
+
+void ModelsSection::refresh()
+{
+    m_busy->setVisible(m_loading);
+    m_content->setVisible(!m_loading);
+    m_geminiCaption->setText(u"Gemini — "_s + (m_keys.gemini ? u"ключ сохранён"_s : u"ключа нет"_s));
+    m_gemini->setPlaceholder(m_keys.gemini ? kKeptKey : u"вставьте ключ"_s);
+    m_openaiBox->setVisible(m_keys.openai);
+    m_savedLine->setVisible(m_saved);
+    showFailure(m_failureLine, m_failure);
+}
+
+} // namespace zuvex
