@@ -97,7 +97,7 @@ QString ScheduleForm::submitFailureText(const QString& text)
 
 QString ScheduleForm::noConnectionText()
 {
-    return u"Нет связи с консолью — задание не поставлено."_s;
+    return u"Нет связи с сервером — задание не поставлено"_s;
 }
 
 ScheduleForm::ScheduleForm(RelayStore* store, Done done, QWidget* parent)
