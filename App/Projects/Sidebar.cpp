@@ -116,4 +116,22 @@ void Sidebar::back()
     Q_EMIT pathChanged();
 }
 
+void Sidebar::popToRoot()
+{
+    if (m_path.isEmpty())
+        return;
+    // The pages above the root go together; none of them is shown again on the way.
+    while (m_pages->count() > 1) {
+        QWidget* page = m_pages->widget(m_pages->count() - 1);
+        m_pages->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
+    m_path.clear();
+    m_backTitles.clear();
+    m_back->setText(QString());
+    m_header->hide();
+    Q_EMIT pathChanged();
+}
+
 } // namespace zuvex

@@ -27,6 +27,8 @@ public:
     const QList<ProjectRoute>& path() const { return m_path; }
     void push(const ProjectRoute& route);
     void back();
+    //! Back to the projects list at once.
+    void popToRoot();
 
     ProjectsList* root() const { return m_root; }
     QWidget* currentPage() const;

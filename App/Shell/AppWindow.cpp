@@ -25,8 +25,10 @@ AppWindow::AppWindow(ShellContext context, QWidget* parent)
         restoreGeometry(*frame);
     connect(m_commands, &AppCommands::settingsRequested, this, &AppWindow::settingsRequested);
     auto linkMain = [this] {
-        if (MainWindow* main = m_root->mainWindow())
+        if (MainWindow* main = m_root->mainWindow()) {
             connect(main, &MainWindow::settingsRequested, this, &AppWindow::settingsRequested, Qt::UniqueConnection);
+            connect(main, &MainWindow::explorerRequested, this, &AppWindow::explorerRequested, Qt::UniqueConnection);
+        }
     };
     connect(m_root, &RootView::screenChanged, this, linkMain);
     linkMain();

@@ -29,6 +29,8 @@ public:
 
 Q_SIGNALS:
     void settingsRequested();
+    //! The project page asked for the project's explorer window.
+    void explorerRequested(const QString& projectId);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,8 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
+#include "App/Projects/ProjectsList.h"
+#include "App/Projects/Sidebar.h"
 #include "App/Shell/AppNotifications.h"
 #include "App/Shell/Lockup.h"
 #include "App/Shell/MainWindowLogic.h"
@@ -24,12 +26,12 @@ using namespace std::chrono_literals;
 namespace zuvex {
 
 MainWindow::MainWindow(ShellContext context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_lastProject([] { return std::optional<QString>(); }),
-      m_openProjects([] { return QList<QString>(); }), m_toolbar(new QWidget(this)), m_logo(new Lockup(m_toolbar)),
+    : QWidget(parent), m_context(context), m_toolbar(new QWidget(this)), m_logo(new Lockup(m_toolbar)),
       m_leading(new QHBoxLayout), m_trailing(new QHBoxLayout), m_refresh(new RefreshButton(m_toolbar)),
       m_files(new SymbolButton(symbolGlyph(u"tray"), u"Передаточная папка: файлы для агента и от него"_s, 28, m_toolbar)),
       m_settings(new SymbolButton(symbolGlyph(u"gearshape"), u"Настройки  Ctrl+,"_s, 28, m_toolbar)),
-      m_split(new QSplitter(Qt::Horizontal, this)), m_sidebar(new QWidget(m_split)),
+      m_split(new QSplitter(Qt::Horizontal, this)),
+      m_sidebar(new Sidebar(context.store, context.workspace, m_split)),
       m_work(new WorkArea(context, m_split))
 {
     setObjectName(u"mainWindow"_s);
@@ -78,6 +80,7 @@ MainWindow::MainWindow(ShellContext context, QWidget* parent)
     layout->addWidget(divider);
     layout->addWidget(m_split, 1);
 
+    connect(m_sidebar, &Sidebar::explorerRequested, this, &MainWindow::explorerRequested);
     connect(m_refresh, &QAbstractButton::clicked, this, &MainWindow::refresh);
     connect(m_files, &QAbstractButton::clicked, this, [this] { showSettings(u"files"_s); });
     connect(m_settings, &QAbstractButton::clicked, this, &MainWindow::settingsRequested);
@@ -94,13 +97,6 @@ MainWindow::~MainWindow()
 {
     // A refresh's last wait ends now; the task finds the window gone and stops.
     m_life.cancel();
-}
-
-void MainWindow::setPathReaders(std::function<std::optional<QString>()> lastProject,
-                                std::function<QList<QString>()> openProjects)
-{
-    m_lastProject = std::move(lastProject);
-    m_openProjects = std::move(openProjects);
 }
 
 bool MainWindow::sidebarShown() const
@@ -122,18 +118,22 @@ void MainWindow::refresh()
     if (m_refreshing)
         return;
     setRefreshing(true);
-    QCoro::Task<void> task = runRefresh(QPointer<MainWindow>(this), {}, m_life);
+    QCoro::Task<void> task = runRefresh(QPointer<MainWindow>(this), m_life);
 }
 
-QCoro::Task<void> MainWindow::runRefresh(QPointer<MainWindow> self, QList<QString>, CancellationToken token)
+QCoro::Task<void> MainWindow::runRefresh(QPointer<MainWindow> self, CancellationToken token)
 {
     QPointer<RelayStore> store = self->m_context.store;
     QPointer<Workspace> workspace = self->m_context.workspace;
     Clock* clock = self->m_context.clock;
     QCoro::Task<void> refreshing = store->refresh();
     co_await refreshing;
-    // The path is read after the store's refresh, as it stands then.
-    const QList<QString> projects = self ? self->m_openProjects() : QList<QString>();
+    // The path is read after the store's refresh, as it stands then; only project pages load.
+    QList<QString> projects;
+    if (self)
+        for (const ProjectRoute& route : self->m_sidebar->path())
+            if (route.kind == ProjectRoute::Kind::project)
+                projects.append(route.projectId);
     for (const QString& id : projects) {
         if (!workspace)
             break;
@@ -152,6 +152,7 @@ QCoro::Task<void> MainWindow::runRefresh(QPointer<MainWindow> self, QList<QStrin
 void MainWindow::showProjects()
 {
     m_sidebar->setVisible(true);
+    m_sidebar->popToRoot();
 }
 
 void MainWindow::showSettings(const QString& section)
@@ -163,8 +164,8 @@ void MainWindow::showSettings(const QString& section)
 void MainWindow::newChat()
 {
     Workspace* workspace = m_context.workspace;
-    const std::optional<QString> id =
-        MainWindowLogic::newChatProject(workspace->tabs(), workspace->activeId(), m_lastProject());
+    const std::optional<QString> id = MainWindowLogic::newChatProject(
+        workspace->tabs(), workspace->activeId(), MainWindowLogic::pathProject(m_sidebar->path()));
     const std::optional<RelayProject> project = id ? workspace->project(*id) : std::nullopt;
     if (!project) {
         showProjects();

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QHBoxLayout;
@@ -17,6 +16,7 @@ namespace zuvex {
 
 class Lockup;
 class RefreshButton;
+class Sidebar;
 class SymbolButton;
 class WorkArea;
 
@@ -43,7 +43,7 @@ public:
     void showSettings(const QString& section);
 
     WorkArea* workArea() const { return m_work; }
-    QWidget* sidebar() const { return m_sidebar; }
+    Sidebar* sidebar() const { return m_sidebar; }
     bool sidebarShown() const;
     //! Where the connection badge goes (after the logo) and the plan and usage badges (before the
     //! buttons).
@@ -53,29 +53,24 @@ public:
     SymbolButton* filesButton() const { return m_files; }
     SymbolButton* settingsButton() const { return m_settings; }
 
-    //! The sidebar's path as the new chat and the refresh read it: the project of its last
-    //! project or folder page, and the projects whose pages are open.
-    void setPathReaders(std::function<std::optional<QString>()> lastProject,
-                        std::function<QList<QString>()> openProjects);
-
 Q_SIGNALS:
     //! The settings window should open (or come to the front) at the stored section.
     void settingsRequested();
     void refreshingChanged(bool refreshing);
     //! A new chat was opened as a tab.
     void chatCreated(const QString& sessionId);
+    //! The explorer window of the project should open, or come to the front.
+    void explorerRequested(const QString& projectId);
 
 private:
     void setRefreshing(bool value);
-    static QCoro::Task<void> runRefresh(QPointer<MainWindow> self, QList<QString> projects, CancellationToken token);
+    static QCoro::Task<void> runRefresh(QPointer<MainWindow> self, CancellationToken token);
     static QCoro::Task<void> runNewChat(QPointer<MainWindow> self, QPointer<Workspace> workspace, QString projectId,
                                         QString projectName);
 
     ShellContext m_context;
     bool m_refreshing = false;
     CancellationToken m_life;
-    std::function<std::optional<QString>()> m_lastProject;
-    std::function<QList<QString>()> m_openProjects;
 
     QWidget* m_toolbar;
     Lockup* m_logo;
@@ -85,7 +80,7 @@ private:
     SymbolButton* m_files;
     SymbolButton* m_settings;
     QSplitter* m_split;
-    QWidget* m_sidebar;
+    Sidebar* m_sidebar;
     WorkArea* m_work;
 };
 

@@ -13,4 +13,12 @@ std::optional<QString> newChatProject(const QList<Workspace::Tab>& tabs, const s
     return pathProject;
 }
 
+std::optional<QString> pathProject(const QList<ProjectRoute>& path)
+{
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        if (it->kind == ProjectRoute::Kind::project || it->kind == ProjectRoute::Kind::folder)
+            return it->projectId;
+    return std::nullopt;
+}
+
 } // namespace zuvex::MainWindowLogic

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Projects/ProjectRoute.h"
 #include "App/State/Workspace.h"
 
 #include <QList>
@@ -16,6 +17,10 @@ namespace MainWindowLogic {
 //! last project the sidebar's path names. None when neither gives one.
 std::optional<QString> newChatProject(const QList<Workspace::Tab>& tabs, const std::optional<QString>& activeId,
                                       const std::optional<QString>& pathProject);
+
+//! The project of the path's last project or folder page; documents and explorer pages do not
+//! count.
+std::optional<QString> pathProject(const QList<ProjectRoute>& path);
 
 } // namespace MainWindowLogic
 

@@ -1,10 +1,12 @@
 #include "App/Shell/TabItem.h"
 
+#include "App/Kit/StateDot.h"
 #include "App/Kit/SymbolButton.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Shell/TabDrop.h"
 #include "App/Shell/TabStrip.h"
+#include "ZuvexCore/Live/SessionController.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -24,8 +26,8 @@ namespace zuvex {
 
 TabItem::TabItem(TabStrip* strip, Workspace* workspace, Workspace::Tab tab, qsizetype index, bool active)
     : QWidget(nullptr), m_strip(strip), m_workspace(workspace), m_tab(std::move(tab)), m_index(index),
-      m_active(active), m_dot(new QWidget(this)), m_project(new QLabel(this)), m_title(new QLabel(this)),
-      m_hint(new QLabel(this)),
+      m_active(active), m_dot(new StateDot(SessionState::idle, this)), m_project(new QLabel(this)),
+      m_title(new QLabel(this)), m_hint(new QLabel(this)),
       m_close(new SymbolButton(symbolGlyph(u"xmark"), u"Закрыть вкладку  Ctrl+W — работа на сервере продолжится"_s, 16,
                                this))
 {
@@ -37,7 +39,6 @@ TabItem::TabItem(TabStrip* strip, Workspace* workspace, Workspace::Tab tab, qsiz
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_dot->setObjectName(u"stateDot"_s);
-    m_dot->setFixedSize(8, 8);
     QFont projectFont = Theme::font(9.5);
     projectFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     m_project->setFont(projectFont);
@@ -66,6 +67,20 @@ TabItem::TabItem(TabStrip* strip, Workspace* workspace, Workspace::Tab tab, qsiz
             m_workspace->close(m_tab.id);
     });
     refreshTexts();
+    followState();
+}
+
+void TabItem::followState()
+{
+    disconnect(m_stateLink);
+    if (!m_tab.controller)
+        return;
+    m_dot->setState(m_tab.controller->state());
+    // The item holds its tab's controller, so the feed outlives the link.
+    m_stateLink = connect(m_tab.controller->feed(), &SessionFeed::stateChanged, this, [this] {
+        if (m_tab.controller)
+            m_dot->setState(m_tab.controller->state());
+    });
 }
 
 QString TabItem::hintFor(qsizetype index)
@@ -95,10 +110,13 @@ double TabItem::opacity() const
 
 void TabItem::update(const Workspace::Tab& tab, qsizetype index, bool active)
 {
+    const bool sameController = m_tab.controller == tab.controller;
     m_tab = tab;
     m_index = index;
     m_active = active;
     refreshTexts();
+    if (!sameController)
+        followState();
     QWidget::update();
 }
 

@@ -10,6 +10,7 @@ class QLabel;
 
 namespace zuvex {
 
+class StateDot;
 class SymbolButton;
 class TabStrip;
 
@@ -34,7 +35,7 @@ public:
     QString projectLine() const;
     QString titleLine() const;
     SymbolButton* closeButton() const { return m_close; }
-    QWidget* dotSlot() const { return m_dot; }
+    StateDot* dot() const { return m_dot; }
     //! 0.45 while this tab is the one dragged, else 1.
     double opacity() const;
     //! Draws the tab at its opacity (dimmed while dragged).
@@ -56,6 +57,7 @@ protected:
 
 private:
     void refreshTexts();
+    void followState();
     void setHover(bool hover);
     bool acceptsDrop(const QDropEvent* event) const;
 
@@ -67,7 +69,8 @@ private:
     bool m_hover = false;
     std::optional<QPoint> m_pressedAt;
 
-    QWidget* m_dot;
+    StateDot* m_dot;
+    QMetaObject::Connection m_stateLink;
     QLabel* m_project;
     QLabel* m_title;
     QLabel* m_hint;

@@ -1,5 +1,6 @@
 #include "App/Shell/ZuvexApp.h"
 
+#include "App/Projects/ExplorerWindow.h"
 #include "App/Shell/AppDelegate.h"
 #include "App/Shell/AppNotifications.h"
 #include "App/Shell/AppWindow.h"
@@ -41,6 +42,10 @@ ZuvexApp::ZuvexApp(Services services, QObject* parent)
 ZuvexApp::~ZuvexApp()
 {
     delete m_settings;
+    // A closing explorer takes itself out of the list; the copy keeps the walk valid.
+    const QHash<QString, QPointer<ExplorerWindow>> explorers = m_explorers;
+    for (const QPointer<ExplorerWindow>& explorer : explorers)
+        delete explorer.data();
     delete m_window;
     m_workspace.reset();
     m_store.reset();
@@ -58,6 +63,7 @@ void ZuvexApp::showWindow()
         m_window = new AppWindow(context());
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_window, &AppWindow::settingsRequested, this, &ZuvexApp::showSettings);
+        connect(m_window, &AppWindow::explorerRequested, this, &ZuvexApp::showExplorer);
     }
     m_window->bringToFront();
 }
@@ -80,6 +86,24 @@ void ZuvexApp::showSettings()
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();
+}
+
+void ZuvexApp::showExplorer(const QString& projectId)
+{
+    QPointer<ExplorerWindow>& window = m_explorers[projectId];
+    if (!window) {
+        window = new ExplorerWindow(m_store.get(), projectId);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(window, &QObject::destroyed, this, [this, projectId] { m_explorers.remove(projectId); });
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+ExplorerWindow* ZuvexApp::explorer(const QString& projectId) const
+{
+    return m_explorers.value(projectId).data();
 }
 
 void ZuvexApp::wake()

@@ -2,6 +2,7 @@
 
 #include "App/Shell/ShellContext.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -13,6 +14,7 @@ class AppDelegate;
 class AppNotifications;
 class AppWindow;
 class CredentialsVault;
+class ExplorerWindow;
 class NotificationRouter;
 class Notifier;
 class RelayStore;
@@ -54,6 +56,11 @@ public:
     void showWindow();
     //! Opens the settings window at the stored section, or brings it to the front.
     void showSettings();
+    //! The explorer window of the project: one per project id, brought to the front when open.
+    void showExplorer(const QString& projectId);
+    //! The open explorer window of the project, if any.
+    ExplorerWindow* explorer(const QString& projectId) const;
+    qsizetype explorerCount() const { return m_explorers.size(); }
     //! The machine woke from sleep.
     void wake();
 
@@ -65,6 +72,7 @@ private:
     std::unique_ptr<Workspace> m_workspace;
     QPointer<AppWindow> m_window;
     QPointer<SettingsWindow> m_settings;
+    QHash<QString, QPointer<ExplorerWindow>> m_explorers;
 };
 
 } // namespace zuvex

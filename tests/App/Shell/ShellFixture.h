@@ -15,6 +15,7 @@
 #include "ZuvexCore/Support/Clock.h"
 #include "support/TestSupport.h"
 #include "tools/console/AuthRoutes.h"
+#include "tools/console/ProjectBoard.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
 
@@ -28,16 +29,21 @@ namespace zuvex::test {
 
 //! A store and a workspace over the test console serving the scripted chat, paired or not, with
 //! in-memory preferences and notifications, an in-process centre of its own and one fake clock.
+//! With `demoBoard` the console's projects are the demo board's, with folders and saved chats.
 //! `widget` holds the screen under test; it goes first when the fixture ends.
 struct ShellFixture
 {
-    explicit ShellFixture(bool paired = true)
+    explicit ShellFixture(bool paired = true, bool demoBoard = false)
     {
         using namespace Qt::StringLiterals;
         port = console.start();
         Q_ASSERT(port != 0);
         console::ScriptedChat::install(console);
         console::AuthRoutes::install(console);
+        if (demoBoard) {
+            board = console::ProjectBoard::install(console);
+            board->loadDemo();
+        }
         vault = std::make_shared<MemoryVault>(
             paired ? std::optional<RelayCredentials>(
                          RelayCredentials{*RelayEndpoint::fromAddress(console.baseUrl()), u"tok-1"_s, u"dev-1"_s})
@@ -55,6 +61,8 @@ struct ShellFixture
     {
         widget.reset();
         updater.reset();
+        // Answers still on their way over loopback land before the store they report to goes.
+        QTest::qWait(50);
         workspace.reset();
         store.reset();
         for (int i = 0; i < 20; ++i)
@@ -117,6 +125,7 @@ struct ShellFixture
 
     console::TestConsole console;
     quint16 port = 0;
+    std::shared_ptr<console::ProjectBoard> board;
     FakeClock clock;
     UrlSession urlSession{{std::chrono::seconds(15), std::chrono::seconds(45)}, &clock};
     std::shared_ptr<MemoryVault> vault;

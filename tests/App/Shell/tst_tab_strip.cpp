@@ -273,7 +273,7 @@ private Q_SLOTS:
     void shots()
     {
         QFETCH(bool, dark);
-        test::ShellFixture f;
+        test::ShellFixture f(true, true);
         test::await(f.store->refresh());
         MainWindow* window = f.show(std::make_unique<MainWindow>(f.context()), dark);
         f.openTabs({{ScriptedChat::sessionId, u"Пароль с пробелом в форме входа"_s},

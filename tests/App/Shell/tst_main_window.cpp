@@ -1,0 +1,329 @@
+#include "App/Projects/ChatCard.h"
+#include "App/Projects/ExplorerView.h"
+#include "App/Projects/ExplorerWindow.h"
+#include "App/Projects/FolderChats.h"
+#include "App/Projects/FolderRow.h"
+#include "App/Projects/ProjectCard.h"
+#include "App/Projects/ProjectHome.h"
+#include "App/Projects/ProjectsList.h"
+#include "App/Projects/Sidebar.h"
+#include "App/Kit/StateDot.h"
+#include "App/Session/AgentsSheet.h"
+#include "App/Session/ChatView.h"
+#include "App/Session/Composer.h"
+#include "App/Session/ConfirmDialog.h"
+#include "App/Session/PermissionPanel.h"
+#include "App/Shell/AppWindow.h"
+#include "App/Shell/MainWindow.h"
+#include "App/Shell/MainWindowLogic.h"
+#include "App/Shell/RootView.h"
+#include "App/Shell/TabItem.h"
+#include "App/Shell/TabStrip.h"
+#include "App/Shell/WorkArea.h"
+#include "App/Shell/ZuvexApp.h"
+#include "ShellFixture.h"
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using zuvex::console::RecordedRequest;
+using zuvex::console::ScriptedChat;
+
+namespace zuvex {
+
+namespace {
+
+int count(const QList<RecordedRequest>& requests, const QByteArray& method, const QByteArray& path)
+{
+    int n = 0;
+    for (const RecordedRequest& request : requests)
+        if (!request.webSocket && request.method == method && request.rawPath == path)
+            ++n;
+    return n;
+}
+
+ProjectCard* cardOf(Sidebar* sidebar, const QString& projectId)
+{
+    for (ProjectCard* card : sidebar->root()->cardsInWork())
+        if (card->project().id == projectId)
+            return card;
+    return nullptr;
+}
+
+FolderRow* rowTitled(ProjectHome* home, const QString& title)
+{
+    for (FolderRow* row : home->folderRows())
+        if (row->title() == title)
+            return row;
+    return nullptr;
+}
+
+ChatCard* chatCardOf(FolderChats* page, const QString& chatId)
+{
+    for (ChatCard* card : page->chatCards())
+        if (card->chat().id == chatId)
+            return card;
+    return nullptr;
+}
+
+//! The main window's sidebar showing the project's page, reached by a click on its card.
+ProjectHome* openProject(test::ShellFixture& f, Sidebar* sidebar, const QString& projectId)
+{
+    if (!f.until([&] { return cardOf(sidebar, projectId) != nullptr; }))
+        return nullptr;
+    QTest::mouseClick(cardOf(sidebar, projectId), Qt::LeftButton);
+    return qobject_cast<ProjectHome*>(sidebar->currentPage());
+}
+
+//! The application over the fixture's console, vault and preferences, with a store of its own.
+struct App
+{
+    explicit App(test::ShellFixture& f)
+        : app({f.vault, f.preferences.get(), f.notifier.get(), nullptr, &f.center, &f.clock})
+    {
+        app.showWindow();
+    }
+    ~App()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+    MainWindow* main() const { return app.window()->root()->mainWindow(); }
+
+    ZuvexApp app;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pathProject_data()
+    {
+        QTest::addColumn<QList<ProjectRoute>>("path");
+        QTest::addColumn<QString>("project"); // empty: none
+        QTest::newRow("empty") << QList<ProjectRoute>() << QString();
+        QTest::newRow("a project page") << QList<ProjectRoute>{ProjectRoute::project(u"a"_s)} << u"a"_s;
+        QTest::newRow("a folder above its project")
+            << QList<ProjectRoute>{ProjectRoute::project(u"a"_s), ProjectRoute::folder(u"b"_s, u"f"_s)} << u"b"_s;
+        QTest::newRow("documents and explorer pages do not count")
+            << QList<ProjectRoute>{ProjectRoute::project(u"a"_s), ProjectRoute::docs(u"b"_s),
+                                   ProjectRoute::explorer(u"c"_s)}
+            << u"a"_s;
+        QTest::newRow("only a documents page") << QList<ProjectRoute>{ProjectRoute::docs(u"b"_s)} << QString();
+    }
+    void pathProject()
+    {
+        QFETCH(QList<ProjectRoute>, path);
+        QFETCH(QString, project);
+        QCOMPARE(MainWindowLogic::pathProject(path),
+                 project.isEmpty() ? std::optional<QString>() : std::optional<QString>(project));
+    }
+
+    // A user opens a project in the sidebar, one of its folders and a saved chat: the chat opens
+    // as the active tab, and the work area shows its rows.
+    void sidebarChatOpensAsTab()
+    {
+        test::ShellFixture f(true, true);
+        test::await(f.store->refresh());
+        MainWindow* window = f.show(std::make_unique<MainWindow>(f.context()));
+        Sidebar* sidebar = window->sidebar();
+        QVERIFY(window->workArea()->placeholderShown());
+
+        ProjectHome* home = openProject(f, sidebar, ScriptedChat::projectId);
+        QVERIFY(home);
+        QCOMPARE(sidebar->path(), QList<ProjectRoute>{ProjectRoute::project(ScriptedChat::projectId)});
+        QVERIFY(f.until([&] { return rowTitled(home, u"Рабочие агенты"_s) != nullptr; }));
+        QTest::mouseClick(rowTitled(home, u"Рабочие агенты"_s), Qt::LeftButton);
+        auto* folder = qobject_cast<FolderChats*>(sidebar->currentPage());
+        QVERIFY(folder);
+        QVERIFY(f.until([&] { return chatCardOf(folder, ScriptedChat::sessionId) != nullptr; }));
+        QTest::mouseClick(chatCardOf(folder, ScriptedChat::sessionId), Qt::LeftButton);
+
+        QVERIFY(f.until([&] { return f.workspace->tabs().size() == 1; }));
+        QCOMPARE(f.workspace->activeId(), ScriptedChat::sessionId);
+        TabItem* item = window->workArea()->strip()->item(ScriptedChat::sessionId);
+        QVERIFY(item && item->isVisible());
+        ChatView* chat = window->workArea()->current();
+        QVERIFY(chat);
+        QCOMPARE(chat, window->workArea()->chatView(ScriptedChat::sessionId));
+        const std::shared_ptr<SessionController> controller = f.workspace->tabs().first().controller;
+        QVERIFY(f.until([&] { return !controller->feed()->rows().isEmpty(); }));
+    }
+
+    // The dot of each tab follows its chat's live state.
+    void tabDotFollowsState()
+    {
+        test::ShellFixture f;
+        MainWindow* window = f.show(std::make_unique<MainWindow>(f.context()));
+        f.openTabs({{u"s-a"_s, u"Первый"_s}, {u"s-b"_s, u"Второй"_s}});
+        TabStrip* strip = window->workArea()->strip();
+        QCOMPARE(strip->item(u"s-a"_s)->dot()->state(), SessionState::idle);
+        SessionFeed* feed = f.workspace->tab(u"s-b"_s)->controller->feed();
+        const QList<SessionState> states{SessionState::running, SessionState::waitingPermission,
+                                         SessionState::error, SessionState::idle};
+        for (SessionState state : states) {
+            feed->setState(state);
+            QCOMPARE(strip->item(u"s-b"_s)->dot()->state(), state);
+            QCOMPARE(strip->item(u"s-a"_s)->dot()->state(), SessionState::idle);
+        }
+        // A tab that moves keeps following its own chat.
+        f.workspace->moveTab(u"s-b"_s, u"s-a"_s, false);
+        feed->setState(SessionState::running);
+        QCOMPARE(strip->item(u"s-b"_s)->dot()->state(), SessionState::running);
+        QCOMPARE(strip->item(u"s-a"_s)->dot()->state(), SessionState::idle);
+    }
+
+    void newChatFromPath_data()
+    {
+        QTest::addColumn<QString>("activeProject"); // empty: no tab open
+        QTest::addColumn<QList<ProjectRoute>>("path");
+        QTest::addColumn<QString>("createdIn"); // empty: nothing created
+        const QList<ProjectRoute> folderOfZuvex{ProjectRoute::project(u"zuvex"_s),
+                                                ProjectRoute::folder(u"zuvex"_s, u"agents"_s)};
+        QTest::newRow("the active tab's project, though the sidebar shows another")
+            << u"notes"_s << folderOfZuvex << u"notes"_s;
+        QTest::newRow("no tab: the sidebar's folder page") << QString() << folderOfZuvex << u"zuvex"_s;
+        QTest::newRow("no tab and only a documents page: the projects, nothing made")
+            << QString() << QList<ProjectRoute>{ProjectRoute::docs(u"zuvex"_s)} << QString();
+        QTest::newRow("the active tab's project is gone: the projects, nothing made")
+            << u"gone"_s << folderOfZuvex << QString();
+    }
+    void newChatFromPath()
+    {
+        QFETCH(QString, activeProject);
+        QFETCH(QList<ProjectRoute>, path);
+        QFETCH(QString, createdIn);
+        test::ShellFixture f;
+        test::await(f.store->refresh());
+        MainWindow* window = f.show(std::make_unique<MainWindow>(f.context()));
+        for (const ProjectRoute& route : path)
+            window->sidebar()->push(route);
+        if (!activeProject.isEmpty()) {
+            RelaySession session = test::ShellFixture::session(u"s-x"_s, u"Уже открыт"_s);
+            session.projectId = activeProject;
+            f.workspace->openTab(session, u"Проект"_s, u"Уже открыт"_s);
+        }
+        QSignalSpy created(window, &MainWindow::chatCreated);
+        f.center.post(AppNotifications::newTab);
+        if (createdIn.isEmpty()) {
+            // The sidebar is back at the projects for the user to pick one.
+            QVERIFY(window->sidebarShown());
+            QVERIFY(window->sidebar()->path().isEmpty());
+            QCOMPARE(window->sidebar()->currentPage(), window->sidebar()->root());
+            QVERIFY(!created.wait(300));
+            QCOMPARE(f.workspace->tabs().size(), activeProject.isEmpty() ? 0 : 1);
+            return;
+        }
+        QVERIFY(created.wait(5000));
+        const QString id = created[0][0].toString();
+        QCOMPARE(f.workspace->activeId(), id);
+        QCOMPARE(f.workspace->tab(id)->projectId, createdIn);
+        QCOMPARE(window->sidebar()->path(), path);
+    }
+
+    void showProjectsPopsTheSidebar()
+    {
+        test::ShellFixture f;
+        test::await(f.store->refresh());
+        MainWindow* window = f.show(std::make_unique<MainWindow>(f.context()));
+        window->sidebar()->push(ProjectRoute::project(u"zuvex"_s));
+        window->sidebar()->push(ProjectRoute::folder(u"zuvex"_s, u"agents"_s));
+        window->sidebar()->hide();
+        QSignalSpy changed(window->sidebar(), &Sidebar::pathChanged);
+        f.center.post(AppNotifications::showProjects);
+        QVERIFY(window->sidebarShown());
+        QVERIFY(window->sidebar()->path().isEmpty());
+        QCOMPARE(window->sidebar()->currentPage(), window->sidebar()->root());
+        QVERIFY(window->sidebar()->backTitle().isEmpty());
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void refreshReloadsProjectPages_data()
+    {
+        QTest::addColumn<QList<ProjectRoute>>("path");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("empty path: only the store") << QList<ProjectRoute>() << 0;
+        QTest::newRow("a project and its folder: the project once")
+            << QList<ProjectRoute>{ProjectRoute::project(u"zuvex"_s), ProjectRoute::folder(u"zuvex"_s, u"agents"_s)}
+            << 1;
+        QTest::newRow("documents and explorer pages load nothing")
+            << QList<ProjectRoute>{ProjectRoute::docs(u"zuvex"_s), ProjectRoute::explorer(u"zuvex"_s)} << 0;
+    }
+    void refreshReloadsProjectPages()
+    {
+        QFETCH(QList<ProjectRoute>, path);
+        QFETCH(int, loads);
+        test::ShellFixture f(true, true);
+        test::await(f.store->refresh());
+        // Not shown, so that the pages load nothing of their own.
+        f.widget = std::make_unique<MainWindow>(f.context());
+        auto* window = static_cast<MainWindow*>(f.widget.get());
+        for (const ProjectRoute& route : path)
+            window->sidebar()->push(route);
+        f.console.clearRequests();
+        window->refresh();
+        // The closing wait starts once the loads are done; the clock is moved on until it ends.
+        QVERIFY(f.until([&] {
+            f.clock.advance(400ms);
+            return !window->refreshing();
+        }));
+        QCOMPARE(count(f.console.requests(), "GET", "/api/projects"), 1);
+        QCOMPARE(count(f.console.requests(), "GET", "/api/projects/zuvex/folders"), loads);
+    }
+
+    // "Структура и история" on a project page opens that project's explorer window; asking again
+    // brings the same window forward, another project gets its own, and a closed one goes.
+    void explorerWindowPerProject()
+    {
+        test::ShellFixture f(true, true);
+        const QString other = u"site"_s;
+        console::ProjectBoard::Project site;
+        site.project = console::ProjectBoard::projectJson(other, u"Сайт"_s);
+        site.folders = console::ProjectBoard::builtinFolders();
+        f.board->projects.append(site);
+        App app(f);
+        MainWindow* window = app.main();
+        QVERIFY(window);
+        QVERIFY(f.until([&] { return cardOf(window->sidebar(), ScriptedChat::projectId) != nullptr; }));
+        ProjectHome* home = openProject(f, window->sidebar(), ScriptedChat::projectId);
+        QVERIFY(home);
+        auto* explorerRow = home->findChild<FolderRow*>(u"explorerRow"_s);
+        QVERIFY(explorerRow);
+        QTest::mouseClick(explorerRow, Qt::LeftButton);
+        QPointer<ExplorerWindow> first = app.app.explorer(ScriptedChat::projectId);
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->projectId(), ScriptedChat::projectId);
+        QVERIFY(first->view());
+        QVERIFY(first->windowTitle().endsWith(u" — структура и история"_s));
+
+        QTest::mouseClick(explorerRow, Qt::LeftButton);
+        QCOMPARE(app.app.explorer(ScriptedChat::projectId), first.data());
+        QCOMPARE(app.app.explorerCount(), 1);
+
+        window->sidebar()->back();
+        ProjectHome* otherHome = openProject(f, window->sidebar(), other);
+        QVERIFY(otherHome);
+        QTest::mouseClick(otherHome->findChild<FolderRow*>(u"explorerRow"_s), Qt::LeftButton);
+        QCOMPARE(app.app.explorerCount(), 2);
+        QVERIFY(app.app.explorer(other) != first.data());
+
+        first->close();
+        QVERIFY(f.until([&] { return first.isNull(); }));
+        QCOMPARE(app.app.explorerCount(), 1);
+        QVERIFY(!app.app.explorer(ScriptedChat::projectId));
+        // Asked for again, it opens anew.
+        app.app.showExplorer(ScriptedChat::projectId);
+        QVERIFY(app.app.explorer(ScriptedChat::projectId));
+        QCOMPARE(app.app.explorerCount(), 2);
+    }
+};
+
+} // namespace zuvex
+
+QTEST_MAIN(zuvex::TestMainWindow)
+#include "tst_main_window.moc"
