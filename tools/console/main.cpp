@@ -60,7 +60,9 @@ int main(int argc, char** argv)
                                         QStringLiteral("CODE"));
     const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Password to accept."),
                                             QStringLiteral("PASSWORD"));
-    parser.addOptions({portOption, demoOption, codeOption, passwordOption});
+    const QCommandLineOption logOption(QStringLiteral("log"),
+                                       QStringLiteral("Print the method and path of every request (never its body)."));
+    parser.addOptions({portOption, demoOption, codeOption, passwordOption, logOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -108,6 +110,13 @@ int main(int argc, char** argv)
     }
 
     QTextStream out(stdout);
+    if (parser.isSet(logOption))
+        QObject::connect(&console, &zuvex::console::TestConsole::requestRecorded, &app,
+                         [&out](const zuvex::console::RecordedRequest& request) {
+                             out << "request: " << (request.webSocket ? QByteArray("WS") : request.method) << ' '
+                                 << request.rawPath << '\n';
+                             out.flush();
+                         });
     out << "address: " << console.baseUrl() << '\n'
         << "pairing code: " << console.pairingCode() << '\n'
         << "password: " << console.password() << '\n';
