@@ -97,10 +97,7 @@ void BoardPart::refresh()
 
 void BoardPart::rebuild()
 {
-    while (QLayoutItem* item = m_boardLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_boardLayout);
     for (const QString& bucket : BoardLogic::buckets()) {
         const QList<BoardCard> cards = BoardLogic::cardsIn(m_cards, bucket);
         if (cards.isEmpty())

@@ -277,10 +277,7 @@ void FilesSection::refresh()
 
 void FilesSection::rebuildCrumbs()
 {
-    while (QLayoutItem* item = m_crumbsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_crumbsLayout);
     const QList<FilesLogic::Crumb> crumbs = FilesLogic::breadcrumb(m_path);
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0) {
@@ -300,10 +297,7 @@ void FilesSection::rebuildCrumbs()
 
 void FilesSection::rebuildRows()
 {
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_rowsLayout);
     for (const InboxEntry& entry : std::as_const(m_entries)) {
         auto* trailing = new QWidget;
         auto* controls = new QHBoxLayout(trailing);

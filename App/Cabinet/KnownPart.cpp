@@ -92,10 +92,7 @@ void KnownPart::refresh()
 
 void KnownPart::rebuild()
 {
-    while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_listLayout);
     for (const KnownPerson& person : std::as_const(m_people)) {
         auto* trash = new IconButton(u"trash"_s, u"Забыть"_s, IconButton::Role::destructive,
                                      [this, person] { forget(person); });

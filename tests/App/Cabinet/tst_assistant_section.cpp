@@ -412,6 +412,23 @@ private Q_SLOTS:
         QCOMPARE(f.desk->cards.size(), 1);
     }
 
+    // Signed out after a read: a change sends nothing and reads back an empty board, under the
+    // click of the row's own button.
+    void signedOutBoard()
+    {
+        test::CabinetFixture f;
+        f.desk->cards = QJsonArray{cardJson(u"c-1"_s, u"todo"_s, u"дело"_s)};
+        BoardPart board(f.store.get());
+        board.show();
+        QTRY_VERIFY(!board.loading());
+        f.store->signOut();
+        QTest::mouseClick(board.findChild<IconButton*>(u"doneButton"_s), Qt::LeftButton);
+        QVERIFY(board.cards().isEmpty());
+        QVERIFY(board.findChildren<RowItem*>(u"cardRow"_s).isEmpty());
+        QVERIFY(!board.findChild<QPushButton*>(u"addCardButton"_s)->isEnabled());
+        QVERIFY(f.requestsTo("POST", u"/api/old/assistant/board"_s).isEmpty());
+    }
+
     void knownPeople()
     {
         test::CabinetFixture f;

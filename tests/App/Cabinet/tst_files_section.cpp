@@ -636,6 +636,21 @@ private Q_SLOTS:
         QVERIFY(f.console.requests().isEmpty());
     }
 
+    // Signed out while rows show: a row's button reloads to the empty folder under its own click.
+    void signedOutWhileShown()
+    {
+        test::CabinetFixture f;
+        f.exchange->addFile(u"a.txt"_s, "a"_ba);
+        Section s(f);
+        QVERIFY(s.settle());
+        QTRY_COMPARE(s.rows().size(), 1);
+        f.store->signOut();
+        QTest::mouseClick(s.row(u"a.txt"_s)->findChild<IconButton*>(u"deleteButton"_s), Qt::LeftButton);
+        QVERIFY(s.rows().isEmpty());
+        QVERIFY(s.widget.findChild<QWidget*>(u"emptyFolder"_s)->isVisible());
+        QVERIFY(f.requestsTo("DELETE", u"/api/inbox"_s).isEmpty());
+    }
+
     void shots()
     {
         for (bool dark : {true, false}) {
