@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Cabinet/GuideSection.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -61,13 +63,8 @@ public:
     //! The rows of one group, in declaration order; velmira is left out in a client's cabinet.
     static QList<Section> rows(const QString& group, bool isClientCabinet);
 
-    //! One step of the guide the window hands to the guide section.
-    struct GuideStep
-    {
-        QString title;
-        QString text;
-        std::optional<QString> tip;
-    };
+    //! The steps the window hands to the guide section.
+    using GuideStep = zuvex::GuideStep;
     static const QList<GuideStep>& guideSteps();
 
     //! Makes a section's view, as a child of `parent`; called once per window, when the section

@@ -2,7 +2,9 @@
 
 #include "App/Cabinet/ActivitySection.h"
 #include "App/Cabinet/AnalyticsSection.h"
+#include "App/Cabinet/AssistantSection.h"
 #include "App/Cabinet/BillingSection.h"
+#include "App/Cabinet/FilesSection.h"
 #include "App/Cabinet/GithubSection.h"
 #include "App/Cabinet/GuideSection.h"
 #include "App/Cabinet/ModelsSection.h"
@@ -28,12 +30,10 @@ void registerSettingsSections(SettingsWindow& window, const ShellContext& contex
     window.setFactory(Section::notify, [context, notifier](QWidget* parent) {
         return new NotificationsSection(context.store, notifier, context.preferences, parent);
     });
-    window.setFactory(Section::guide, [](QWidget* parent) {
-        QList<GuideStep> steps;
-        for (const SettingsWindow::GuideStep& step : SettingsWindow::guideSteps())
-            steps.append(GuideStep{step.title, step.text, step.tip});
-        return new GuideSection(steps, parent);
-    });
+    window.setFactory(Section::guide,
+                      [](QWidget* parent) { return new GuideSection(SettingsWindow::guideSteps(), parent); });
+    window.setFactory(Section::files, [context](QWidget* parent) { return new FilesSection(context.store, parent); });
+    window.setFactory(Section::velmira, [context](QWidget* parent) { return new AssistantSection(context.store, parent); });
     window.setFactory(Section::live, [context](QWidget* parent) {
         return new ActivitySection(context.store, context.workspace, parent);
     });

@@ -1,9 +1,18 @@
+#include "App/Cabinet/AssistantSection.h"
+#include "App/Cabinet/AssistantTextPart.h"
 #include "App/Cabinet/FileSymbol.h"
+#include "App/Cabinet/FilesSection.h"
 #include "App/Cabinet/GuideSection.h"
 #include "App/Cabinet/IconButton.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Symbols.h"
+#include "App/Kit/SectionPieces.h"
 #include "App/Kit/Theme.h"
+#include "App/Settings/SettingsWindow.h"
+#include "App/Shell/SettingsSections.h"
+#include "App/Shell/ShellFixture.h"
+#include "tools/console/AssistantDesk.h"
+#include "tools/console/ExchangeFolder.h"
 #include "support/Shots.h"
 
 #include <QApplication>
@@ -122,6 +131,47 @@ private Q_SLOTS:
                                         u"Скажите как есть: «сайт грузится долго, посмотри почему» — этого достаточно."_s,
                                         u"3|Файлы туда и обратно|Раздел «Файлы» — общая папка с агентом."_s}));
             test::saveShot(&guide, dark ? u"guide-dark"_s : u"guide-light"_s);
+        }
+    }
+
+    // The cabinet window makes the guide with its seven steps, and the files and assistant
+    // sections over the shell's store.
+    void sectionsInTheCabinetWindow()
+    {
+        for (bool dark : {true, false}) {
+            test::ShellFixture f;
+            const auto exchange = console::ExchangeFolder::install(f.console);
+            exchange->loadDemo();
+            const auto desk = console::AssistantDesk::install(f.console);
+            desk->loadDemo();
+            auto* window = f.show(std::make_unique<SettingsWindow>(f.store.get(), f.preferences.get()), dark,
+                                  SettingsWindow::defaultSize);
+            registerSettingsSections(*window, f.context());
+            const QString suffix = dark ? u"-dark"_s : u"-light"_s;
+
+            window->select(SettingsWindow::Section::guide);
+            auto* guide = qobject_cast<GuideSection*>(window->sectionView(SettingsWindow::Section::guide));
+            QVERIFY(guide);
+            QCOMPARE(guide->steps(), SettingsWindow::guideSteps());
+            QCOMPARE(guide->findChildren<QWidget*>(u"guideStep"_s).size(), 7);
+            QTest::qWait(30);
+            test::saveShot(window, u"cabinet-guide"_s + suffix);
+
+            window->select(SettingsWindow::Section::files);
+            auto* files = qobject_cast<FilesSection*>(window->sectionView(SettingsWindow::Section::files));
+            QVERIFY(files);
+            QVERIFY(f.until([&] { return files->findChildren<RowItem*>(u"entryRow"_s).size() == 4; }));
+            QTest::qWait(30);
+            test::saveShot(window, u"cabinet-files"_s + suffix);
+
+            window->select(SettingsWindow::Section::velmira);
+            auto* assistant = qobject_cast<AssistantSection*>(window->sectionView(SettingsWindow::Section::velmira));
+            QVERIFY(assistant);
+            auto* memory = qobject_cast<AssistantTextPart*>(assistant->partView());
+            QVERIFY(f.until([&] { return !memory->loading(); }));
+            QCOMPARE(memory->text(), *desk->texts.value(u"memory"_s));
+            QTest::qWait(30);
+            test::saveShot(window, u"cabinet-assistant"_s + suffix);
         }
     }
 };
