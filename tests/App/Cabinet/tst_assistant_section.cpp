@@ -263,6 +263,26 @@ private Q_SLOTS:
         QTRY_VERIFY(part.saved());
     }
 
+    // What was typed while a save was on its way is not taken for saved.
+    void editsDuringASave()
+    {
+        test::CabinetFixture f;
+        f.desk->texts[u"rules"_s] = u"правило"_s;
+        AssistantTextPart part(f.store.get(), u"rules"_s, u"подсказка"_s);
+        part.show();
+        QTRY_VERIFY(!part.loading());
+        part.setEditing(true);
+        auto* editor = part.findChild<QPlainTextEdit*>(u"textEditor"_s);
+        editor->moveCursor(QTextCursor::End);
+        editor->insertPlainText(u" одно"_s);
+        f.console.addFault(HttpFault::route("POST", u"/api/old/assistant/{part}"_s).delay(300).times(1));
+        part.save();
+        editor->insertPlainText(u" и второе"_s);
+        QTRY_VERIFY(part.saved());
+        QCOMPARE(part.stored(), u"правило одно"_s);
+        QVERIFY(part.findChild<QPushButton*>(u"saveButton"_s)->isEnabled());
+    }
+
     void emptyAndBlankTexts()
     {
         test::CabinetFixture f;
