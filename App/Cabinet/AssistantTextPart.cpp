@@ -1,5 +1,6 @@
 #include "App/Cabinet/AssistantTextPart.h"
 
+#include "App/Cabinet/SectionParts.h"
 #include "App/Cabinet/StatePages.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/MarkdownView.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -74,11 +74,7 @@ AssistantTextPart::AssistantTextPart(RelayStore* store, QString part, QString hi
     auto* busyHolder = new QWidget;
     auto* busyLayout = new QHBoxLayout(busyHolder);
     busyLayout->setContentsMargins(0, 8, 0, 8);
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(120, 6);
-    busyLayout->addWidget(busy, 0, Qt::AlignLeft);
+    busyLayout->addWidget(new BusySpinner, 0, Qt::AlignLeft);
     m_body->addWidget(busyHolder);
 
     auto* editPanel = new Panel(1);

@@ -2,6 +2,7 @@
 
 #include "App/Cabinet/AssistantLogic.h"
 #include "App/Cabinet/IconButton.h"
+#include "App/Cabinet/SectionParts.h"
 #include "App/Cabinet/StatePages.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -58,11 +58,7 @@ BoardPart::BoardPart(RelayStore* store, QWidget* parent) : QWidget(parent), m_st
     auto* busyHolder = new QWidget;
     auto* busyLayout = new QHBoxLayout(busyHolder);
     busyLayout->setContentsMargins(0, 8, 0, 8);
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(120, 6);
-    busyLayout->addWidget(busy, 0, Qt::AlignLeft);
+    busyLayout->addWidget(new BusySpinner, 0, Qt::AlignLeft);
     m_state->addWidget(busyHolder);
     m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize));
     m_failureLine->setObjectName(u"boardFailure"_s);

@@ -4,6 +4,7 @@
 #include "App/Cabinet/FileSymbol.h"
 #include "App/Cabinet/FilesLogic.h"
 #include "App/Cabinet/IconButton.h"
+#include "App/Cabinet/SectionParts.h"
 #include "App/Cabinet/StatePages.h"
 #include "App/Cabinet/TextPreviewSheet.h"
 #include "App/Kit/KitLabel.h"
@@ -37,15 +38,6 @@ namespace zuvex {
 namespace {
 
 enum Page { busyPage, failurePage, rowsPage, emptyPage };
-
-QProgressBar* busyIndicator(int width)
-{
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(width, 6);
-    return busy;
-}
 
 //! A breadcrumb item: plain text, emphasised and inert for the folder shown.
 class Crumb final : public QAbstractButton
@@ -224,7 +216,7 @@ FilesSection::FilesSection(RelayStore* store, QWidget* parent) : QWidget(parent)
     auto* busyHolder = new QWidget;
     auto* busyLayout = new QHBoxLayout(busyHolder);
     busyLayout->setContentsMargins(0, 8, 0, 8);
-    busyLayout->addWidget(busyIndicator(120), 0, Qt::AlignLeft);
+    busyLayout->addWidget(new BusySpinner, 0, Qt::AlignLeft);
     m_listing->addWidget(busyHolder);
     m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize));
     m_failureLine->setObjectName(u"filesFailure"_s);
@@ -304,7 +296,7 @@ void FilesSection::rebuildRows()
         controls->setContentsMargins(0, 0, 0, 0);
         controls->setSpacing(2);
         if (m_opening == entry.path) {
-            auto* busy = busyIndicator(36);
+            auto* busy = new BusySpinner;
             busy->setObjectName(u"openingIndicator"_s);
             controls->addWidget(busy, 0, Qt::AlignVCenter);
         }
