@@ -106,6 +106,23 @@ QJsonObject sessionJson(int i)
         }
         return Response::json(QJsonObject{{u"lastSeq"_s, last}, {u"state"_s, u"idle"_s}, {u"events"_s, page}});
     });
+    // As a live console does, each chat's socket hears "synced" once its backlog is sent; after
+    // that nothing more is said.
+    QObject::connect(&console, &zuvex::console::TestConsole::requestRecorded, &console, [c](const RecordedRequest& r) {
+        if (!r.webSocket)
+            return;
+        const QString id = r.capture(u"id"_s);
+        auto* retry = new QTimer(c);
+        retry->setInterval(20);
+        QObject::connect(retry, &QTimer::timeout, c, [c, id, retry] {
+            if (c->webSocketCount(id) == 0)
+                return;
+            c->sendRawFrame(id, QByteArrayLiteral("{\"kind\":\"synced\",\"lastSeq\":")
+                                    + QByteArray::number(eventsPerChat) + QByteArrayLiteral(",\"state\":\"idle\"}"));
+            retry->deleteLater();
+        });
+        retry->start();
+    });
     [[maybe_unused]] const ssize_t written = ::write(portPipe, &port, sizeof port);
     ::close(portPipe);
     app.exec();
@@ -149,6 +166,8 @@ protected:
                 n += u" \""_s + watched->objectName() + u'"';
             if (QObject* parent = watched->parent())
                 n += u" in "_s + QString::fromLatin1(parent->metaObject()->className());
+            if (const auto* timer = qobject_cast<const QTimer*>(watched))
+                n += u" every "_s + QString::number(timer->interval()) + u" ms"_s;
             return n;
         };
         if (event->type() == QEvent::Timer)

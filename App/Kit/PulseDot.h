@@ -32,6 +32,8 @@ public:
     static double phase(double t);
     static double ringScale(double p) { return 0.8 + 1.6 * p; }
     static double ringOpacity(double p) { return 0.9 * (1 - p); }
+    //! Milliseconds from time t until the next redraw of a live dot.
+    static int nextFrameMs(double t);
     //! Draws a dot of 8 points centred on `centre`; the ring may spread to 19.2 points.
     static void paint(QPainter& painter, QPointF centre, QColor color, bool alive, double t);
     static double secondsSinceReference();

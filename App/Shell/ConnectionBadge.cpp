@@ -34,6 +34,9 @@ ConnectionBadge::ConnectionBadge(ConnectionState connection, QWidget* parent)
     setObjectName(u"connectionBadge"_s);
     m_dot->setObjectName(u"connectionDot"_s);
     m_label->setObjectName(u"connectionText"_s);
+    // The toolbar is the window's plain background: the pulsing dot paints its square itself, so
+    // that each of its frames does not repaint the whole window behind it.
+    m_dot->setAttribute(Qt::WA_OpaquePaintEvent);
     // One line whatever the message's length; the badge keeps its natural width.
     m_label->setWordWrap(false);
     m_label->setMaxLines(1);

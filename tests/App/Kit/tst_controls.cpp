@@ -226,6 +226,27 @@ private Q_SLOTS:
         QVERIFY(std::abs(PulseDot::ringOpacity(p) - opacity) < 1e-3);
     }
 
+    //! A live dot redraws at 20 equal steps of its phase in a period: dense while the ring spreads,
+    //! sparse while it fades, each step moving the phase by a twentieth.
+    void pulseFramesFollowThePhase()
+    {
+        double t = 10 * 1.9;
+        int frames = 0;
+        QList<int> gaps;
+        while (t < 11 * 1.9 - 1e-9) {
+            const int gap = PulseDot::nextFrameMs(t);
+            const double before = PulseDot::phase(t);
+            t += gap / 1000.0;
+            if (t < 11 * 1.9 - 1e-9)
+                QVERIFY2(PulseDot::phase(t) - before >= 0.05 - 1e-3 || gap == 16, qPrintable(QString::number(gap)));
+            gaps.append(gap);
+            ++frames;
+        }
+        QCOMPARE(frames, 20);
+        QVERIFY(gaps.first() < 40);
+        QVERIFY(gaps.last() > 400);
+    }
+
     void pulseTicksOnlyWhileAliveAndShown()
     {
         PulseDot dot(Qt::green, false);
