@@ -5,10 +5,13 @@
 #include "App/Cabinet/AssistantSection.h"
 #include "App/Cabinet/BillingSection.h"
 #include "App/Cabinet/FilesSection.h"
+#include "App/Cabinet/GenerationsSection.h"
 #include "App/Cabinet/GithubSection.h"
 #include "App/Cabinet/GuideSection.h"
 #include "App/Cabinet/ModelsSection.h"
+#include "App/Cabinet/PagesSection.h"
 #include "App/Cabinet/SchedulesSection.h"
+#include "App/Cabinet/SearchSection.h"
 #include "App/Settings/AppearanceSection.h"
 #include "App/Settings/NotificationsSection.h"
 #include "App/Settings/SecuritySection.h"
@@ -38,6 +41,12 @@ void registerSettingsSections(SettingsWindow& window, const ShellContext& contex
         return new ActivitySection(context.store, context.workspace, parent);
     });
     window.setFactory(Section::plans, [context](QWidget* parent) { return new SchedulesSection(context.store, parent); });
+    window.setFactory(Section::gen, [context](QWidget* parent) { return new GenerationsSection(context.store, parent); });
+    window.setFactory(Section::pages, [context](QWidget* parent) { return new PagesSection(context.store, parent); });
+    // A hit opens its chat as a tab of the main window.
+    window.setFactory(Section::search, [context](QWidget* parent) {
+        return new SearchSection(context.store, openHitAsTab(context.workspace, context.store), context.clock, parent);
+    });
     if (Updater* updater = context.updater)
         window.setFactory(Section::updates, [updater](QWidget* parent) { return new UpdatesSection(updater, parent); });
     window.setFactory(Section::plan, [context](QWidget* parent) { return new BillingSection(context.store, parent); });

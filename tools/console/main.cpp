@@ -7,6 +7,7 @@
 #include "tools/console/ScheduleBoard.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/ScriptedExplorer.h"
+#include "tools/console/ScriptedGallery.h"
 #include "tools/console/TestConsole.h"
 
 #include <QCommandLineParser>
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     std::shared_ptr<zuvex::console::ProjectBoard> board;
     std::shared_ptr<zuvex::console::ExchangeFolder> exchange;
     std::shared_ptr<zuvex::console::AssistantDesk> desk;
+    std::shared_ptr<zuvex::console::ScriptedGallery> gallery;
     if (parser.isSet(demoOption)) {
         zuvex::console::ScriptedChat::install(console);
         board = zuvex::console::ProjectBoard::install(console);
@@ -98,6 +100,8 @@ int main(int argc, char** argv)
         desk->loadDemo();
         zuvex::console::AccountDesk::install(console)->loadDemo();
         zuvex::console::ScheduleBoard::install(console, board)->loadDemo();
+        gallery = zuvex::console::ScriptedGallery::install(console);
+        gallery->loadDemo();
     }
 
     if (console.start(quint16(port)) == 0) {

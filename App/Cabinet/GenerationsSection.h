@@ -1,0 +1,81 @@
+#pragma once
+
+#include "App/Cabinet/StudioGrid.h"
+#include "App/Cabinet/StudioViewer.h"
+#include "ZuvexCore/Cabinet/StudioSeries.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace zuvex {
+
+class BusySpinner;
+class KitLabel;
+class RelayStore;
+class SectionBody;
+class SectionLead;
+class ZuvexButton;
+
+//! The gallery of image series: every series as a tile; a series opened shows its shots as
+//! tiles, and a shot opens large in the viewer sheet. The list is read from the console the
+//! first time the section shows.
+class GenerationsSection final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    //! The viewer's shots and the shot it shows first.
+    struct Viewing
+    {
+        QStringList shots;
+        int index = 0;
+        QString id() const { return shots.join(QString()); }
+    };
+
+    explicit GenerationsSection(RelayStore* store, QWidget* parent = nullptr);
+    ~GenerationsSection() override;
+
+    const QList<StudioSeries>& series() const { return m_series; }
+    const std::optional<StudioSeries>& opened() const { return m_opened; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString>& failure() const { return m_failure; }
+    StudioGrid* grid() const { return m_grid; }
+    //! The viewer sheet while it is open.
+    StudioViewer* viewer() const { return m_viewer; }
+
+    void open(const StudioSeries& series);
+    void showAll();
+    void view(Viewing viewing);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    void sync();
+    void activate(int index);
+
+    QPointer<RelayStore> m_store;
+    QList<StudioSeries> m_series;
+    std::optional<StudioSeries> m_opened;
+    bool m_loading = true;
+    bool m_started = false;
+    std::optional<QString> m_failure;
+
+    SectionBody* m_body;
+    SectionLead* m_listLead;
+    QWidget* m_seriesBar;
+    ZuvexButton* m_back;
+    ZuvexButton* m_openPage;
+    SectionLead* m_seriesLead;
+    BusySpinner* m_spinner;
+    KitLabel* m_failureText;
+    KitLabel* m_empty;
+    StudioGrid* m_grid;
+    QPointer<StudioViewer> m_viewer;
+};
+
+} // namespace zuvex

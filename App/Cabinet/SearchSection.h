@@ -1,0 +1,63 @@
+#pragma once
+
+#include "App/Cabinet/GalleryLogic.h"
+#include "App/State/Debouncer.h"
+#include "ZuvexCore/Cabinet/SearchHit.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace zuvex {
+
+class Clock;
+class BusySpinner;
+class KitLabel;
+class RelayStore;
+class Workspace;
+
+//! The search over all chats of all projects: it runs 0.4 seconds after the owner stops typing,
+//! or at once on Return; only the answer to the last search started is shown. Each hit names
+//! its chat, a passage and the project, with a button that hands the hit to `onOpen`.
+class SearchSection final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using OpenAction = std::function<void(const SearchHit&)>;
+
+    explicit SearchSection(RelayStore* store, OpenAction onOpen = {}, Clock* clock = Clock::system(),
+                           QWidget* parent = nullptr);
+
+    const SearchRuns& runs() const { return m_runs; }
+    QLineEdit* field() const { return m_field; }
+
+    QCoro::Task<void> search();
+
+private:
+    void sync();
+
+    QPointer<RelayStore> m_store;
+    OpenAction m_onOpen;
+    SearchRuns m_runs;
+    QList<SearchHit> m_shownHits;
+    Debouncer m_debounce;
+
+    QLineEdit* m_field;
+    BusySpinner* m_spinner;
+    KitLabel* m_failureText;
+    KitLabel* m_nothing;
+    QWidget* m_list;
+    QVBoxLayout* m_rows;
+};
+
+//! The open action of the cabinet window's search: the hit's chat opens as a tab of the main
+//! window (or its tab comes forward), in the project of that id, else of that name.
+SearchSection::OpenAction openHitAsTab(Workspace* workspace, RelayStore* store);
+
+} // namespace zuvex
