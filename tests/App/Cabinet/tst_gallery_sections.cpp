@@ -89,15 +89,20 @@ struct Fixture
     }
     ~Fixture()
     {
-        // Every request answered and its answer taken, so that no task outlives the test.
-        const bool answered = QTest::qWaitFor([&] {
-            for (const RecordedRequest& r : console.requests())
-                if (r.responseStatus == 0)
-                    return false;
-            return true;
-        });
-        Q_UNUSED(answered);
-        QTest::qWait(30);
+        // Every request answered and its answer taken, so that no task outlives the test. A task
+        // that fetches one picture after another sends its next request only once the last answer
+        // is in: wait until no new request follows.
+        for (qsizetype seen = -1; seen != console.requests().size();) {
+            seen = console.requests().size();
+            const bool answered = QTest::qWaitFor([&] {
+                for (const RecordedRequest& r : console.requests())
+                    if (r.responseStatus == 0)
+                        return false;
+                return true;
+            });
+            Q_UNUSED(answered);
+            QTest::qWait(30);
+        }
         widget.reset();
         store.reset();
         for (int i = 0; i < 20; ++i)
