@@ -2,6 +2,7 @@
 
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ToolTip.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +51,7 @@ PlanBadge::PlanBadge(BillingStatus billing, std::function<void()> open, QWidget*
 void PlanBadge::setBilling(BillingStatus billing)
 {
     m_billing = std::move(billing);
-    setToolTip(toolTipText(m_billing));
+    setToolTip(plainToolTip(toolTipText(m_billing)));
     setAccessibleName(planText(m_billing) + u' ' + stateText(m_billing));
     updateGeometry();
     update();

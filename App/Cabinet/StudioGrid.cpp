@@ -3,6 +3,7 @@
 #include "App/Cabinet/PictureDecoder.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ToolTip.h"
 #include "ZuvexCore/Cabinet/GalleryAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
@@ -27,12 +28,6 @@ constexpr int captionPadY = 8;
 QFont captionFont()
 {
     return Theme::font(Theme::captionSize);
-}
-
-// Console text in a tooltip, never read as markup.
-QString plainTip(const QString& text)
-{
-    return u"<p style='white-space:pre-wrap'>"_s + text.toHtmlEscaped() + u"</p>"_s;
 }
 
 // The part of `image` that covers `target` at the same aspect, from the middle.
@@ -235,7 +230,7 @@ bool StudioGrid::event(QEvent* event)
             return true;
         }
         const Tile& tile = m_tiles.at(index);
-        QToolTip::showText(help->globalPos(), plainTip(tile.hint ? *tile.hint : tile.caption), this,
+        QToolTip::showText(help->globalPos(), plainToolTip(tile.hint ? *tile.hint : tile.caption), this,
                            grid().tileRect(index));
         return true;
     }

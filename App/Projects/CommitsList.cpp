@@ -7,6 +7,7 @@
 #include "App/Kit/Theme.h"
 #include "App/Projects/CommitText.h"
 #include "App/Projects/ExplorerFetch.h"
+#include "App/Kit/ToolTip.h"
 #include "ZuvexCore/Cabinet/ExplorerAPI.h"
 
 #include <QDesktopServices>
@@ -52,7 +53,7 @@ public:
         setAutoRaise(true);
         setCursor(Qt::PointingHandCursor);
         setText(symbolGlyph(u"link") + u" GitHub"_s);
-        setToolTip(m_url.toString());
+        setToolTip(plainToolTip(m_url.toString()));
         setAccessibleName(u"Открыть репозиторий на GitHub"_s);
         setFont(Theme::font(Theme::captionSize + 1));
         connect(this, &QToolButton::clicked, this, [this] { QDesktopServices::openUrl(m_url); });

@@ -6,6 +6,7 @@
 #include "App/Kit/Theme.h"
 #include "App/Shell/TabDrop.h"
 #include "App/Shell/TabStrip.h"
+#include "App/Kit/ToolTip.h"
 #include "ZuvexCore/Live/SessionController.h"
 
 #include <QApplication>
@@ -128,7 +129,7 @@ void TabItem::refreshTexts()
     m_title->setText(QFontMetrics(m_title->font()).elidedText(m_tab.title, Qt::ElideRight, 150));
     m_hint->setText(hint());
     m_hint->setVisible(!hint().isEmpty());
-    setToolTip(project + u" · "_s + m_tab.title);
+    setToolTip(plainToolTip(project + u" · "_s + m_tab.title));
     QPalette tertiary = m_project->palette();
     tertiary.setColor(QPalette::WindowText, t.tertiary);
     m_project->setPalette(tertiary);

@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <QTextDocument>
 
 #include <cmath>
 #include <limits>
@@ -347,6 +348,9 @@ private Q_SLOTS:
                                  << u"Команда — просрочено 3 дн."_s + tail << int(BillingStatus::Level::alarm);
         QTest::newRow("unpaid") << billing(u"Команда"_s, std::nullopt) << u"Команда"_s << u"· не оплачено"_s
                                 << u"Команда — не оплачено"_s + tail << int(BillingStatus::Level::alarm);
+        QTest::newRow("markup in the name") << billing(u"<b>Команда</b>"_s, std::nullopt) << u"<b>Команда</b>"_s
+                                            << u"· не оплачено"_s << u"<b>Команда</b> — не оплачено"_s + tail
+                                            << int(BillingStatus::Level::alarm);
     }
     void planBadge()
     {
@@ -362,7 +366,10 @@ private Q_SLOTS:
 
         int opened = 0;
         PlanBadge badge(status, [&] { ++opened; });
-        QCOMPARE(badge.toolTip(), tooltip);
+        // The console's plan name is shown as written, never read as markup.
+        QTextDocument shown;
+        shown.setHtml(badge.toolTip());
+        QCOMPARE(shown.toPlainText(), tooltip);
         badge.show();
         QTest::mouseClick(&badge, Qt::LeftButton);
         QCOMPARE(opened, 1);

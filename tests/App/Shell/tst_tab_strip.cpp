@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -132,7 +133,9 @@ private Q_SLOTS:
         QVERIFY(items[0]->width() <= TabItem::widest);
         QCOMPARE(items[0]->height(), TabItem::rowHeight);
         QCOMPARE(items[0]->projectLine(), u"ЗУВЕКС"_s);
-        QCOMPARE(items[1]->toolTip(), u"Зувекс · Разговор 2"_s);
+        QTextDocument tip; // shown as written: a chat title is the console's text
+        tip.setHtml(items[1]->toolTip());
+        QCOMPARE(tip.toPlainText(), u"Зувекс · Разговор 2"_s);
         // The row is wider than the strip: it scrolls sideways.
         QTRY_VERIFY(area->strip()->scrollArea()->widget()->width() > area->strip()->width());
         QVERIFY(items[9]->active());
