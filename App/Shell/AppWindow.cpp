@@ -32,6 +32,12 @@ AppWindow::AppWindow(ShellContext context, QWidget* parent)
     };
     connect(m_root, &RootView::screenChanged, this, linkMain);
     linkMain();
+    // Until the root has its screen the window is its bare background: the menu bar's text would
+    // hold the first frame back until the fonts are loaded. It comes with the screen.
+    if (!m_root->mainWindow() && !m_root->pairingView()) {
+        menuBar()->hide();
+        connect(m_root, &RootView::screenChanged, menuBar(), &QWidget::show);
+    }
 }
 
 AppWindow::~AppWindow() = default;

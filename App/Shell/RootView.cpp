@@ -7,6 +7,7 @@
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Live/SessionController.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,8 @@ RootView::RootView(ShellContext context, QWidget* parent)
     setObjectName(u"root"_s);
     setMinimumSize(minimumFrame);
     connect(m_context.store, &RelayStore::credentialsChanged, this, [this] {
+        if (!m_context.store->hasLoadedSaved())
+            return;
         if ((m_main != nullptr) != m_context.store->isPaired()) {
             choose();
             startPairedTask();
@@ -28,8 +31,17 @@ RootView::RootView(ShellContext context, QWidget* parent)
         if (name == AppNotifications::openSession)
             openSession(info);
     });
-    choose();
-    startPairedTask();
+    // A store made before its credentials were read: nothing is chosen until the read is done.
+    connect(m_context.store, &RelayStore::savedLoaded, this, [this] {
+        if (!m_main && !m_pairing) {
+            choose();
+            startPairedTask();
+        }
+    });
+    if (m_context.store->hasLoadedSaved()) {
+        choose();
+        startPairedTask();
+    }
 }
 
 RootView::~RootView() = default;
@@ -61,7 +73,28 @@ void RootView::choose()
         m_stack->removeWidget(old);
         delete old;
     }
+    focusFirst();
     Q_EMIT screenChanged();
+}
+
+void RootView::focusFirst()
+{
+    // A screen chosen after the window came up finds no focus in it: give its first field the
+    // focus that the window's activation would have given it.
+    QWidget* frame = window();
+    if (!frame->isActiveWindow())
+        return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != frame && focused->isVisible())
+        return;
+    QWidget* screen = m_stack->currentWidget();
+    for (QWidget* w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
+        if (screen->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(frame)) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
 }
 
 void RootView::startPairedTask()

@@ -15,7 +15,7 @@ class MainWindow;
 class PairingView;
 
 //! The main window's content: the pairing screen while the store holds no credentials, the main
-//! window once it does, switching by itself. It runs the start-up work of a paired device, opens
+//! window once it does, switching by itself; nothing before the store has read its saved ones. It runs the start-up work of a paired device, opens
 //! a chat a clicked notification names, and reconnects the open chats after sleep.
 class RootView final : public QWidget
 {
@@ -46,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void choose();
+    void focusFirst();
     void startPairedTask();
     static QCoro::Task<void> pairedTask(QPointer<RootView> self, quint64 generation);
     bool current(quint64 generation) const { return generation == m_generation; }

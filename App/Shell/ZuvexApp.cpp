@@ -14,14 +14,50 @@
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
+namespace {
+
+// Runs its work once, after the watched window's first frame has been painted: the paint of an
+// expose is done when the event returns, so the work is queued behind it.
+class AfterFirstFrame final : public QObject
+{
+public:
+    AfterFirstFrame(QWindow* window, std::function<void()> work) : QObject(window), m_work(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && m_work) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this, work = std::move(m_work)] {
+                work();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
 ZuvexApp::ZuvexApp(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
       m_delegate(std::make_unique<AppDelegate>(m_services.notifier, m_services.router)),
-      m_store(std::make_unique<RelayStore>(m_services.vault, m_services.clock)),
+      m_store(std::make_unique<RelayStore>(RelayStore::LoadLater{}, m_services.vault, m_services.clock)),
       m_workspace(std::make_unique<Workspace>(m_store.get(), m_services.preferences, m_services.notifier))
 {
     if (NotificationRouter* router = m_services.router) {
@@ -66,6 +102,27 @@ void ZuvexApp::showWindow()
         connect(m_window, &AppWindow::explorerRequested, this, &ZuvexApp::showExplorer);
     }
     m_window->bringToFront();
+    readSavedAfterFirstFrame();
+}
+
+void ZuvexApp::readSavedAfterFirstFrame()
+{
+    if (m_firstFrameWatched)
+        return;
+    m_firstFrameWatched = true;
+    // The keychain can take tens of milliseconds to answer (libsecret over D-Bus, or the keyring
+    // starting); the window is on screen first, and the root chooses its screen after the read.
+    auto done = std::make_shared<bool>(false);
+    auto work = [this, done] {
+        if (*done)
+            return;
+        *done = true;
+        Q_EMIT firstFrameShown();
+        m_store->loadSaved();
+    };
+    QTimer::singleShot(savedReadFallback, this, work);
+    if (QWindow* handle = m_window->windowHandle())
+        new AfterFirstFrame(handle, work);
 }
 
 SettingsWindow* ZuvexApp::settingsWindow() const

@@ -52,8 +52,11 @@ public:
     SettingsWindow* settingsWindow() const;
     ShellContext context() const;
 
-    //! Opens the main window, or brings it to the front.
+    //! Opens the main window, or brings it to the front. The saved credentials are read once the
+    //! window's first frame is on screen (or after `savedReadFallback` at the latest, for a window
+    //! that never comes on screen); until then the window shows its empty background.
     void showWindow();
+    static constexpr int savedReadFallback = 500; // ms
     //! Opens the settings window at the stored section, or brings it to the front.
     void showSettings();
     //! The explorer window of the project: one per project id, brought to the front when open.
@@ -64,7 +67,14 @@ public:
     //! The machine woke from sleep.
     void wake();
 
+Q_SIGNALS:
+    //! The main window's first frame is on screen (or the fallback time has passed); work that
+    //! can wait for it follows.
+    void firstFrameShown();
+
 private:
+    void readSavedAfterFirstFrame();
+
     Services m_services;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<UpdateAlerts> m_updateAlerts;
@@ -73,6 +83,7 @@ private:
     QPointer<AppWindow> m_window;
     QPointer<SettingsWindow> m_settings;
     QHash<QString, QPointer<ExplorerWindow>> m_explorers;
+    bool m_firstFrameWatched = false;
 };
 
 } // namespace zuvex

@@ -15,11 +15,17 @@
 #include "ZuvexCore/Support/Clock.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDBusConnection>
+#include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -29,8 +35,17 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(u"Zuvex"_s);
     QApplication::setDesktopFileName(zuvex::KeychainVault::serviceName);
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon::fromTheme(zuvex::KeychainVault::serviceName,
-                                                 QIcon(u":/zuvex/app.zuvex.desktop.svg"_s)));
+    // Fontconfig's set-up, the font list and the image plugins take a good part of the first
+    // frame: a thread fills the process-wide font database, its fallback lists and the plugin
+    // loader (all guarded by Qt) while the window is made.
+    const std::jthread warmUp([] {
+        QFontMetrics(QFont()).boundingRect(u"Файл Правка Вид"_s);
+        // The first picture read without a named format loads every image plugin to probe it.
+        QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+        QBuffer probe(&pngSignature);
+        probe.open(QIODevice::ReadOnly);
+        QImageReader::imageFormat(&probe);
+    });
 
     // A second launch brings the running one to the front and ends.
     zuvex::SingleInstance instance(u"zuvex-"_s + zuvex::KeychainVault::serviceName);
@@ -66,6 +81,11 @@ int main(int argc, char* argv[])
                      [] { zuvex::SystemClock::shared()->recheckPendingWaits(); });
     QObject::connect(&sleepWatch, &zuvex::SleepWatch::woke, &zuvexApp, &zuvex::ZuvexApp::wake);
 
+    // The icon theme's lookup waits for the first frame; the desktop takes the icon when it comes.
+    QObject::connect(&zuvexApp, &zuvex::ZuvexApp::firstFrameShown, &app, [] {
+        QApplication::setWindowIcon(QIcon::fromTheme(zuvex::KeychainVault::serviceName,
+                                                     QIcon(u":/zuvex/app.zuvex.desktop.svg"_s)));
+    });
     zuvexApp.showWindow();
     return app.exec();
 }

@@ -28,14 +28,34 @@ struct RelayStore::UsagePoll
 };
 
 RelayStore::RelayStore(std::shared_ptr<CredentialsVault> vault, Clock* clock, UrlSession* session, QObject* parent)
+    : RelayStore(LoadLater{}, std::move(vault), clock, session, parent)
+{
+    loadSaved();
+}
+
+RelayStore::RelayStore(LoadLater, std::shared_ptr<CredentialsVault> vault, Clock* clock, UrlSession* session,
+                       QObject* parent)
     : QObject(parent)
     , m_vault(std::move(vault))
     , m_clock(clock ? clock : Clock::system())
     , m_session(session)
 {
     latestStore() = this;
-    if (std::optional<RelayCredentials> saved = m_vault->load())
+}
+
+void RelayStore::loadSaved()
+{
+    if (m_savedLoaded || m_readingSaved)
+        return;
+    m_readingSaved = true;
+    std::optional<RelayCredentials> saved = m_vault->load();
+    // A pairing finished before the read stands: it is what the vault now holds.
+    if (saved && !m_credentials)
         adopt(*saved);
+    m_readingSaved = false;
+    // Only now: the client and the connection state come after the credentials in `adopt`.
+    m_savedLoaded = true;
+    Q_EMIT savedLoaded();
 }
 
 // The polling task is left to notice by itself that the store is gone.

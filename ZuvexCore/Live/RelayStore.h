@@ -41,6 +41,13 @@ public:
     //! usage polling and `session` carries every client of the store; both outlive the store.
     explicit RelayStore(std::shared_ptr<CredentialsVault> vault, Clock* clock = nullptr,
                         UrlSession* session = UrlSession::quick(), QObject* parent = nullptr);
+    //! Reads nothing yet: not paired until `loadSaved()` has read the vault. The application makes
+    //! its store so, to put its window on screen before the keychain is asked.
+    struct LoadLater
+    {
+    };
+    RelayStore(LoadLater, std::shared_ptr<CredentialsVault> vault, Clock* clock = nullptr,
+               UrlSession* session = UrlSession::quick(), QObject* parent = nullptr);
     ~RelayStore() override;
 
     //! The most recently created store while it lives.
@@ -68,6 +75,11 @@ public:
     UrlSession* urlSession() const { return m_session; }
 
     bool isPaired() const { return m_credentials.has_value(); }
+    //! The vault has been read and what it held adopted, at creation or by `loadSaved()`.
+    bool hasLoadedSaved() const { return m_savedLoaded; }
+    //! Reads the vault once and adopts what it holds, unless credentials came meanwhile; then
+    //! signals `savedLoaded`. Later calls do nothing.
+    void loadSaved();
     std::optional<QString> deviceId() const;
     std::optional<RelayEndpoint> endpoint() const;
     std::optional<ChatGPTUsage> chatgptUsage() const;
@@ -139,6 +151,7 @@ Q_SIGNALS:
     void lastErrorChanged();
     void apiChanged();
     void credentialsChanged();
+    void savedLoaded();
     void usageTaskChanged();
     //! The console refused the token: the store has signed out by itself. The workspace stops its
     //! controllers and empties its tabs, keeping the saved tab list for the next sign-in.
@@ -204,6 +217,8 @@ private:
     std::optional<QString> m_lastError;
     Client m_api;
     std::optional<RelayCredentials> m_credentials;
+    bool m_savedLoaded = false;
+    bool m_readingSaved = false;
     std::shared_ptr<CredentialsVault> m_vault;
     std::shared_ptr<UsagePoll> m_usageTask;
 

@@ -16,6 +16,7 @@
 #include "App/Shell/AppWindow.h"
 #include "App/Shell/MainWindow.h"
 #include "App/Shell/MainWindowLogic.h"
+#include "App/Shell/PairingView.h"
 #include "App/Shell/RootView.h"
 #include "App/Shell/TabItem.h"
 #include "App/Shell/TabStrip.h"
@@ -23,6 +24,7 @@
 #include "App/Shell/ZuvexApp.h"
 #include "ShellFixture.h"
 
+#include <QMenuBar>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +85,7 @@ struct App
         : app({f.vault, f.preferences.get(), f.notifier.get(), nullptr, &f.center, &f.clock})
     {
         app.showWindow();
+        QVERIFY(QTest::qWaitFor([this] { return app.store()->hasLoadedSaved(); }));
     }
     ~App()
     {
@@ -277,6 +280,52 @@ private Q_SLOTS:
 
     // "Структура и история" on a project page opens that project's explorer window; asking again
     // brings the same window forward, another project gets its own, and a closed one goes.
+    // The window is on screen before the keychain is asked: its first frame is the empty
+    // background, then the saved credentials are read once and the root chooses its screen.
+    void theWindowComesBeforeTheSavedCredentials_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::newRow("paired") << true;
+        QTest::newRow("not paired") << false;
+    }
+    void theWindowComesBeforeTheSavedCredentials()
+    {
+        QFETCH(bool, paired);
+        test::ShellFixture f(paired, true);
+        ZuvexApp app({f.vault, f.preferences.get(), f.notifier.get(), nullptr, &f.center, &f.clock});
+        QSignalSpy frames(&app, &ZuvexApp::firstFrameShown);
+        QVERIFY(!app.store()->hasLoadedSaved());
+        app.showWindow();
+        RootView* root = app.window()->root();
+        QVERIFY(app.window()->isVisible());
+        QVERIFY(!app.store()->hasLoadedSaved());
+        QVERIFY(!root->mainWindow() && !root->pairingView());
+        QVERIFY(!app.window()->menuBar()->isVisible());
+
+        // The expose, well before the fallback for a window that never comes on screen.
+        QVERIFY(QTest::qWaitFor([&] { return app.store()->hasLoadedSaved(); }, ZuvexApp::savedReadFallback / 2));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(app.store()->isPaired(), paired);
+        QCOMPARE(root->mainWindow() != nullptr, paired);
+        QCOMPARE(root->pairingView() != nullptr, !paired);
+        QVERIFY(app.window()->menuBar()->isVisible());
+        // The focus the window's activation found nothing for goes to the chosen screen.
+        QWidget* screen = paired ? static_cast<QWidget*>(root->mainWindow()) : root->pairingView();
+        QVERIFY(QApplication::focusWidget() && screen->isAncestorOf(QApplication::focusWidget()));
+        if (paired) {
+            // The start-up work runs over the adopted client: the projects come.
+            QVERIFY(f.until([&] { return root->pairedRuns() == 1; }));
+            QVERIFY(!app.store()->projects().isEmpty());
+        }
+
+        // The fallback finds the work done; a second showing reads nothing again.
+        app.showWindow();
+        QTest::qWait(ZuvexApp::savedReadFallback + 100);
+        QCOMPARE(frames.size(), 1);
+        if (paired)
+            QCOMPARE(root->pairedRuns(), 1);
+    }
+
     void explorerWindowPerProject()
     {
         test::ShellFixture f(true, true);

@@ -154,6 +154,54 @@ private Q_SLOTS:
         QVERIFY(m_console.requests().isEmpty());
     }
 
+    // A store made to read its vault later reads it once, when asked, and then signals.
+    void readsTheVaultLaterWhenAsked()
+    {
+        RelayStore store(RelayStore::LoadLater{}, m_vault, &m_clock, &m_session);
+        QVERIFY(!store.hasLoadedSaved());
+        // Saved after the store was made: seen only if the read is the later one.
+        m_vault->save(credentialsFor(m_console));
+        QVERIFY(!store.isPaired());
+        QCOMPARE(store.connection(), ConnectionState::notPaired());
+
+        QSignalSpy loaded(&store, &RelayStore::savedLoaded);
+        QSignalSpy credentials(&store, &RelayStore::credentialsChanged);
+        store.loadSaved();
+        QVERIFY(store.hasLoadedSaved());
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(credentials.size(), 1);
+        QCOMPARE(store.deviceId(), std::optional<QString>(u"dev-saved"_s));
+        QCOMPARE(store.connection(), ConnectionState::connecting());
+
+        m_vault->clear();
+        store.loadSaved();
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(store.isPaired());
+        QVERIFY(m_console.requests().isEmpty());
+    }
+
+    // A vault that keeps nothing new: what a pairing adopted before the read stands over its
+    // older item.
+    void aPairingBeforeTheReadStands()
+    {
+        struct KeepsOnlyTheOld final : CredentialsVault
+        {
+            std::optional<RelayCredentials> held;
+            std::optional<RelayCredentials> load() override { return held; }
+            bool save(const RelayCredentials&) override { return false; }
+            void clear() override {}
+        };
+        auto vault = std::make_shared<KeepsOnlyTheOld>();
+        vault->held = credentialsFor(m_other, u"tok-old"_s);
+        RelayStore store(RelayStore::LoadLater{}, vault, &m_clock, &m_session);
+        await(store.pair(m_console.baseUrl(), u"abcd2345"_s, u"Ноутбук"_s));
+        QVERIFY(store.isPaired());
+        const std::optional<RelayCredentials> paired = store.credentials();
+        store.loadSaved();
+        QCOMPARE(store.credentials(), paired);
+        QVERIFY(store.api()->deviceToken() != std::optional<QString>(u"tok-old"_s));
+    }
+
     // ---- pairing and sign-in
 
     void pairingSavesAdoptsAndRefreshes()
