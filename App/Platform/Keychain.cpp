@@ -52,16 +52,25 @@ public:
     //! The one thread, started on first use and stopped before the application object goes.
     static Keychain::Result run(MakeJob make, Collect collect = {})
     {
+        return start(std::move(make), std::move(collect)).get();
+    }
+
+    //! The job's answer to come; the jobs run one after another in the order they were started.
+    static std::future<Keychain::Result> start(MakeJob make, Collect collect = {})
+    {
         QMutexLocker lock(&s_mutex);
         if (!s_thread) {
-            if (!QCoreApplication::instance())
-                return {Keychain::Status::failed, {}, u"нет приложения"_s};
+            if (!QCoreApplication::instance()) {
+                std::promise<Keychain::Result> none;
+                none.set_value({Keychain::Status::failed, {}, u"нет приложения"_s});
+                return none.get_future();
+            }
             s_thread = new JobThread;
             qAddPostRoutine(stop);
         }
         JobThread* thread = s_thread;
         lock.unlock();
-        return thread->perform(std::move(make), std::move(collect));
+        return thread->submit(std::move(make), std::move(collect));
     }
 
 private:
@@ -84,7 +93,7 @@ private:
         s_thread = nullptr;
     }
 
-    Keychain::Result perform(MakeJob make, Collect collect)
+    std::future<Keychain::Result> submit(MakeJob make, Collect collect)
     {
         auto promise = std::make_shared<std::promise<Keychain::Result>>();
         std::future<Keychain::Result> answer = promise->get_future();
@@ -100,7 +109,7 @@ private:
             });
             job->start();
         });
-        return answer.get();
+        return answer;
     }
 
     static inline QMutex s_mutex;
@@ -111,22 +120,53 @@ private:
 
 } // namespace
 
-Keychain::Result SecretServiceKeychain::read(const QString& service, const QString& account)
+namespace {
+
+std::future<Keychain::Result> startRead(const QString& service, const QString& account)
 {
-    return JobThread::run(
+    return JobThread::start(
         [service, account](QObject* parent) {
             auto* job = new QKeychain::ReadPasswordJob(service, parent);
             job->setKey(account);
             return job;
         },
-        [](QKeychain::Job& job, Result& result) {
-            if (result.status == Status::ok)
+        [](QKeychain::Job& job, Keychain::Result& result) {
+            if (result.status == Keychain::Status::ok)
                 result.data = static_cast<QKeychain::ReadPasswordJob&>(job).binaryData();
         });
 }
 
+} // namespace
+
+std::optional<std::future<Keychain::Result>> SecretServiceKeychain::takePrefetch(const QString& service,
+                                                                                 const QString& account)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_prefetch || m_prefetch->service != service || m_prefetch->account != account)
+        return std::nullopt;
+    std::future<Result> answer = std::move(m_prefetch->answer);
+    m_prefetch.reset();
+    return answer;
+}
+
+void SecretServiceKeychain::prefetch(const QString& service, const QString& account)
+{
+    std::future<Result> answer = startRead(service, account);
+    QMutexLocker lock(&m_mutex);
+    m_prefetch = Prefetch{service, account, std::move(answer)};
+}
+
+Keychain::Result SecretServiceKeychain::read(const QString& service, const QString& account)
+{
+    if (std::optional<std::future<Result>> prefetched = takePrefetch(service, account))
+        return prefetched->get();
+    return startRead(service, account).get();
+}
+
 Keychain::Result SecretServiceKeychain::write(const QString& service, const QString& account, const QByteArray& data)
 {
+    // A prefetched answer would be older than this write: it is dropped.
+    takePrefetch(service, account);
     return JobThread::run([service, account, data](QObject* parent) {
         auto* job = new QKeychain::WritePasswordJob(service, parent);
         job->setKey(account);
@@ -137,6 +177,7 @@ Keychain::Result SecretServiceKeychain::write(const QString& service, const QStr
 
 Keychain::Result SecretServiceKeychain::remove(const QString& service, const QString& account)
 {
+    takePrefetch(service, account);
     return JobThread::run([service, account](QObject* parent) {
         auto* job = new QKeychain::DeletePasswordJob(service, parent);
         job->setKey(account);

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QMutex>
 #include <QString>
 
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -31,6 +33,13 @@ public:
     //! Replaces the item in place (never delete-then-add, which could lose it).
     virtual Result write(const QString& service, const QString& account, const QByteArray& data) = 0;
     virtual Result remove(const QString& service, const QString& account) = 0;
+    //! Starts reading the item without waiting for it; the next `read` of that item takes this
+    //! answer unless a write or removal of it came between. Nothing where reads are cheap.
+    virtual void prefetch(const QString& service, const QString& account)
+    {
+        Q_UNUSED(service);
+        Q_UNUSED(account);
+    }
 
     //! The desktop's Secret Service, without any plaintext fallback.
     static Keychain* system();
@@ -44,6 +53,20 @@ public:
     Result read(const QString& service, const QString& account) override;
     Result write(const QString& service, const QString& account, const QByteArray& data) override;
     Result remove(const QString& service, const QString& account) override;
+    void prefetch(const QString& service, const QString& account) override;
+
+private:
+    struct Prefetch
+    {
+        QString service;
+        QString account;
+        std::future<Result> answer;
+    };
+    //! The prefetched answer for the item, taken out; none for another item.
+    std::optional<std::future<Result>> takePrefetch(const QString& service, const QString& account);
+
+    QMutex m_mutex;
+    std::optional<Prefetch> m_prefetch;
 };
 
 //! Items in memory; `refuseWrites` makes every write fail, as a locked keychain does.

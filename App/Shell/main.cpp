@@ -52,6 +52,9 @@ int main(int argc, char* argv[])
     if (instance.handOver())
         return 0;
     instance.listen();
+    // The saved credentials are read on the keychain's thread while the window comes up.
+    const auto vault = std::make_shared<zuvex::KeychainVault>(u"device-credentials"_s);
+    vault->prefetch();
 
     // Qt's own texts (dialogs, standard buttons, context menus) in Russian.
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -68,7 +71,7 @@ int main(int argc, char* argv[])
     // preference is on.
     const zuvex::AppLock lock(zuvex::Preferences::shared(), &zuvex::ownerCanAuthenticate);
 
-    zuvex::ZuvexApp zuvexApp({std::make_shared<zuvex::KeychainVault>(u"device-credentials"_s),
+    zuvex::ZuvexApp zuvexApp({vault,
                               zuvex::Preferences::shared(), zuvex::Notifier::shared(),
                               zuvex::NotificationRouter::shared(), zuvex::AppNotifications::defaultCenter(),
                               zuvex::Clock::system(), zuvex::Updater::shared()});

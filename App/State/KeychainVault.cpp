@@ -49,6 +49,11 @@ std::optional<QString> KeychainVault::legacyFilePath() const
     return *m_places.applicationSupport + u"/ZUVEX AI/"_s + name;
 }
 
+void KeychainVault::prefetch()
+{
+    m_places.keychain->prefetch(m_service, m_account);
+}
+
 std::optional<RelayCredentials> KeychainVault::load()
 {
     const Keychain::Result item = m_places.keychain->read(m_service, m_account);

@@ -36,6 +36,8 @@ public:
     const QString& service() const { return m_service; }
     const QString& account() const { return m_account; }
 
+    //! Starts reading the item ahead of `load()`, which then takes that answer.
+    void prefetch();
     std::optional<RelayCredentials> load() override;
     bool save(const RelayCredentials& credentials) override;
     void clear() override;

@@ -57,6 +57,30 @@ private Q_SLOTS:
         QTRY_COMPARE(ran, 2);
     }
 
+    // A prefetched answer serves the next read of its item once; a write or a removal between
+    // makes it stale, and another item is read anew.
+    void prefetchServesTheNextReadOnce()
+    {
+        const QString account = u"prefetched"_s;
+        SecretServiceKeychain keychain;
+        QCOMPARE(keychain.write(service, account, "a").status, Keychain::Status::ok);
+        keychain.prefetch(service, account);
+        QCOMPARE(keychain.read(service, account).data, "a"_ba);
+        QCOMPARE(SecretServiceKeychain().write(service, account, "b").status, Keychain::Status::ok);
+        QCOMPARE(keychain.read(service, account).data, "b"_ba);
+
+        keychain.prefetch(service, account);
+        QCOMPARE(keychain.write(service, account, "c").status, Keychain::Status::ok);
+        QCOMPARE(keychain.read(service, account).data, "c"_ba);
+
+        QCOMPARE(keychain.write(service, u"elsewhere"_s, "z").status, Keychain::Status::ok);
+        keychain.prefetch(service, account);
+        QCOMPARE(keychain.read(service, u"elsewhere"_s).data, "z"_ba);
+        QCOMPARE(keychain.remove(service, account).status, Keychain::Status::ok);
+        QCOMPARE(keychain.read(service, account).status, Keychain::Status::notFound);
+        QCOMPARE(keychain.remove(service, u"elsewhere"_s).status, Keychain::Status::ok);
+    }
+
     void credentialsVaultOverTheSecretService()
     {
         auto prefs = Preferences::inMemory();
