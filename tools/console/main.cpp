@@ -8,15 +8,20 @@
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/ScriptedExplorer.h"
 #include "tools/console/ScriptedGallery.h"
+#include "tools/console/RecordedRequest.h"
+#include "tools/console/Response.h"
 #include "tools/console/TestConsole.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTextStream>
 
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +47,31 @@ bool quitOnSignals(QCoreApplication& app)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+// The devices' saved tab sets, by device kind, as the workspace publishes and reads them.
+void installTabSets(zuvex::console::TestConsole& console)
+{
+    using zuvex::console::RecordedRequest;
+    using zuvex::console::Response;
+    auto sets = std::make_shared<QJsonObject>();
+    console.route("GET", QStringLiteral("/api/workspace/tabs"), [sets](const RecordedRequest&) {
+        return Response::json(*sets);
+    });
+    console.route("PUT", QStringLiteral("/api/workspace/tabs"), [sets](const RecordedRequest& r) {
+        const QJsonObject body = r.json().toObject();
+        const QJsonValue device = body.value(QStringLiteral("device"));
+        const QJsonValue ids = body.value(QStringLiteral("ids"));
+        bool wellFormed = device.isString() && !device.toString().isEmpty() && ids.isArray();
+        for (const QJsonValue& id : ids.toArray())
+            wellFormed = wellFormed && id.isString();
+        if (!wellFormed)
+            return Response::error(400, QStringLiteral("bad_request"));
+        sets->insert(device.toString(), QJsonObject{{QStringLiteral("ids"), ids},
+                                                    {QStringLiteral("updatedAt"),
+                                                     double(QDateTime::currentMSecsSinceEpoch())}});
+        return Response::json(QJsonObject{{QStringLiteral("ok"), true}});
+    });
 }
 
 } // namespace
@@ -102,6 +132,7 @@ int main(int argc, char** argv)
         zuvex::console::ScheduleBoard::install(console, board)->loadDemo();
         gallery = zuvex::console::ScriptedGallery::install(console);
         gallery->loadDemo();
+        installTabSets(console);
     }
 
     if (console.start(quint16(port)) == 0) {

@@ -117,5 +117,8 @@ xdotool mousemove $((X + 700)) $((Y + HEIGHT - 20))
 # The chat's rows fill the upper part of the work area, where the placeholder left it empty.
 until_true 60 "chat rows in the work area" ink_above rows 320 120 840 200 20
 "$grab" "$work/window.png" "$X" "$Y" "$WIDTH" "$HEIGHT" >/dev/null
+# The open tab reached the console's saved tab sets.
+until_true 60 "tab set published" seen "PUT /api/workspace/tabs"
+grep -q "publishing the tab set failed" "$work/zuvex.log" && fail "the console refused the tab set (zuvex.log)"
 echo "paired through the pairing screen, opened a chat from the sidebar, its rows are shown"
 ok=true
