@@ -562,6 +562,11 @@ void TestRelayStream::consoleRestarts()
     for (int i = 0; i < 10 && f.console.webSocketCount(kChat) == 0; ++i)
         f.step(4s);
     QTRY_COMPARE(f.eventSeqs(), QList<qint64>({1, 2, 3}));
+    // Events 2 and 3 may have come by polling before the socket opened past them, and this
+    // console sends no "synced": the socket's first frame, a live event, ends the attempts.
+    QTRY_COMPARE(f.console.webSocketCount(kChat), 1);
+    f.console.appendEvent(kChat, textEvent(4));
+    QTRY_COMPARE(f.eventSeqs(), QList<qint64>({1, 2, 3, 4}));
     QTRY_COMPARE(f.stream->attempt(), 0);
 }
 
