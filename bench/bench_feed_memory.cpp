@@ -6,12 +6,14 @@
 
 #include "ZuvexCore/Live/SessionFeed.h"
 #include "ZuvexCore/Relay/RelayAPI.h"
+#include "ZuvexCore/Support/Apart.h"
 #include "ZuvexCore/Support/Json.h"
 
 #include <QFile>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <malloc.h>
@@ -66,12 +68,12 @@ void measureHeld()
     qsizetype rows = 0;
     for (const QByteArray& text : texts) {
         auto feed = std::make_unique<zuvex::SessionFeed>();
-        {
-            const auto page = zuvex::json::decodeBytes<zuvex::RelayAPI::EventPage>(text);
-            for (const zuvex::RelayEvent& event : page.events)
-                feed->apply(event);
-            feed->squeeze(); // as the controller does once the history is in
-        }
+        // As the controller loads a history: decoded and freed apart, the feed squeezed once it is in.
+        std::optional<zuvex::RelayAPI::EventPage> page = zuvex::RelayAPI::decodeEventPage(text);
+        for (const zuvex::RelayEvent& event : page->events)
+            feed->apply(event);
+        zuvex::releaseApart(page);
+        feed->squeeze();
         rows += feed->rows().size();
         feeds.push_back(std::move(feed));
     }
@@ -97,6 +99,7 @@ void BM_RawParse(benchmark::State& state)
 }
 BENCHMARK(BM_RawParse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The decode and the reducer on one thread: what a replay costs in work.
 void BM_Replay(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -109,6 +112,21 @@ void BM_Replay(benchmark::State& state)
 }
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// As the controller loads a history: the page decoded and freed on a thread of its own, whose
+// memory goes back to the system and is touched anew by the next page. Every thread's time counts.
+void BM_ReplayAsLoaded(benchmark::State& state)
+{
+    for (auto _ : state) {
+        zuvex::SessionFeed feed;
+        std::optional<zuvex::RelayAPI::EventPage> page = zuvex::RelayAPI::decodeEventPage(*chatBytes);
+        for (const zuvex::RelayEvent& event : page->events)
+            feed.apply(event);
+        zuvex::releaseApart(page);
+        benchmark::DoNotOptimize(feed.rows().size());
+    }
+}
+BENCHMARK(BM_ReplayAsLoaded)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,6 +134,9 @@ int main(int argc, char** argv)
     measureHeld();
     const QByteArray chat = zuvex::bench::FeedChat::page(replayEvents);
     chatBytes = &chat;
-    return zuvex::bench::runWithRatios(argc, argv, {{"replay of 50,000 events / raw parse", "BM_Replay/iterations:5",
-                                                     "BM_RawParse/iterations:5", 2.0}});
+    return zuvex::bench::runWithRatios(
+        argc, argv,
+        {{"replay of 50,000 events / raw parse", "BM_Replay/iterations:5", "BM_RawParse/iterations:5", 2.0},
+         {"replay of 50,000 events as loaded / raw parse", "BM_ReplayAsLoaded/iterations:5/process_time",
+          "BM_RawParse/iterations:5", 2.0}});
 }

@@ -3,6 +3,7 @@
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Live/RelayStream.h"
 #include "ZuvexCore/Relay/UrlSession.h"
+#include "ZuvexCore/Support/Apart.h"
 #include "ZuvexCore/Support/Clock.h"
 #include "ZuvexCore/Support/Json.h"
 #include "ZuvexCore/Support/Logging.h"
@@ -171,7 +172,7 @@ QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
     for (int pages = 0;;) {
         const qint64 since = m_feed->cursor();
         QCoro::Task<std::optional<RelayAPI::EventPage>> fetch = fetchPage(since, resumed, token);
-        const std::optional<RelayAPI::EventPage> page = co_await fetch;
+        std::optional<RelayAPI::EventPage> page = co_await fetch;
         if (!resumed)
             co_return;
         if (!page)
@@ -181,7 +182,10 @@ QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
             m_feed->apply(event);
         m_feed->setState(page->state);
         const qint64 cursor = m_feed->cursor();
-        if (page->events.isEmpty() || cursor <= before || cursor >= page->lastSeq)
+        const bool last = page->events.isEmpty() || cursor <= before || cursor >= page->lastSeq;
+        // The page was decoded apart (decodeEventPage); freed there too, it leaves the feed's memory whole.
+        releaseApart(page);
+        if (last)
             break;
         if (++pages == historyPageLimit)
             break;
@@ -428,16 +432,19 @@ QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, Cancellatio
     qint64 since = fresh->cursor();
     for (int pages = 0;;) {
         QCoro::Task<std::optional<RelayAPI::EventPage>> fetch = fetchPage(since, resumed, token);
-        const std::optional<RelayAPI::EventPage> page = co_await fetch;
+        std::optional<RelayAPI::EventPage> page = co_await fetch;
         if (!resumed || !page)
             co_return;
         for (const RelayEvent& event : page->events)
             fresh->apply(event);
         fresh->setState(page->state);
-        if (page->events.isEmpty())
+        const bool empty = page->events.isEmpty();
+        const qint64 lastSeq = page->lastSeq;
+        releaseApart(page);
+        if (empty)
             break;
         const qint64 live = m_feed->cursor();
-        if (since >= fresh->cursor() || fresh->cursor() >= std::max(page->lastSeq, live) || pages + 1 == historyPageLimit)
+        if (since >= fresh->cursor() || fresh->cursor() >= std::max(lastSeq, live) || pages + 1 == historyPageLimit)
             break;
         since = fresh->cursor();
         ++pages;

@@ -517,8 +517,10 @@ void SessionFeed::apply(const RelayEvent& event)
         const std::optional<QString> requestId = event.requestId();
         if (!requestId)
             break;
-        m_data.pendingPermissions.append(PendingPermission{*requestId, event.toolName(), event.toolDisplay(),
-                                                           event.payload[u"input"_s].value_or(JSONValue()), date});
+        const JSONValue* input = event.payload.member(u"input"_s);
+        m_data.pendingPermissions.append(PendingPermission{kept(*requestId), kept(event.toolName()),
+                                                           kept(event.toolDisplay()), input ? kept(*input) : JSONValue(),
+                                                           date});
         m_permissionsTouched = true;
         setStateValue(SessionState::waitingPermission);
         break;
@@ -561,7 +563,7 @@ void SessionFeed::apply(const RelayEvent& event)
         QString text = event.text();
         if (text.isEmpty())
             text = u"Ошибка"_s;
-        appendRow(FeedRow::Error{rowId(), std::move(text), date});
+        appendRow(FeedRow::Error{rowId(), kept(text), date});
         setStateValue(SessionState::error);
         settleRunningAgents(SubagentRun::Status::stopped, date);
         break;
@@ -701,9 +703,9 @@ void SessionFeed::startSubagent(const QString& toolUseId, const RelayEvent& even
         if (parent != m_data.agentIndex.constEnd())
             run.depth = m_data.agents[*parent].depth + 1;
     }
-    run.title = !description.isEmpty() ? description : subagentType ? *subagentType : u"Агент"_s;
-    run.agentType = subagentType;
-    run.prompt = input.stringValue(u"prompt"_s).value_or(QString());
+    run.title = kept(!description.isEmpty() ? description : subagentType ? *subagentType : u"Агент"_s);
+    run.agentType = kept(subagentType);
+    run.prompt = kept(input.stringValue(u"prompt"_s).value_or(QString()));
     run.status = SubagentRun::Status::running;
     run.startedAt = date;
     run.lastActivity = date;
@@ -727,16 +729,16 @@ void SessionFeed::finishSubagent(const QString& toolUseId, const RelayEvent& eve
         if (agent) {
             agentStatus = agent->stringValue(u"status"_s);
             if (std::optional<QString> model = agent->stringValue(u"model"_s))
-                run.model = std::move(model);
+                run.model = kept(model);
             if (std::optional<QString> agentType = agent->stringValue(u"agentType"_s))
-                run.agentType = std::move(agentType);
+                run.agentType = kept(agentType);
         }
         if (event.isError()) {
             run.status = output.contains("Concurrent subagent limit"_L1) ? SubagentRun::Status::stopped
                                                                          : SubagentRun::Status::failed;
             if (!run.finishedAt)
                 run.finishedAt = date;
-            run.report = output;
+            run.report = kept(output);
             return;
         }
         const bool launched = agentStatus ? (*agentStatus == "async_launched"_L1 || *agentStatus == "remote_launched"_L1)
@@ -751,7 +753,7 @@ void SessionFeed::finishSubagent(const QString& toolUseId, const RelayEvent& eve
             run.status = SubagentRun::Status::done;
         if (!run.finishedAt)
             run.finishedAt = date;
-        run.report = subagentReport(output);
+        run.report = kept(subagentReport(output));
         if (agent) {
             if (const std::optional<qint64> tokens = agent->intValue(u"tokens"_s))
                 run.tokens = tokens;
@@ -786,7 +788,7 @@ void SessionFeed::applyTaskProgress(const RelayEvent& event, const QDateTime& da
     const std::optional<QString> taskId = payload.stringValue(u"taskId"_s);
     const std::optional<QString> toolUseId = payload.stringValue(u"toolUseId"_s);
     if (taskId && toolUseId && !taskId->isEmpty())
-        m_data.taskAgent.insert(*taskId, *toolUseId);
+        m_data.taskAgent.insert(kept(*taskId), kept(*toolUseId));
 
     std::optional<QString> runId = toolUseId;
     if (!runId && taskId) {
@@ -811,7 +813,7 @@ void SessionFeed::applyTaskProgress(const RelayEvent& event, const QDateTime& da
         const auto setText = [&](std::optional<QString>& field, const QString& key) {
             std::optional<QString> text = payload.stringValue(key);
             if (text && !text->isEmpty())
-                field = std::move(text);
+                field = kept(text);
         };
         setText(run.lastTool, u"lastTool"_s);
         setText(run.summary, u"summary"_s);

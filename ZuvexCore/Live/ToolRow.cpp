@@ -8,19 +8,23 @@ namespace zuvex {
 // copied from would leave holes in the heap between the rows' blocks.
 QByteArray ToolOutput::utf8(const QString& text)
 {
-    qsizetype size = 0;
+    // Every unit takes one byte, one more from U+0080 and another from U+0800; a valid surrogate
+    // pair then counts six where it takes four (a lone surrogate is written as U+FFFD, three).
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype length = text.size();
+    qsizetype size = length;
+    bool surrogates = false;
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (unit < 0x80)
-            size += 1;
-        else if (unit < 0x800)
-            size += 2;
-        else if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            size += 4;
-            ++i;
-        } else {
-            size += 3; // a lone surrogate is written as U+FFFD
+        const char16_t unit = units[i];
+        size += (unit >= 0x80) + (unit >= 0x800);
+        surrogates |= (unit & 0xF800) == 0xD800;
+    }
+    if (surrogates) {
+        for (qsizetype i = 0; i + 1 < length; ++i) {
+            if (QChar::isHighSurrogate(units[i]) && QChar::isLowSurrogate(units[i + 1])) {
+                size -= 2;
+                ++i;
+            }
         }
     }
     QByteArray bytes(size, Qt::Uninitialized);

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -79,6 +80,15 @@ JSONObject::JSONObject(QList<Member> members)
 
 JSONObject::const_iterator JSONObject::constFind(const QString& key) const
 {
+    // Payload objects are small: a walk that mostly stops at a length mismatch beats ordered compares.
+    constexpr qsizetype smallObject = 8;
+    if (m_members.size() <= smallObject) {
+        for (const Member& member : m_members) {
+            if (member.first == key)
+                return const_iterator(&member);
+        }
+        return end();
+    }
     const auto it = std::lower_bound(m_members.cbegin(), m_members.cend(), key,
                                      [](const Member& m, const QString& k) { return m.first < k; });
     if (it == m_members.cend() || it->first != key)
@@ -107,13 +117,24 @@ namespace {
 template<class V>
 JSONValue decodeValue(const V& v);
 
+// The same few keys recur in every object of a page: one copy of each serves them all, so that a
+// page holds and frees far fewer blocks.
+QString sharedKey(QString key)
+{
+    static thread_local std::array<QString, 64> recent;
+    QString& slot = recent[qHash(key) & (recent.size() - 1)];
+    if (slot != key)
+        slot = std::move(key);
+    return slot;
+}
+
 JSONObject decodeObject(const QJsonObject& object)
 {
     QList<JSONObject::Member> members;
     members.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
         try {
-            members.append(JSONObject::Member(it.key(), decodeValue(*it)));
+            members.append(JSONObject::Member(sharedKey(it.key()), decodeValue(*it)));
         } catch (JsonDecodeError& e) {
             e.prependMapKey(it.key());
             throw;

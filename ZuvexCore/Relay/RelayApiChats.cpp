@@ -1,6 +1,7 @@
 // The read calls of projects, chats, event pages, the model catalogue and usage, and chat creation.
 
 #include "ZuvexCore/Relay/RelayAPI.h"
+#include "ZuvexCore/Support/Apart.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,8 +58,19 @@ QCoro::Task<RelayAPI::EventPage> RelayAPI::events(QString sessionId, qint64 sinc
     // Built before the co_await: g++ 12 loses an initializer list's array across it.
     QList<QueryItem> query;
     query.append(QueryItem{u"since"_s, QString::number(since)});
-    auto fetchCall = fetch<EventPage>(sessionPath(sessionId, u"/events"_s), "GET"_ba, std::move(query));
-    co_return co_await fetchCall;
+    auto requestCall = request(sessionPath(sessionId, u"/events"_s), "GET"_ba, std::move(query));
+    const Reply reply = co_await requestCall;
+    checkStatus(reply);
+    co_return decodeEventPage(reply.body);
+}
+
+RelayAPI::EventPage RelayAPI::decodeEventPage(const QByteArray& body)
+{
+    // A small page costs a thread more than the few holes it could leave.
+    constexpr qsizetype largePage = 64 * 1024;
+    if (body.size() < largePage)
+        return decodeBody<EventPage>(body);
+    return runApart([&body] { return decodeBody<EventPage>(body); });
 }
 
 QCoro::Task<ModelCatalogue> RelayAPI::catalogue()

@@ -14,7 +14,11 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QSet>
 #include <QTimeZone>
+
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -161,6 +165,101 @@ Counts countedByFeed(const SessionFeed& feed, const QStringList& ids)
     return c;
 }
 
+// The blocks of every text in a JSON value, keys included.
+void textBlocks(const JSONValue& value, QSet<const QChar*>& blocks)
+{
+    if (const QString* text = value.asString(); text && !text->isEmpty())
+        blocks.insert(text->constData());
+    if (const JSONObject* object = value.asObject()) {
+        for (auto it = object->begin(); it != object->end(); ++it) {
+            blocks.insert(it.key().constData());
+            textBlocks(it.value(), blocks);
+        }
+    }
+    if (const JSONValue::Array* array = value.asArray())
+        for (const JSONValue& element : *array)
+            textBlocks(element, blocks);
+}
+
+// Every text the feed holds, each named by where it is held.
+QList<std::pair<QString, QString>> heldTexts(const SessionFeed& feed)
+{
+    QList<std::pair<QString, QString>> texts;
+    const auto add = [&](const QString& place, const QString& text) { texts.append({place, text}); };
+    const auto addOptional = [&](const QString& place, const std::optional<QString>& text) {
+        if (text)
+            add(place, *text);
+    };
+    const auto addJson = [&](const QString& place, const JSONValue& value, const auto& self) -> void {
+        if (const QString* text = value.asString())
+            add(place, *text);
+        if (const JSONObject* object = value.asObject()) {
+            for (auto it = object->begin(); it != object->end(); ++it) {
+                add(place + u" key"_s, it.key());
+                self(place + u'.' + it.key(), it.value(), self);
+            }
+        }
+    };
+    const auto addDisplay = [&](const QString& place, const std::optional<ToolDisplay>& display) {
+        if (display) {
+            add(place + u" title"_s, display->title);
+            add(place + u" subtitle"_s, display->subtitle);
+        }
+    };
+    for (const FeedRow& row : feed.rows()) {
+        const QString place = u"row "_s + row.id();
+        add(place + u" id"_s, row.id());
+        if (const auto* user = row.as<FeedRow::User>()) {
+            add(place, user->text);
+            addOptional(place + u" author"_s, user->author);
+        } else if (const auto* text = row.as<FeedRow::Assistant>()) {
+            add(place, text->text);
+        } else if (const auto* thinking = row.as<FeedRow::Thinking>()) {
+            add(place, thinking->text);
+        } else if (const auto* result = row.as<FeedRow::Result>()) {
+            add(place, result->text);
+        } else if (const auto* error = row.as<FeedRow::Error>()) {
+            add(place, error->text);
+        } else if (const ToolRow* tool = row.as<ToolRow>()) {
+            add(place + u" name"_s, tool->name);
+            addDisplay(place, tool->display);
+            addJson(place + u" input"_s, tool->input, addJson);
+        }
+    }
+    for (const SubagentRun& run : feed.agents()) {
+        const QString place = u"run "_s + run.id;
+        add(place + u" id"_s, run.id);
+        addOptional(place + u" parent"_s, run.parentId);
+        add(place + u" title"_s, run.title);
+        addOptional(place + u" type"_s, run.agentType);
+        add(place + u" prompt"_s, run.prompt);
+        addOptional(place + u" last tool"_s, run.lastTool);
+        addOptional(place + u" summary"_s, run.summary);
+        addOptional(place + u" model"_s, run.model);
+        addOptional(place + u" report"_s, run.report);
+    }
+    for (const PendingPermission& permission : feed.pendingPermissions()) {
+        const QString place = u"permission "_s + permission.requestId;
+        add(place + u" id"_s, permission.requestId);
+        add(place + u" tool"_s, permission.toolName);
+        addDisplay(place, permission.display);
+        addJson(place + u" input"_s, permission.input, addJson);
+    }
+    for (auto it = feed.taskAgent().begin(); it != feed.taskAgent().end(); ++it) {
+        add(u"task "_s + it.key(), it.key());
+        add(u"task "_s + it.key() + u" run"_s, it.value());
+    }
+    for (auto it = feed.rowParent().begin(); it != feed.rowParent().end(); ++it) {
+        add(u"parent of "_s + it.key(), it.key());
+        add(u"parent of "_s + it.key() + u" value"_s, it.value());
+    }
+    for (auto it = feed.toolIndex().begin(); it != feed.toolIndex().end(); ++it)
+        add(u"tool index "_s + it.key(), it.key());
+    for (auto it = feed.agentIndex().begin(); it != feed.agentIndex().end(); ++it)
+        add(u"agent index "_s + it.key(), it.key());
+    return texts;
+}
+
 } // namespace
 
 class TestSessionFeed : public QObject
@@ -174,6 +273,7 @@ private Q_SLOTS:
     void eventFieldsAndDates();
     void toolRowCopiesAreIndependent();
     void toolResultsLeaveEarlierCopiesAlone();
+    void keepsNoTextOfTheDecodedPage();
     void liveRowsKeepTheirId();
     void repeatedEventsChangeNothing();
     void hangingRows();
@@ -361,6 +461,10 @@ void TestSessionFeed::eventFieldsAndDates()
         {QString(), QString()},
         {u"a"_s + QChar(0xD83D) + u"b"_s + QChar(0xDE80), u"a"_s + bad + u"b"_s + bad},
         {u"x"_s + QChar(0xD800), u"x"_s + bad},
+        {QChar(0xDE80) + u"я"_s, bad + u"я"_s},
+        {u"конец 🚀"_s, u"конец 🚀"_s},
+        {QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE80), bad + u"🚀"_s},
+        {u"ascii only"_s, u"ascii only"_s},
     };
     for (const auto& [text, readBack] : texts) {
         const ToolOutput output(text);
@@ -417,6 +521,49 @@ void TestSessionFeed::toolResultsLeaveEarlierCopiesAlone()
     feed.apply(makeEvent(R"({"seq":4,"type":"tool_result","payload":{"toolUseId":"t1","content":"ok","isError":true,"durationMs":5}})"));
     QCOMPARE(replaced.size(), 2);
     QVERIFY(feed.rows()[0].as<ToolRow>()->isError);
+}
+
+// A history page is decoded and freed apart from the feed (RelayAPI::decodeEventPage): a text the
+// feed shared with it would keep the page's memory in use.
+void TestSessionFeed::keepsNoTextOfTheDecodedPage()
+{
+    const QByteArray body = R"({"lastSeq":13,"state":"waiting_permission","events":[
+        {"seq":1,"ts":1000,"type":"user","payload":{"text":"Почини тест","author":"Анна"}},
+        {"seq":2,"ts":2000,"type":"thinking","payload":{"text":"Смотрю, где создаётся клиент"}},
+        {"seq":3,"ts":3000,"type":"text","payload":{"text":"Проверяю сборку и падающий тест: похоже, дело в порядке инициализации."}},
+        {"seq":4,"ts":4000,"type":"tool_use","payload":{"toolUseId":"toolu_1","name":"Agent",
+            "input":{"description":"Найти причину","subagent_type":"explore","prompt":"Найди, где создаётся клиент"}}},
+        {"seq":5,"ts":5000,"type":"tool_use","payload":{"toolUseId":"toolu_2","name":"Grep","parentToolUseId":"toolu_1",
+            "input":{"pattern":"client","path":["src","tests"]},"display":{"kind":"search","title":"client","subtitle":"src"}}},
+        {"seq":6,"ts":6000,"type":"tool_result","payload":{"toolUseId":"toolu_2","parentToolUseId":"toolu_1","content":"src/a.cpp"}},
+        {"seq":7,"ts":7000,"type":"task_progress","payload":{"taskId":"task_1","toolUseId":"toolu_1","phase":"updated",
+            "lastTool":"Grep","summary":"Ищет вызовы","agentType":"explorer"}},
+        {"seq":8,"ts":8000,"type":"tool_result","payload":{"toolUseId":"toolu_1","content":"Причина: клиент живёт дольше ответа.",
+            "agent":{"status":"completed","model":"sonnet","agentType":"explore"}}},
+        {"seq":9,"ts":9000,"type":"tool_use","payload":{"toolUseId":"toolu_3","name":"Agent","input":{"subagent_type":"review"}}},
+        {"seq":10,"ts":10000,"type":"tool_result","payload":{"toolUseId":"toolu_3","isError":true,"content":"Агент не смог начать"}},
+        {"seq":11,"ts":11000,"type":"result","payload":{"text":"Готово"}},
+        {"seq":12,"ts":12000,"type":"error","payload":{"text":"Сбой соединения с агентом"}},
+        {"seq":13,"ts":13000,"type":"permission_request","payload":{"requestId":"perm_1","name":"Edit",
+            "input":{"file_path":"src/login.ts"},"display":{"kind":"edit","title":"login.ts","subtitle":"src"}}}
+    ]})"_ba;
+    const RelayAPI::EventPage page = RelayAPI::decodeEventPage(body);
+    QSet<const QChar*> pageBlocks;
+    for (const RelayEvent& event : page.events)
+        textBlocks(event.payload, pageBlocks);
+    SessionFeed feed;
+    for (const RelayEvent& event : page.events)
+        feed.apply(event);
+
+    QCOMPARE(feed.agents().size(), 2);
+    QCOMPARE(feed.pendingPermissions().size(), 1);
+    QCOMPARE(feed.taskAgent().size(), 1);
+    const QList<std::pair<QString, QString>> texts = heldTexts(feed);
+    QVERIFY(texts.size() > 40);
+    for (const auto& [place, text] : texts) {
+        if (!text.isEmpty())
+            QVERIFY2(!pageBlocks.contains(text.constData()), qPrintable(place + u" shares the page's text "_s + text));
+    }
 }
 
 void TestSessionFeed::liveRowsKeepTheirId()

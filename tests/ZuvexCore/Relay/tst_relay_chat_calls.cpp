@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -217,6 +218,43 @@ private Q_SLOTS:
         const RelayAPI::EventPage none = QCoro::waitFor(api().events(ScriptedChat::sessionId, log.size()));
         QVERIFY(none.events.isEmpty());
         QCOMPARE(none.lastSeq, log.size());
+    }
+
+    void largePagesDecodeAsSmallOnes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray events = "\"events\":[{\"seq\":1,\"type\":\"user\",\"payload\":{\"text\":\"привет\"},"
+                                  "\"ts\":1765000000000},{\"seq\":2,\"type\":\"tool_result\",\"payload\":"
+                                  "{\"toolUseId\":\"t1\",\"content\":\"";
+        const QByteArray end = "\",\"isError\":false},\"ts\":1765000000731.5}]";
+        // Past the size from which a page is decoded on a thread of its own.
+        const QByteArray large = QString(u"строка вывода\\n"_s).repeated(6000).toUtf8();
+        QTest::newRow("small page") << "{\"lastSeq\":2,\"state\":\"running\"," + events + "ok" + end + "}";
+        QTest::newRow("large page") << "{\"lastSeq\":2,\"state\":\"running\"," + events + large + end + "}";
+        QTest::newRow("large page cut short") << "{\"lastSeq\":2,\"state\":\"running\"," + events + large;
+        QTest::newRow("large page of the wrong shape") << "{\"lastSeq\":\"два\",\"state\":\"running\"," + events + large + end + "}";
+    }
+
+    void largePagesDecodeAsSmallOnes()
+    {
+        QFETCH(QByteArray, body);
+        std::optional<RelayAPI::EventPage> expected;
+        std::optional<RelayError> expectedFailure;
+        try {
+            expected = RelayAPI::decodeBody<RelayAPI::EventPage>(body);
+        } catch (const RelayError& e) {
+            expectedFailure = e;
+        }
+        try {
+            const RelayAPI::EventPage page = RelayAPI::decodeEventPage(body);
+            QVERIFY2(expected, "decoded a body that does not decode");
+            QCOMPARE(page, *expected);
+            QCOMPARE(page.events.size(), 2);
+        } catch (const RelayError& e) {
+            QVERIFY2(expectedFailure, qPrintable(e.readableMessage()));
+            QCOMPARE(e.kind(), RelayError::Case::decoding);
+            QCOMPARE(e.readableMessage(), expectedFailure->readableMessage());
+        }
     }
 
     void readsModelsAndUsage()

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+namespace zuvex {
+
+//! Runs `work` on a thread of its own and waits for it; returns its result or throws what it threw.
+//!
+//! What the work allocates comes from another malloc arena than the caller's. A large transient
+//! structure built there (a decoded page of events) and freed there again leaves no holes among
+//! the caller's long-lived blocks, which would otherwise keep their memory pages resident.
+template<class F>
+std::invoke_result_t<F&> runApart(F&& work)
+{
+    using Result = std::invoke_result_t<F&>;
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<Result>) {
+        std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }).join();
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        std::optional<Result> result;
+        std::thread([&] {
+            try {
+                result.emplace(work());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }).join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return std::move(*result);
+    }
+}
+
+//! Frees `value` on a thread of its own, so that blocks built by runApart go back where they came
+//! from without passing through the caller's per-thread caches. Leaves `value` moved from.
+template<class T>
+void releaseApart(T& value)
+{
+    runApart([&value] { const T gone = std::move(value); });
+}
+
+} // namespace zuvex
