@@ -35,16 +35,17 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(u"Zuvex"_s);
     QApplication::setDesktopFileName(zuvex::KeychainVault::serviceName);
     QApplication app(argc, argv);
-    // Fontconfig's set-up, the font list and the image plugins take a good part of the first
-    // frame: a thread fills the process-wide font database, its fallback lists and the plugin
-    // loader (all guarded by Qt) while the window is made.
+    // The image plugins, fontconfig's set-up and the font list take a good part of the first
+    // screen: a thread loads the plugins (the window's first icon wants them) and then fills the
+    // process-wide font database and its fallback lists (all guarded by Qt) while the window is
+    // made.
     const std::jthread warmUp([] {
-        QFontMetrics(QFont()).boundingRect(u"Файл Правка Вид"_s);
         // The first picture read without a named format loads every image plugin to probe it.
         QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
         QBuffer probe(&pngSignature);
         probe.open(QIODevice::ReadOnly);
         QImageReader::imageFormat(&probe);
+        QFontMetrics(QFont()).boundingRect(u"Файл Правка Вид"_s);
     });
 
     // A second launch brings the running one to the front and ends.
