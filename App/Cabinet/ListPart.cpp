@@ -1,0 +1,96 @@
+#include "App/Cabinet/ListPart.h"
+
+#include "App/Cabinet/SectionParts.h"
+#include "App/Cabinet/StatePages.h"
+#include "App/Kit/KitLabel.h"
+#include "App/Kit/SectionPieces.h"
+#include "App/Kit/Symbols.h"
+#include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexButton.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace zuvex {
+
+namespace {
+
+enum Page { busyPage, failurePage, listPage };
+
+} // namespace
+
+ListPartView::ListPartView(RelayStore* store, const ListPartLook& look, QWidget* parent)
+    : QWidget(parent), m_store(store), m_failureText(look.failureText)
+{
+    setObjectName(look.name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* body = new SectionBody(this);
+    layout->addWidget(body);
+    body->addWidget(new SectionLead(look.lead));
+
+    auto* addRow = new QWidget;
+    auto* addLayout = new QHBoxLayout(addRow);
+    addLayout->setContentsMargins(0, 0, 0, 0);
+    m_addButton = new ZuvexButton(ZuvexButton::Kind::primary, look.addTitle);
+    m_addButton->setObjectName(look.addName);
+    m_addButton->setSymbol(symbolGlyph(look.addSymbol));
+    addLayout->addWidget(m_addButton);
+    addLayout->addStretch();
+    body->addWidget(addRow);
+
+    m_state = new QStackedWidget;
+    auto* busyHolder = new QWidget;
+    auto* busyLayout = new QHBoxLayout(busyHolder);
+    busyLayout->setContentsMargins(0, 8, 0, 8);
+    busyLayout->addWidget(new BusySpinner, 0, Qt::AlignLeft);
+    m_state->addWidget(busyHolder);
+    m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize));
+    m_failureLine->setObjectName(look.failureName);
+    m_failureLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_state->addWidget(m_failureLine);
+    auto* list = new QWidget;
+    m_rows = new QVBoxLayout(list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(14);
+    m_state->addWidget(list);
+    body->addWidget(m_state);
+    refresh();
+}
+
+void ListPartView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        reload();
+    }
+}
+
+void ListPartView::startLoad()
+{
+    m_loading = true;
+    refresh();
+}
+
+void ListPartView::finishLoad(bool reached, const std::optional<QString>& failed)
+{
+    m_loaded = reached && !failed;
+    m_loadFailure = failed ? std::optional(m_failureText.arg(*failed)) : std::nullopt;
+    m_loading = false;
+    rebuild();
+    refresh();
+}
+
+void ListPartView::refresh()
+{
+    showStatePage(m_state, m_loading ? busyPage : m_loadFailure ? failurePage : listPage);
+    m_failureLine->setText(m_loadFailure.value_or(QString()));
+    m_failureLine->setCustomColor(Theme::tokens(this).danger);
+    m_addButton->setEnabled(m_loading || m_loaded);
+}
+
+} // namespace zuvex
