@@ -279,16 +279,10 @@ AnalyticsSection::AnalyticsSection(RelayStore* store, QWidget* parent) : QWidget
     m_empty->setObjectName(u"empty"_s);
     body->addWidget(m_empty);
     refresh();
-}
-
-void AnalyticsSection::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QCoro::Task<void> task = load();
-    Q_UNUSED(task);
+    onFirstShow(this, [this] {
+        QCoro::Task<void> task = load();
+        Q_UNUSED(task);
+    });
 }
 
 QCoro::Task<void> AnalyticsSection::load()

@@ -77,9 +77,6 @@ public:
     //! The moment the day labels are measured against; the clock's time when unset.
     void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     static QCoro::Task<void> runLoad(QPointer<AnalyticsSection> self);
     void refresh();
@@ -88,7 +85,6 @@ private:
     QList<UsageRow> m_days;
     QList<UsageRow> m_projects;
     bool m_loading = true;
-    bool m_shown = false;
     std::function<QDateTime()> m_now;
 
     BusySpinner* m_busy;

@@ -124,16 +124,10 @@ AssistantTextPart::AssistantTextPart(RelayStore* store, QString part, QString hi
     bar->addStretch();
     body->addWidget(m_saveBar);
     refresh();
-}
-
-void AssistantTextPart::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
+    onFirstShow(this, [this] {
         QCoro::Task<void> task = runLoad(this);
         Q_UNUSED(task);
-    }
+    });
 }
 
 void AssistantTextPart::setEditing(bool editing)

@@ -43,9 +43,6 @@ public:
     void setEditing(bool editing);
     void save();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     static QCoro::Task<void> runLoad(QPointer<AssistantTextPart> self);
     static QCoro::Task<void> runSave(QPointer<AssistantTextPart> self);
@@ -59,7 +56,6 @@ private:
     bool m_editing = false;
     bool m_loading = true;
     bool m_loaded = false;
-    bool m_started = false;
     bool m_saved = false;
     std::optional<QString> m_failure;
     std::optional<QString> m_loadFailure;

@@ -14,7 +14,6 @@
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Relay/RelayError.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -187,27 +186,14 @@ BillingSection::BillingSection(RelayStore* store, QWidget* parent) : QWidget(par
     m_noStatusLead->setObjectName(u"noStatusLead"_s);
     body->addWidget(m_noStatusLead);
 
-    m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize));
-    m_failureLine->setObjectName(u"failure"_s);
+    m_failureLine = failureLine(Theme::calloutSize);
     body->addWidget(m_failureLine);
     refresh();
-}
-
-void BillingSection::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QCoro::Task<void> task = load();
-    Q_UNUSED(task);
-}
-
-void BillingSection::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        refresh();
+    onFirstShow(this, [this] {
+        QCoro::Task<void> task = load();
+        Q_UNUSED(task);
+    });
+    onPaletteChange(this, [this] { refresh(); });
 }
 
 QCoro::Task<void> BillingSection::load()
@@ -217,12 +203,13 @@ QCoro::Task<void> BillingSection::load()
 
 QCoro::Task<void> BillingSection::declare()
 {
-    return runDeclare(this);
+    return runChange(this, &BillingAPI::declarePayment);
 }
 
 QCoro::Task<void> BillingSection::switchPlan(BillingPlan plan)
 {
-    return runSwitch(this, std::move(plan));
+    m_switching.reset();
+    return runChange(this, [id = std::move(plan.id)](RelayAPI& api) { return BillingAPI::chooseBillingPlan(api, id); });
 }
 
 QCoro::Task<void> BillingSection::runLoad(QPointer<BillingSection> self)
@@ -259,44 +246,18 @@ QCoro::Task<void> BillingSection::runLoad(QPointer<BillingSection> self)
     self->refresh();
 }
 
-QCoro::Task<void> BillingSection::runDeclare(QPointer<BillingSection> self)
+QCoro::Task<void> BillingSection::runChange(QPointer<BillingSection> self,
+                                            std::function<QCoro::Task<void>(RelayAPI& api)> send)
 {
     if (!self)
         co_return;
     self->m_failure.reset();
     self->refresh();
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (api) {
-        try {
-            auto call = BillingAPI::declarePayment(*api);
-            co_await call;
-        } catch (...) {
+    if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
+        const std::optional<QString> failed = co_await failureOf([&] { return send(*api); });
+        if (failed) {
             if (self) {
-                self->m_failure = RelayError::failureText(std::current_exception());
-                self->refresh();
-            }
-            co_return;
-        }
-    }
-    auto reload = runLoad(self);
-    co_await reload;
-}
-
-QCoro::Task<void> BillingSection::runSwitch(QPointer<BillingSection> self, BillingPlan plan)
-{
-    if (!self)
-        co_return;
-    self->m_failure.reset();
-    self->m_switching.reset();
-    self->refresh();
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (api) {
-        try {
-            auto call = BillingAPI::chooseBillingPlan(*api, plan.id);
-            co_await call;
-        } catch (...) {
-            if (self) {
-                self->m_failure = RelayError::failureText(std::current_exception());
+                self->m_failure = failed;
                 self->refresh();
             }
             co_return;

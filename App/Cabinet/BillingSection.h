@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -18,6 +19,7 @@ namespace zuvex {
 class BusySpinner;
 class Card;
 class KitLabel;
+class RelayAPI;
 class RelayStore;
 class SectionLead;
 class ZuvexButton;
@@ -51,14 +53,11 @@ public:
     QCoro::Task<void> declare();
     QCoro::Task<void> switchPlan(BillingPlan plan);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
     static QCoro::Task<void> runLoad(QPointer<BillingSection> self);
-    static QCoro::Task<void> runDeclare(QPointer<BillingSection> self);
-    static QCoro::Task<void> runSwitch(QPointer<BillingSection> self, BillingPlan plan);
+    //! Sends one change with `send`, then reads the status again; a failure is shown instead.
+    static QCoro::Task<void> runChange(QPointer<BillingSection> self,
+                                       std::function<QCoro::Task<void>(RelayAPI& api)> send);
     void askDeclare();
     void askSwitch(const BillingPlan& plan);
     void refresh();
@@ -72,7 +71,6 @@ private:
     std::optional<QString> m_failure;
     bool m_declaring = false;
     std::optional<BillingPlan> m_switching;
-    bool m_shown = false;
     //! What the plan rows were last built from.
     QList<BillingPlan> m_shownPlans;
     std::optional<QString> m_shownCurrent;

@@ -233,15 +233,7 @@ FilesSection::FilesSection(RelayStore* store, QWidget* parent) : QWidget(parent)
     m_overlay = new DropOverlay(this);
     refresh();
     rebuildCrumbs();
-}
-
-void FilesSection::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        reload();
-    }
+    onFirstShow(this, [this] { reload(); });
 }
 
 void FilesSection::resizeEvent(QResizeEvent* event)

@@ -60,7 +60,6 @@ public:
     void remove(const InboxEntry& entry);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -86,7 +85,6 @@ private:
     QString m_path;
     QList<InboxEntry> m_entries;
     bool m_loading = true;
-    bool m_started = false;
     std::optional<QString> m_failure;
     QString m_newFolder;
     bool m_dropping = false;

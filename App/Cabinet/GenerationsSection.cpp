@@ -64,20 +64,14 @@ GenerationsSection::GenerationsSection(RelayStore* store, QWidget* parent)
     });
     connect(m_grid, &StudioGrid::activated, this, &GenerationsSection::activate);
     sync();
+    // The window keeps a section once made, so this reads the list once per window.
+    onFirstShow(this, [this] {
+        auto task = load();
+        Q_UNUSED(task);
+    });
 }
 
 GenerationsSection::~GenerationsSection() = default;
-
-void GenerationsSection::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The window keeps a section once made, so this reads the list once per window.
-    if (!m_started) {
-        m_started = true;
-        auto task = load();
-        Q_UNUSED(task);
-    }
-}
 
 QCoro::Task<void> GenerationsSection::load()
 {

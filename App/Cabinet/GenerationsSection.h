@@ -50,9 +50,6 @@ public:
     void showAll();
     void view(Viewing viewing);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QCoro::Task<void> load();
     void sync();
@@ -62,7 +59,6 @@ private:
     QList<StudioSeries> m_series;
     std::optional<StudioSeries> m_opened;
     bool m_loading = true;
-    bool m_started = false;
     std::optional<QString> m_failure;
 
     SectionBody* m_body;

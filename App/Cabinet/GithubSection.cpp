@@ -8,9 +8,7 @@
 #include "App/Kit/ZuvexButton.h"
 #include "ZuvexCore/Cabinet/AccessAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,29 +77,17 @@ GithubSection::GithubSection(RelayStore* store, QWidget* parent) : QWidget(paren
     connect(m_token, &SecretField::textChanged, this, [this] { m_linkButton->setEnabled(!m_token->text().isEmpty()); });
     m_linkButton->setEnabled(false);
 
-    m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize));
-    m_failureLine->setObjectName(u"failure"_s);
+    m_failureLine = failureLine(Theme::calloutSize);
     body->addWidget(m_failureLine);
     refresh();
-}
-
-void GithubSection::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QCoro::Task<void> task = load();
-    Q_UNUSED(task);
-}
-
-void GithubSection::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    onFirstShow(this, [this] {
+        QCoro::Task<void> task = load();
+        Q_UNUSED(task);
+    });
+    onPaletteChange(this, [this] {
         m_shownLink.reset(); // the unlink button takes the new red
         refresh();
-    }
+    });
 }
 
 QCoro::Task<void> GithubSection::load()
@@ -154,18 +140,15 @@ QCoro::Task<void> GithubSection::runLink(QPointer<GithubSection> self)
         self->refresh();
         co_return;
     }
-    try {
-        auto call = AccessAPI::saveGithubToken(*api, self->m_token->text());
-        co_await call;
-    } catch (...) {
-        if (self) {
-            self->m_failure = RelayError::failureText(std::current_exception());
-            self->refresh();
-        }
-        co_return;
-    }
+    const std::optional<QString> failed =
+        co_await failureOf([&] { return AccessAPI::saveGithubToken(*api, self->m_token->text()); });
     if (!self)
         co_return;
+    if (failed) {
+        self->m_failure = failed;
+        self->refresh();
+        co_return;
+    }
     self->m_token->clear();
     auto reload = runLoad(self);
     co_await reload;

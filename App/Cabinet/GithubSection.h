@@ -47,10 +47,6 @@ public:
     QCoro::Task<void> linkToken();
     QCoro::Task<void> unlink();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
     static QCoro::Task<void> runLoad(QPointer<GithubSection> self);
     static QCoro::Task<void> runLink(QPointer<GithubSection> self);
@@ -61,7 +57,6 @@ private:
     std::optional<GithubLink> m_link;
     bool m_loading = true;
     std::optional<QString> m_failure;
-    bool m_shown = false;
     std::optional<GithubLink> m_shownLink;
 
     BusySpinner* m_busy;

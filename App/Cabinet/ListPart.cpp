@@ -59,15 +59,7 @@ ListPartView::ListPartView(RelayStore* store, const ListPartLook& look, QWidget*
     m_state->addWidget(list);
     body->addWidget(m_state);
     refresh();
-}
-
-void ListPartView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        reload();
-    }
+    onFirstShow(this, [this] { reload(); });
 }
 
 void ListPartView::startLoad()

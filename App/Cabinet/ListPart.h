@@ -48,7 +48,6 @@ protected:
     //! `store` is borrowed.
     ListPartView(RelayStore* store, const ListPartLook& look, QWidget* parent);
 
-    void showEvent(QShowEvent* event) override;
     virtual void reload() = 0;
     //! Lays the rows of the list as it now stands into rows().
     virtual void rebuild() = 0;
@@ -67,7 +66,6 @@ private:
     QString m_failureText;
     bool m_loading = true;
     bool m_loaded = false;
-    bool m_started = false;
     std::optional<QString> m_loadFailure;
 
     ZuvexButton* m_addButton;

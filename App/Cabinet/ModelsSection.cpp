@@ -8,9 +8,7 @@
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 #include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -153,8 +151,7 @@ ModelsSection::ModelsSection(RelayStore* store, QWidget* parent) : QWidget(paren
     m_savedLine->setObjectName(u"saved"_s);
     m_savedLine->setWordWrap(false);
     saveRow->addWidget(m_savedLine);
-    m_failureLine = new KitLabel(QString(), Theme::font(Theme::captionSize));
-    m_failureLine->setObjectName(u"failure"_s);
+    m_failureLine = failureLine(Theme::captionSize);
     saveRow->addWidget(m_failureLine);
     saveRow->addStretch(1);
     content->addLayout(saveRow);
@@ -168,23 +165,11 @@ ModelsSection::ModelsSection(RelayStore* store, QWidget* parent) : QWidget(paren
         connect(m_store, &RelayStore::spendChanged, this, &ModelsSection::rebuildSpend);
     rebuildSpend();
     refresh();
-}
-
-void ModelsSection::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    QCoro::Task<void> task = load();
-    Q_UNUSED(task);
-}
-
-void ModelsSection::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        refresh();
+    onFirstShow(this, [this] {
+        QCoro::Task<void> task = load();
+        Q_UNUSED(task);
+    });
+    onPaletteChange(this, [this] { refresh(); });
 }
 
 QCoro::Task<void> ModelsSection::load()
@@ -235,18 +220,15 @@ QCoro::Task<void> ModelsSection::runSave(QPointer<ModelsSection> self)
     const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
     if (!api)
         co_return;
-    try {
-        auto call = SpendAPI::saveModelKeys(*api, self->m_gemini->text(), self->m_openai->text());
-        co_await call;
-    } catch (...) {
-        if (self) {
-            self->m_failure = RelayError::failureText(std::current_exception());
-            self->refresh();
-        }
-        co_return;
-    }
+    const std::optional<QString> failed = co_await failureOf(
+        [&] { return SpendAPI::saveModelKeys(*api, self->m_gemini->text(), self->m_openai->text()); });
     if (!self)
         co_return;
+    if (failed) {
+        self->m_failure = failed;
+        self->refresh();
+        co_return;
+    }
     self->m_gemini->clear();
     self->m_openai->clear();
     self->m_saved = true;

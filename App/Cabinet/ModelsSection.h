@@ -52,10 +52,6 @@ public:
     QCoro::Task<void> load();
     QCoro::Task<void> save();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
     static QCoro::Task<void> runLoad(QPointer<ModelsSection> self);
     static QCoro::Task<void> runSave(QPointer<ModelsSection> self);
@@ -67,7 +63,6 @@ private:
     bool m_loading = true;
     bool m_saved = false;
     std::optional<QString> m_failure;
-    bool m_shown = false;
 
     BusySpinner* m_busy;
     QWidget* m_content;

@@ -44,16 +44,10 @@ PagesSection::PagesSection(RelayStore* store, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);
     sync();
-}
-
-void PagesSection::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
+    onFirstShow(this, [this] {
         auto task = load();
         Q_UNUSED(task);
-    }
+    });
 }
 
 QCoro::Task<void> PagesSection::load()

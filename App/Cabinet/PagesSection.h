@@ -28,9 +28,6 @@ public:
     const QList<ProjectPage>& pages() const { return m_pages; }
     bool loading() const { return m_loading; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QCoro::Task<void> load();
     void sync();
@@ -38,7 +35,6 @@ private:
     QPointer<RelayStore> m_store;
     QList<ProjectPage> m_pages;
     bool m_loading = true;
-    bool m_started = false;
     std::optional<QString> m_failure;
 
     BusySpinner* m_spinner;

@@ -3,14 +3,51 @@
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/RichText.h"
 #include "App/Kit/Theme.h"
+#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QUrl>
 
 namespace zuvex {
+
+namespace {
+
+//! Calls back on events of one type sent to the widget it belongs to, once or each time.
+class EventHook final : public QObject
+{
+public:
+    EventHook(QWidget* widget, QEvent::Type type, bool once, std::function<void()> call)
+        : QObject(widget), m_type(type), m_once(once), m_call(std::move(call))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || event->type() != m_type)
+            return false;
+        if (!m_once) {
+            m_call();
+            return false;
+        }
+        watched->removeEventFilter(this);
+        deleteLater();
+        const std::function<void()> call = std::move(m_call);
+        call();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    bool m_once;
+    std::function<void()> m_call;
+};
+
+} // namespace
 
 BusySpinner::BusySpinner(QWidget* parent) : QWidget(parent)
 {
@@ -84,6 +121,34 @@ void SecretField::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(Theme::tokens(this).primary, 0.07));
     p.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+void onFirstShow(QWidget* widget, std::function<void()> start)
+{
+    new EventHook(widget, QEvent::Show, true, std::move(start));
+}
+
+void onPaletteChange(QWidget* widget, std::function<void()> recolour)
+{
+    new EventHook(widget, QEvent::PaletteChange, false, std::move(recolour));
+}
+
+KitLabel* failureLine(double pointSize)
+{
+    auto* line = new KitLabel(QString(), Theme::font(pointSize));
+    line->setObjectName(QStringLiteral("failure"));
+    return line;
+}
+
+QCoro::Task<std::optional<QString>> failureOf(std::function<QCoro::Task<void>()> send)
+{
+    try {
+        auto call = send();
+        co_await call;
+    } catch (...) {
+        co_return RelayError::failureText(std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 void showFailure(KitLabel* label, const std::optional<QString>& failure)

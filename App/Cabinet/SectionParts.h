@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QFrame>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -52,6 +54,19 @@ protected:
 private:
     QLineEdit* m_entry;
 };
+
+//! Calls `start` once, when `widget` is first shown: a section reads the console only once seen.
+void onFirstShow(QWidget* widget, std::function<void()> start);
+
+//! Calls `recolour` after each change of `widget`'s palette, for the colours set by hand.
+void onPaletteChange(QWidget* widget, std::function<void()> recolour);
+
+//! A section's failure line, named "failure"; empty until showFailure gives it a text.
+KitLabel* failureLine(double pointSize);
+
+//! Awaits the call `send` makes and answers the text of its failure, or nothing when it went
+//! through. Never throws.
+QCoro::Task<std::optional<QString>> failureOf(std::function<QCoro::Task<void>()> send);
 
 //! The failure line of a section, in the alarm red of the widget's appearance; hidden when empty.
 void showFailure(KitLabel* label, const std::optional<QString>& failure);
