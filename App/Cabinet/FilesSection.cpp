@@ -37,6 +37,18 @@ namespace zuvex {
 
 namespace {
 
+//! A file dialog that goes once closed; it is opened by the caller.
+QFileDialog* fileDialog(QWidget* parent, const QString& title, const QString& name, QFileDialog::AcceptMode accept,
+                        QFileDialog::FileMode mode)
+{
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(name);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(accept);
+    dialog->setFileMode(mode);
+    return dialog;
+}
+
 enum Page { busyPage, failurePage, rowsPage, emptyPage };
 
 //! A breadcrumb item: plain text, emphasised and inert for the folder shown.
@@ -392,25 +404,9 @@ QCoro::Task<void> FilesSection::runPreview(QPointer<FilesSection> self, InboxEnt
         self->m_opening.reset();
         self->rebuildRows();
     };
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api) {
-        clearOpening();
-        co_return;
-    }
-    QByteArray bytes;
-    try {
-        auto call = ExchangeAPI::inboxFile(*api, entry.path);
-        bytes = co_await call;
-    } catch (...) {
-        const QString text = RelayError::failureText(std::current_exception());
-        if (self)
-            self->setFailure(text);
-        clearOpening();
-        co_return;
-    }
-    if (!self)
-        co_return;
-    self->showPreview(entry, bytes);
+    const std::optional<QByteArray> bytes = co_await fetch(self, entry.path);
+    if (bytes && self)
+        self->showPreview(entry, *bytes);
     clearOpening();
 }
 
@@ -445,30 +441,48 @@ void FilesSection::download(const InboxEntry& entry)
 
 QCoro::Task<void> FilesSection::runDownload(QPointer<FilesSection> self, InboxEntry entry)
 {
+    const std::optional<QByteArray> bytes = co_await fetch(self, entry.path);
+    if (bytes && self)
+        self->saveDownload(entry, *bytes);
+}
+
+QCoro::Task<std::optional<QByteArray>> FilesSection::fetch(QPointer<FilesSection> self, QString path)
+{
     const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
     if (!api)
-        co_return;
-    QByteArray bytes;
+        co_return std::nullopt;
     try {
-        auto call = ExchangeAPI::inboxFile(*api, entry.path);
-        bytes = co_await call;
+        auto call = ExchangeAPI::inboxFile(*api, path);
+        co_return co_await call;
     } catch (...) {
         const QString text = RelayError::failureText(std::current_exception());
         if (self)
             self->setFailure(text);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> FilesSection::runChange(QPointer<FilesSection> self,
+                                          std::function<QCoro::Task<void>(RelayAPI& api)> send)
+{
+    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
+    if (!api) {
+        self->reload();
         co_return;
     }
-    if (self)
-        self->saveDownload(entry, bytes);
+    const std::optional<QString> failed = co_await failureOf([&] { return send(*api); });
+    if (!self)
+        co_return;
+    if (failed)
+        self->setFailure(*failed);
+    else
+        self->reload();
 }
 
 void FilesSection::saveDownload(const InboxEntry& entry, const QByteArray& bytes)
 {
-    auto* dialog = new QFileDialog(this, u"Сохранить файл"_s);
-    dialog->setObjectName(u"downloadDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog* dialog =
+        fileDialog(this, u"Сохранить файл"_s, u"downloadDialog"_s, QFileDialog::AcceptSave, QFileDialog::AnyFile);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     dialog->selectFile(FilesLogic::localName(entry.name).value_or(QString()));
     connect(dialog, &QFileDialog::fileSelected, this, [this, bytes](const QString& target) {
@@ -482,28 +496,9 @@ void FilesSection::saveDownload(const InboxEntry& entry, const QByteArray& bytes
 
 void FilesSection::remove(const InboxEntry& entry)
 {
-    QCoro::Task<void> task = runRemove(this, entry);
+    QCoro::Task<void> task =
+        runChange(this, [path = entry.path](RelayAPI& api) { return ExchangeAPI::removeFromInbox(api, path); });
     Q_UNUSED(task);
-}
-
-QCoro::Task<void> FilesSection::runRemove(QPointer<FilesSection> self, InboxEntry entry)
-{
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api) {
-        self->reload();
-        co_return;
-    }
-    try {
-        auto call = ExchangeAPI::removeFromInbox(*api, entry.path);
-        co_await call;
-    } catch (...) {
-        const QString text = RelayError::failureText(std::current_exception());
-        if (self)
-            self->setFailure(text);
-        co_return;
-    }
-    if (self)
-        self->reload();
 }
 
 void FilesSection::askFolder()
@@ -521,37 +516,15 @@ void FilesSection::createFolder(const QString& typed)
     const QString name = FilesLogic::trimBlanks(typed);
     if (name.isEmpty())
         return;
-    QCoro::Task<void> task = runCreate(this, name);
+    QCoro::Task<void> task = runChange(
+        this, [path = m_path, name](RelayAPI& api) { return ExchangeAPI::makeInboxFolder(api, path, name); });
     Q_UNUSED(task);
-}
-
-QCoro::Task<void> FilesSection::runCreate(QPointer<FilesSection> self, QString name)
-{
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api) {
-        self->reload();
-        co_return;
-    }
-    try {
-        auto call = ExchangeAPI::makeInboxFolder(*api, self->m_path, name);
-        co_await call;
-    } catch (...) {
-        const QString text = RelayError::failureText(std::current_exception());
-        if (self)
-            self->setFailure(text);
-        co_return;
-    }
-    if (self)
-        self->reload();
 }
 
 void FilesSection::pickAndUpload()
 {
-    auto* dialog = new QFileDialog(this, u"Загрузить файлы"_s);
-    dialog->setObjectName(u"uploadDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
+    QFileDialog* dialog = fileDialog(this, u"Загрузить файлы"_s, u"uploadDialog"_s, QFileDialog::AcceptOpen,
+                                     QFileDialog::ExistingFiles);
     connect(dialog, &QFileDialog::filesSelected, this, &FilesSection::upload);
     dialog->open();
 }

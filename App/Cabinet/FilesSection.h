@@ -2,12 +2,14 @@
 
 #include "ZuvexCore/Cabinet/InboxEntry.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QHBoxLayout;
@@ -18,6 +20,7 @@ class QVBoxLayout;
 namespace zuvex {
 
 class KitLabel;
+class RelayAPI;
 class RelayStore;
 
 //! The exchange folder shared with the agent: browse it and its subfolders, upload files (from
@@ -70,8 +73,12 @@ private:
     static QCoro::Task<void> runReload(QPointer<FilesSection> self);
     static QCoro::Task<void> runPreview(QPointer<FilesSection> self, InboxEntry entry);
     static QCoro::Task<void> runDownload(QPointer<FilesSection> self, InboxEntry entry);
-    static QCoro::Task<void> runRemove(QPointer<FilesSection> self, InboxEntry entry);
-    static QCoro::Task<void> runCreate(QPointer<FilesSection> self, QString name);
+    //! The bytes of the file at `path`; nothing without a console or when the read failed, whose
+    //! failure is then shown.
+    static QCoro::Task<std::optional<QByteArray>> fetch(QPointer<FilesSection> self, QString path);
+    //! Sends one change of the folder with `send`, then lists it again; a failure is shown instead.
+    static QCoro::Task<void> runChange(QPointer<FilesSection> self,
+                                       std::function<QCoro::Task<void>(RelayAPI& api)> send);
     static QCoro::Task<void> runUploads(QPointer<FilesSection> self, QStringList localPaths);
     void saveDownload(const InboxEntry& entry, const QByteArray& bytes);
     void showPreview(const InboxEntry& entry, const QByteArray& bytes);
