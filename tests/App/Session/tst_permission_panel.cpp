@@ -2,13 +2,12 @@
 #include "App/Session/PermissionCard.h"
 #include "App/Session/PermissionPanel.h"
 #include "App/Session/PermissionText.h"
+#include "PanelFixture.h"
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Clock.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
-#include "tools/console/ScriptedChat.h"
-#include "tools/console/TestConsole.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,17 +21,13 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using zuvex::console::HttpFault;
-using zuvex::console::RecordedRequest;
 using zuvex::console::Response;
-using zuvex::console::ScriptedChat;
-using zuvex::console::TestConsole;
 
 namespace zuvex {
 
 namespace {
 
-const QString kChat = ScriptedChat::sessionId;
-const double kNow = ScriptedChat::startTs + 60000;
+const double kNow = test::chatNow;
 const QString kDecisions = u"/api/sessions/{id}/permission"_s;
 
 JSONValue jsonValue(const char* text)
@@ -50,66 +45,12 @@ QJsonObject request(const QString& id, const QString& name, QJsonObject input = 
     return QJsonObject{{u"type"_s, u"permission_request"_s}, {u"payload"_s, payload}, {u"ts"_s, kNow}};
 }
 
-RelaySession scriptedSession()
+//! The permission panel on the scripted chat.
+struct Fixture : test::PanelFixture<PermissionPanel>
 {
-    RelaySession s;
-    s.id = kChat;
-    s.projectId = ScriptedChat::projectId;
-    s.title = u"Пароль с пробелом в форме входа"_s;
-    return s;
-}
+    explicit Fixture(bool dark = true) : PanelFixture(dark, 720, 10) {}
 
-//! The scripted chat emptied on the test console, its controller loaded over HTTP and the socket
-//! open but not yet synced, so that decisions go out as HTTP requests the test can refuse.
-struct Fixture
-{
-    explicit Fixture(bool dark = true)
-    {
-        port = console.start();
-        Q_ASSERT(port != 0);
-        ScriptedChat::install(console);
-        console.resetSession(kChat);
-        console.route("GET", u"/api/sessions/{id}/events"_s, [this](const RecordedRequest&) {
-            return Response::json(QJsonObject{{u"lastSeq"_s, 0}, {u"state"_s, u"running"_s}, {u"events"_s, QJsonArray{}}});
-        });
-        controller = std::make_unique<SessionController>(
-            scriptedSession(), RelayCredentials{RelayEndpoint(QUrl(console.baseUrl())), u"tok-1"_s, u"dev-1"_s},
-            &urlSession, &clock);
-        controller->setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(kNow), Qt::UTC); });
-        panel = std::make_unique<PermissionPanel>(controller.get());
-        panel->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
-        panel->setAutoFillBackground(true);
-        panel->resize(720, 10);
-        panel->show();
-    }
-    ~Fixture()
-    {
-        panel.reset();
-        controller.reset();
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-        clock.advance(120s);
-        QCoreApplication::processEvents();
-    }
-
-    bool startLive()
-    {
-        controller->start();
-        return QTest::qWaitFor([&] { return controller->loaded() && console.webSocketCount(kChat) == 1; });
-    }
-    bool push(QJsonObject e)
-    {
-        const qint64 seq = console.appendEvent(kChat, std::move(e)).value("seq"_L1).toInteger();
-        return QTest::qWaitFor([&] { return controller->feed()->cursor() >= seq; });
-    }
-    QList<QJsonValue> decisions() const
-    {
-        QList<QJsonValue> out;
-        for (const RecordedRequest& r : console.requests())
-            if (r.route == kDecisions)
-                out.append(r.json());
-        return out;
-    }
+    QList<QJsonValue> decisions() const { return bodiesTo(kDecisions); }
     QStringList titles() const
     {
         QStringList out;
@@ -126,13 +67,6 @@ struct Fixture
         panel->resize(panel->width(), panel->sizeHint().height());
         QCoreApplication::processEvents();
     }
-
-    TestConsole console;
-    quint16 port = 0;
-    FakeClock clock;
-    UrlSession urlSession{{15s, 45s}, &clock};
-    std::unique_ptr<SessionController> controller;
-    std::unique_ptr<PermissionPanel> panel;
 };
 
 QJsonObject decision(const QString& id, const QString& wire)

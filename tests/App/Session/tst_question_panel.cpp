@@ -1,13 +1,12 @@
 #include "App/Kit/Theme.h"
 #include "App/Session/QuestionPanel.h"
 #include "App/Session/QuestionText.h"
+#include "PanelFixture.h"
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Clock.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
-#include "tools/console/ScriptedChat.h"
-#include "tools/console/TestConsole.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -23,17 +22,13 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using zuvex::console::HttpFault;
-using zuvex::console::RecordedRequest;
 using zuvex::console::Response;
-using zuvex::console::ScriptedChat;
-using zuvex::console::TestConsole;
 
 namespace zuvex {
 
 namespace {
 
-const QString kChat = ScriptedChat::sessionId;
-const double kNow = ScriptedChat::startTs + 60000;
+const double kNow = test::chatNow;
 const QString kAnswers = u"/api/sessions/{id}/answer"_s;
 
 //! "label" or "label|description" per option.
@@ -70,66 +65,13 @@ AgentQuestion question(const QString& text, bool multi, std::optional<QString> h
     return AgentQuestion{text, std::move(header), multi, {{u"A"_s, {}}, {u"B"_s, {}}, {u"C"_s, {}}}};
 }
 
-RelaySession scriptedSession()
+//! The question panel on the scripted chat.
+struct Fixture : test::PanelFixture<QuestionPanel>
 {
-    RelaySession s;
-    s.id = kChat;
-    s.projectId = ScriptedChat::projectId;
-    s.title = u"Пароль с пробелом в форме входа"_s;
-    return s;
-}
+    explicit Fixture(bool dark = true) : PanelFixture(dark, 720, 300) {}
 
-//! The scripted chat emptied on the test console and its controller loaded over HTTP, the socket
-//! open but not synced, so that answers go out as HTTP requests the test can refuse.
-struct Fixture
-{
-    explicit Fixture(bool dark = true)
-    {
-        QVERIFY(console.start() != 0);
-        ScriptedChat::install(console);
-        console.resetSession(kChat);
-        console.route("GET", u"/api/sessions/{id}/events"_s, [](const RecordedRequest&) {
-            return Response::json(
-                QJsonObject{{u"lastSeq"_s, 0}, {u"state"_s, u"running"_s}, {u"events"_s, QJsonArray{}}});
-        });
-        controller = std::make_unique<SessionController>(
-            scriptedSession(), RelayCredentials{RelayEndpoint(QUrl(console.baseUrl())), u"tok-1"_s, u"dev-1"_s},
-            &urlSession, &clock);
-        controller->setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(kNow), Qt::UTC); });
-        panel = std::make_unique<QuestionPanel>(controller.get());
-        panel->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
-        panel->setAutoFillBackground(true);
-        panel->resize(720, 300);
-        panel->show();
-    }
-    ~Fixture()
-    {
-        panel.reset();
-        controller.reset();
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-        clock.advance(120s);
-        QCoreApplication::processEvents();
-    }
-
-    bool startLive()
-    {
-        controller->start();
-        return QTest::qWaitFor([&] { return controller->loaded() && console.webSocketCount(kChat) == 1; });
-    }
-    bool ask(const QString& id, const QJsonArray& questions)
-    {
-        const qint64 seq = console.appendEvent(kChat, questionEvent(id, questions)).value("seq"_L1).toInteger();
-        return QTest::qWaitFor([&] { return controller->feed()->cursor() >= seq; });
-    }
-    QList<QJsonValue> answers() const
-    {
-        QList<QJsonValue> out;
-        for (const RecordedRequest& r : console.requests())
-            if (r.route == kAnswers)
-                out.append(r.json());
-        return out;
-    }
+    bool ask(const QString& id, const QJsonArray& questions) { return push(questionEvent(id, questions)); }
+    QList<QJsonValue> answers() const { return bodiesTo(kAnswers); }
     //! The option buttons of question `index`, in order.
     QList<QAbstractButton*> options(int index) const
     {
@@ -179,12 +121,6 @@ struct Fixture
         }
         QCoreApplication::processEvents();
     }
-
-    TestConsole console;
-    FakeClock clock;
-    UrlSession urlSession{{15s, 45s}, &clock};
-    std::unique_ptr<SessionController> controller;
-    std::unique_ptr<QuestionPanel> panel;
 };
 
 //! Types text of any script key by key (QTest::keyClicks takes Latin-1 only).
