@@ -220,6 +220,9 @@ int main(int argc, char** argv)
     auto zuvexApp = std::make_unique<zuvex::ZuvexApp>(
         zuvex::ZuvexApp::Services{vault, preferences.get(), &notifier, nullptr, &center, zuvex::Clock::system()});
     zuvexApp->showWindow();
+    // The saved credentials are read after the window's first frame; the tabs need them.
+    while (!zuvexApp->store()->hasLoadedSaved())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     zuvex::Workspace* workspace = zuvexApp->workspace();
     QElapsedTimer loading;

@@ -191,6 +191,7 @@ QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
             break;
     }
     m_feed->squeeze();
+    returnFreePages();
     setVerifiedUpTo(m_feed->cursor());
     setLiveSeqs({});
 }
@@ -452,6 +453,8 @@ QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, Cancellatio
     if (fresh->cursor() < m_feed->cursor())
         co_return;
     m_feed->assign(*fresh);
+    fresh.reset();
+    returnFreePages();
     setVerifiedUpTo(m_feed->cursor());
     setLiveSeqs({});
 }

@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace zuvex {
 
 //! Runs `work` on a thread of its own and waits for it; returns its result or throws what it threw.
@@ -49,6 +53,16 @@ template<class T>
 void releaseApart(T& value)
 {
     runApart([&value] { const T gone = std::move(value); });
+}
+
+//! Hands the free pages of every malloc arena back to the system. A history load leaves its
+//! decode's arena (runApart) with freed pages that glibc would otherwise keep resident; a few
+//! milliseconds once a load is in.
+inline void returnFreePages()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 } // namespace zuvex
