@@ -4,6 +4,7 @@
 #include "App/Cabinet/FilesSection.h"
 #include "App/Cabinet/GuideSection.h"
 #include "App/Cabinet/IconButton.h"
+#include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/SectionPieces.h"
@@ -100,6 +101,39 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
         QVERIFY(!button->hovered());
+    }
+
+    // A section reads once, when it is first on screen (not while its window or stack keeps it
+    // hidden), however often it is hidden and shown after; it recolours on every palette change.
+    void sectionHooks()
+    {
+        QWidget host;
+        auto* shown = new QWidget(&host);
+        auto* kept = new QWidget(&host);
+        kept->hide();
+        int shownReads = 0;
+        int keptReads = 0;
+        int recolours = 0;
+        onFirstShow(shown, [&shownReads] { ++shownReads; });
+        onFirstShow(kept, [&keptReads] { ++keptReads; });
+        onPaletteChange(shown, [&recolours] { ++recolours; });
+        QCOMPARE(shownReads, 0);
+        host.show();
+        QCOMPARE(shownReads, 1);
+        QCOMPARE(keptReads, 0);
+        shown->hide();
+        shown->show();
+        host.hide();
+        host.show();
+        kept->show();
+        kept->hide();
+        kept->show();
+        QCOMPARE(shownReads, 1);
+        QCOMPARE(keptReads, 1);
+        QCOMPARE(recolours, 0);
+        for (bool dark : {true, false, true})
+            host.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        QCOMPARE(recolours, 3);
     }
 
     // Cards are numbered by position whatever their titles; a step without a tip has no tip line.
