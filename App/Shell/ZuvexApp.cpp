@@ -117,8 +117,8 @@ void ZuvexApp::readSavedAfterFirstFrame()
         if (*done)
             return;
         *done = true;
-        Q_EMIT firstFrameShown();
         m_store->loadSaved();
+        Q_EMIT firstFrameShown();
     };
     QTimer::singleShot(savedReadFallback, this, work);
     if (QWindow* handle = m_window->windowHandle())

@@ -68,8 +68,8 @@ public:
     void wake();
 
 Q_SIGNALS:
-    //! The main window's first frame is on screen (or the fallback time has passed); work that
-    //! can wait for it follows.
+    //! The main window's first frame is on screen (or the fallback time has passed) and the
+    //! saved credentials are read; work that can wait for the first screen follows.
     void firstFrameShown();
 
 private:

@@ -85,11 +85,15 @@ int main(int argc, char* argv[])
                      [] { zuvex::SystemClock::shared()->recheckPendingWaits(); });
     QObject::connect(&sleepWatch, &zuvex::SleepWatch::woke, &zuvexApp, &zuvex::ZuvexApp::wake);
 
-    // The icon theme's lookup waits for the first frame; the desktop takes the icon when it comes.
-    QObject::connect(&zuvexApp, &zuvex::ZuvexApp::firstFrameShown, &app, [] {
-        QApplication::setWindowIcon(QIcon::fromTheme(zuvex::KeychainVault::serviceName,
-                                                     QIcon(u":/zuvex/app.zuvex.desktop.svg"_s)));
-    });
+    // The icon theme's lookup waits until the first screen is painted (queued behind its paint);
+    // the desktop takes the icon when it comes.
+    QObject::connect(
+        &zuvexApp, &zuvex::ZuvexApp::firstFrameShown, &app,
+        [] {
+            QApplication::setWindowIcon(QIcon::fromTheme(zuvex::KeychainVault::serviceName,
+                                                         QIcon(u":/zuvex/app.zuvex.desktop.svg"_s)));
+        },
+        Qt::QueuedConnection);
     zuvexApp.showWindow();
     return app.exec();
 }
