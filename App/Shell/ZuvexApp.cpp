@@ -112,11 +112,10 @@ void ZuvexApp::readSavedAfterFirstFrame()
     m_firstFrameWatched = true;
     // The keychain can take tens of milliseconds to answer (libsecret over D-Bus, or the keyring
     // starting); the window is on screen first, and the root chooses its screen after the read.
-    auto done = std::make_shared<bool>(false);
-    auto work = [this, done] {
-        if (*done)
+    auto work = [this] {
+        // The expose and the fallback both come; the first does the work.
+        if (m_store->hasLoadedSaved())
             return;
-        *done = true;
         m_store->loadSaved();
         Q_EMIT firstFrameShown();
     };

@@ -116,6 +116,15 @@ struct ShellFixture
             ids.append(tab.id);
         return ids;
     }
+    //! How many plain requests (socket upgrades aside) the console got for `method` and `path`.
+    int requestCount(const QByteArray& method, const QByteArray& path) const
+    {
+        int n = 0;
+        for (const console::RecordedRequest& request : console.requests())
+            if (!request.webSocket && request.method == method && request.rawPath == path)
+                ++n;
+        return n;
+    }
     //! Lets the event loop run until `done` holds or a few seconds pass.
     template<class F>
     bool until(F done)

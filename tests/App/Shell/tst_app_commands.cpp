@@ -19,15 +19,6 @@ namespace zuvex {
 
 namespace {
 
-int count(const QList<RecordedRequest>& requests, const QByteArray& method, const QByteArray& path)
-{
-    int n = 0;
-    for (const RecordedRequest& request : requests)
-        if (!request.webSocket && request.method == method && request.rawPath == path)
-            ++n;
-    return n;
-}
-
 QList<std::pair<QString, QString>> chats(int n)
 {
     QList<std::pair<QString, QString>> list;
@@ -239,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(f.workspace->activeId(), id);
         QCOMPARE(f.workspace->tab(id)->title, u"Новый чат"_s);
         QCOMPARE(f.workspace->tab(id)->projectId, createdIn);
-        QCOMPARE(count(f.console.requests(), "POST", "/api/projects/" + createdIn.toUtf8() + "/sessions"), 1);
+        QCOMPARE(f.requestCount("POST", "/api/projects/" + createdIn.toUtf8() + "/sessions"), 1);
         // The project's lists are read again so that the sidebar shows the new chat.
         QVERIFY(f.console.waitForRequest([&](const RecordedRequest& r) {
             return r.method == "GET" && r.rawPath.startsWith("/api/projects/" + createdIn.toUtf8());
@@ -255,9 +246,9 @@ private Q_SLOTS:
         QTest::mouseClick(window->refreshButton(), Qt::LeftButton);
         QVERIFY(window->refreshing());
         QVERIFY(window->refreshButton()->spinning());
-        QVERIFY(f.until([&] { return count(f.console.requests(), "GET", "/api/usage") >= 1; }));
+        QVERIFY(f.until([&] { return f.requestCount("GET", "/api/usage") >= 1; }));
         QTest::qWait(100);
-        QCOMPARE(count(f.console.requests(), "GET", "/api/projects"), 1);
+        QCOMPARE(f.requestCount("GET", "/api/projects"), 1);
         // It keeps turning for 0.4 s after the work, then stops.
         QVERIFY(window->refreshing());
         f.clock.advance(399ms);

@@ -29,21 +29,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using zuvex::console::RecordedRequest;
 using zuvex::console::ScriptedChat;
 
 namespace zuvex {
 
 namespace {
-
-int count(const QList<RecordedRequest>& requests, const QByteArray& method, const QByteArray& path)
-{
-    int n = 0;
-    for (const RecordedRequest& request : requests)
-        if (!request.webSocket && request.method == method && request.rawPath == path)
-            ++n;
-    return n;
-}
 
 ProjectCard* cardOf(Sidebar* sidebar, const QString& projectId)
 {
@@ -274,8 +264,8 @@ private Q_SLOTS:
             f.clock.advance(400ms);
             return !window->refreshing();
         }));
-        QCOMPARE(count(f.console.requests(), "GET", "/api/projects"), 1);
-        QCOMPARE(count(f.console.requests(), "GET", "/api/projects/zuvex/folders"), loads);
+        QCOMPARE(f.requestCount("GET", "/api/projects"), 1);
+        QCOMPARE(f.requestCount("GET", "/api/projects/zuvex/folders"), loads);
     }
 
     // "Структура и история" on a project page opens that project's explorer window; asking again
