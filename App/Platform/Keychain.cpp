@@ -3,11 +3,12 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QMutex>
+#include <QPromise>
 #include <QThread>
 
 #include <functional>
-#include <future>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -35,9 +36,38 @@ Keychain::Result resultOf(const QKeychain::Job& job)
     default:
         result.status = Keychain::Status::failed;
         result.message = job.errorString().isEmpty() ? u"код "_s + QString::number(int(job.error())) : job.errorString();
+        result.refusal = job.error() == QKeychain::AccessDeniedByUser ? Keychain::Refusal::cancelledByUser
+                         : job.error() == QKeychain::AccessDenied     ? Keychain::Refusal::denied
+                         : job.error() == QKeychain::NoBackendAvailable ? Keychain::Refusal::unreachable
+                                                                        : Keychain::Refusal::other;
         break;
     }
     return result;
+}
+
+Keychain::Result failure(const QString& message)
+{
+    return {Keychain::Status::failed, {}, message, Keychain::Refusal::unreachable};
+}
+
+//! The answer once it has come; a job that ended without one (the keychain's thread stopped) failed.
+Keychain::Result answerOf(const QFuture<Keychain::Result>& answer)
+{
+    return answer.resultCount() > 0 ? answer.result() : failure(u"связка ключей не ответила"_s);
+}
+
+Keychain::Result wait(QFuture<Keychain::Result> answer)
+{
+    answer.waitForFinished();
+    return answerOf(answer);
+}
+
+QCoro::Task<Keychain::Result> await(QFuture<Keychain::Result> answer)
+{
+    // Awaited as a future of nothing: a future that ended without an answer has no result to give.
+    QFuture<void> done(answer);
+    co_await done;
+    co_return answerOf(answer);
 }
 
 // QtKeychain's jobs are asynchronous and need an event loop; the keychain's callers are not. Each
@@ -49,21 +79,18 @@ public:
     using MakeJob = std::function<QKeychain::Job*(QObject* parent)>;
     using Collect = std::function<void(QKeychain::Job& job, Keychain::Result& result)>;
 
-    //! The one thread, started on first use and stopped before the application object goes.
-    static Keychain::Result run(MakeJob make, Collect collect = {})
-    {
-        return start(std::move(make), std::move(collect)).get();
-    }
-
-    //! The job's answer to come; the jobs run one after another in the order they were started.
-    static std::future<Keychain::Result> start(MakeJob make, Collect collect = {})
+    //! The job's answer to come, on the one thread, started on first use and stopped before the
+    //! application object goes; the jobs start one after another in the order they were started.
+    static QFuture<Keychain::Result> start(MakeJob make, Collect collect = {})
     {
         QMutexLocker lock(&s_mutex);
         if (!s_thread) {
             if (!QCoreApplication::instance()) {
-                std::promise<Keychain::Result> none;
-                none.set_value({Keychain::Status::failed, {}, u"нет приложения"_s});
-                return none.get_future();
+                QPromise<Keychain::Result> none;
+                none.start();
+                none.addResult(failure(u"нет приложения"_s));
+                none.finish();
+                return none.future();
             }
             s_thread = new JobThread;
             qAddPostRoutine(stop);
@@ -93,10 +120,12 @@ private:
         s_thread = nullptr;
     }
 
-    std::future<Keychain::Result> submit(MakeJob make, Collect collect)
+    // A promise dropped unkept (the thread stopped first) ends its future without an answer.
+    QFuture<Keychain::Result> submit(MakeJob make, Collect collect)
     {
-        auto promise = std::make_shared<std::promise<Keychain::Result>>();
-        std::future<Keychain::Result> answer = promise->get_future();
+        auto promise = std::make_shared<QPromise<Keychain::Result>>();
+        promise->start();
+        QFuture<Keychain::Result> answer = promise->future();
         QMetaObject::invokeMethod(&m_context, [this, make = std::move(make), collect = std::move(collect), promise] {
             QKeychain::Job* job = make(&m_context);
             job->setAutoDelete(true);
@@ -105,7 +134,8 @@ private:
                 Keychain::Result result = resultOf(*job);
                 if (collect)
                     collect(*job, result);
-                promise->set_value(std::move(result));
+                promise->addResult(std::move(result));
+                promise->finish();
             });
             job->start();
         });
@@ -120,10 +150,34 @@ private:
 
 } // namespace
 
+QCoro::Task<Keychain::Result> Keychain::readWithoutBlocking(QString service, QString account)
+{
+    co_return read(service, account);
+}
+
+QCoro::Task<Keychain::Result> Keychain::writeWithoutBlocking(QString service, QString account, QByteArray data)
+{
+    co_return write(service, account, data);
+}
+
 namespace {
 
-std::future<Keychain::Result> startRead(const QString& service, const QString& account)
+QFuture<Keychain::Result> startWrite(const QString& service, const QString& account, const QByteArray& data)
 {
+    return JobThread::start([service, account, data](QObject* parent) {
+        auto* job = new QKeychain::WritePasswordJob(service, parent);
+        job->setKey(account);
+        job->setBinaryData(data);
+        return job;
+    });
+}
+
+} // namespace
+
+QFuture<Keychain::Result> SecretServiceKeychain::startRead(const QString& service, const QString& account)
+{
+    if (std::optional<QFuture<Result>> prefetched = takePrefetch(service, account))
+        return *prefetched;
     return JobThread::start(
         [service, account](QObject* parent) {
             auto* job = new QKeychain::ReadPasswordJob(service, parent);
@@ -136,53 +190,59 @@ std::future<Keychain::Result> startRead(const QString& service, const QString& a
         });
 }
 
-} // namespace
-
-std::optional<std::future<Keychain::Result>> SecretServiceKeychain::takePrefetch(const QString& service,
-                                                                                 const QString& account)
+std::optional<QFuture<Keychain::Result>> SecretServiceKeychain::takePrefetch(const QString& service,
+                                                                            const QString& account)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_prefetch || m_prefetch->service != service || m_prefetch->account != account)
         return std::nullopt;
-    std::future<Result> answer = std::move(m_prefetch->answer);
+    QFuture<Result> answer = std::move(m_prefetch->answer);
     m_prefetch.reset();
     return answer;
 }
 
 void SecretServiceKeychain::prefetch(const QString& service, const QString& account)
 {
-    std::future<Result> answer = startRead(service, account);
+    takePrefetch(service, account);
+    QFuture<Result> answer = startRead(service, account);
     QMutexLocker lock(&m_mutex);
     m_prefetch = Prefetch{service, account, std::move(answer)};
 }
 
 Keychain::Result SecretServiceKeychain::read(const QString& service, const QString& account)
 {
-    if (std::optional<std::future<Result>> prefetched = takePrefetch(service, account))
-        return prefetched->get();
-    return startRead(service, account).get();
+    return wait(startRead(service, account));
+}
+
+QCoro::Task<Keychain::Result> SecretServiceKeychain::readWithoutBlocking(QString service, QString account)
+{
+    auto answer = await(startRead(service, account));
+    co_return co_await answer;
 }
 
 Keychain::Result SecretServiceKeychain::write(const QString& service, const QString& account, const QByteArray& data)
 {
     // A prefetched answer would be older than this write: it is dropped.
     takePrefetch(service, account);
-    return JobThread::run([service, account, data](QObject* parent) {
-        auto* job = new QKeychain::WritePasswordJob(service, parent);
-        job->setKey(account);
-        job->setBinaryData(data);
-        return job;
-    });
+    return wait(startWrite(service, account, data));
+}
+
+QCoro::Task<Keychain::Result> SecretServiceKeychain::writeWithoutBlocking(QString service, QString account,
+                                                                        QByteArray data)
+{
+    takePrefetch(service, account);
+    auto answer = await(startWrite(service, account, data));
+    co_return co_await answer;
 }
 
 Keychain::Result SecretServiceKeychain::remove(const QString& service, const QString& account)
 {
     takePrefetch(service, account);
-    return JobThread::run([service, account](QObject* parent) {
+    return wait(JobThread::start([service, account](QObject* parent) {
         auto* job = new QKeychain::DeletePasswordJob(service, parent);
         job->setKey(account);
         return job;
-    });
+    }));
 }
 
 Keychain::Result MemoryKeychain::read(const QString& service, const QString& account)

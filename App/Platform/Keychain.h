@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
+#include <QFuture>
 #include <QMap>
 #include <QMutex>
 #include <QString>
 
-#include <future>
 #include <optional>
 #include <utility>
 
 namespace zuvex {
 
-//! Secret items by service and account. Calls are synchronous (the credentials vault on top is read
-//! once at start and written on pairing and sign-out) and run no event of the calling thread.
+//! Secret items by service and account. The plain calls are synchronous and run no event of the
+//! calling thread; the `…WithoutBlocking` ones let the caller's thread go on while the keychain
+//! waits (for the user to unlock it, say).
 class Keychain
 {
 public:
@@ -21,11 +23,19 @@ public:
         notFound,
         failed, //!< the service refused or is unreachable; `message` says why
     };
+    //! Why a call failed, as far as the service tells.
+    enum class Refusal {
+        other,
+        cancelledByUser, //!< the unlock prompt was dismissed
+        denied,          //!< the service refused access
+        unreachable,     //!< no Secret Service answers
+    };
     struct Result
     {
         Status status = Status::failed;
         QByteArray data;
         QString message;
+        Refusal refusal = Refusal::other;
     };
 
     virtual ~Keychain() = default;
@@ -33,6 +43,9 @@ public:
     //! Replaces the item in place (never delete-then-add, which could lose it).
     virtual Result write(const QString& service, const QString& account, const QByteArray& data) = 0;
     virtual Result remove(const QString& service, const QString& account) = 0;
+    //! `read` and `write` awaited without holding up the caller's thread; by default the plain calls.
+    virtual QCoro::Task<Result> readWithoutBlocking(QString service, QString account);
+    virtual QCoro::Task<Result> writeWithoutBlocking(QString service, QString account, QByteArray data);
     //! Starts reading the item without waiting for it; the next `read` of that item takes this
     //! answer unless a write or removal of it came between. Nothing where reads are cheap.
     virtual void prefetch(const QString& service, const QString& account)
@@ -53,6 +66,8 @@ public:
     Result read(const QString& service, const QString& account) override;
     Result write(const QString& service, const QString& account, const QByteArray& data) override;
     Result remove(const QString& service, const QString& account) override;
+    QCoro::Task<Result> readWithoutBlocking(QString service, QString account) override;
+    QCoro::Task<Result> writeWithoutBlocking(QString service, QString account, QByteArray data) override;
     void prefetch(const QString& service, const QString& account) override;
 
 private:
@@ -60,10 +75,11 @@ private:
     {
         QString service;
         QString account;
-        std::future<Result> answer;
+        QFuture<Result> answer;
     };
     //! The prefetched answer for the item, taken out; none for another item.
-    std::optional<std::future<Result>> takePrefetch(const QString& service, const QString& account);
+    std::optional<QFuture<Result>> takePrefetch(const QString& service, const QString& account);
+    QFuture<Result> startRead(const QString& service, const QString& account);
 
     QMutex m_mutex;
     std::optional<Prefetch> m_prefetch;

@@ -1,5 +1,7 @@
 #include "App/Shell/RootView.h"
 
+#include "App/Kit/KitLabel.h"
+#include "App/Kit/Theme.h"
 #include "App/Shell/AppNotifications.h"
 #include "App/Shell/MainWindow.h"
 #include "App/Shell/PairingView.h"
@@ -9,6 +11,8 @@
 
 #include <QApplication>
 #include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +45,12 @@ RootView::RootView(ShellContext context, QWidget* parent)
     if (m_context.store->hasLoadedSaved()) {
         choose();
         startPairedTask();
+    } else {
+        // A quick read shows nothing; a keychain that waits for its unlock is said to be waited for.
+        QTimer::singleShot(keychainWaitShown, this, [this] {
+            if (!m_main && !m_pairing)
+                showWaiting();
+        });
     }
 }
 
@@ -56,6 +66,28 @@ PairingView* RootView::pairingView() const
     return m_pairing;
 }
 
+void RootView::showWaiting()
+{
+    m_waiting = new QWidget(this);
+    m_waiting->setObjectName(u"keychainWaiting"_s);
+    auto* column = new QVBoxLayout(m_waiting);
+    column->setSpacing(8);
+    column->addStretch();
+    auto* title = new KitLabel(u"Жду связку ключей…"_s, Theme::font(Theme::bodySize, QFont::DemiBold));
+    title->setObjectName(u"keychainWaitingTitle"_s);
+    auto* hint = new KitLabel(u"Сохранённый вход лежит в связке ключей системы. Если система просит её пароль, "
+                              u"ответьте в её окне — приложение продолжит само."_s,
+                              Theme::font(Theme::calloutSize), KitLabel::Ink::secondary);
+    for (KitLabel* label : {title, hint}) {
+        label->setAlignment(Qt::AlignHCenter);
+        label->setMaximumWidth(400);
+        column->addWidget(label, 0, Qt::AlignHCenter);
+    }
+    column->addStretch();
+    m_stack->addWidget(m_waiting);
+    m_stack->setCurrentWidget(m_waiting);
+}
+
 void RootView::choose()
 {
     const bool paired = m_context.store->isPaired();
@@ -69,9 +101,11 @@ void RootView::choose()
         m_stack->addWidget(m_pairing);
         m_stack->setCurrentWidget(m_pairing);
     }
-    if (old) {
-        m_stack->removeWidget(old);
-        delete old;
+    for (QWidget* gone : {old, static_cast<QWidget*>(m_waiting)}) {
+        if (gone) {
+            m_stack->removeWidget(gone);
+            delete gone;
+        }
     }
     focusFirst();
     Q_EMIT screenChanged();

@@ -15,7 +15,8 @@ class MainWindow;
 class PairingView;
 
 //! The main window's content: the pairing screen while the store holds no credentials, the main
-//! window once it does, switching by itself; nothing before the store has read its saved ones. It runs the start-up work of a paired device, opens
+//! window once it does, switching by itself; before the store has read its saved ones, nothing,
+//! then a waiting screen when the read is slow. It runs the start-up work of a paired device, opens
 //! a chat a clicked notification names, and reconnects the open chats after sleep.
 class RootView final : public QWidget
 {
@@ -23,13 +24,17 @@ class RootView final : public QWidget
 
 public:
     static constexpr QSize minimumFrame{900, 560};
+    //! How long the saved credentials may take before the waiting screen comes up.
+    static constexpr int keychainWaitShown = 300; // ms
 
     explicit RootView(ShellContext context, QWidget* parent = nullptr);
     ~RootView() override;
 
-    //! The screen shown now; exactly one of the two is not null.
+    //! The screen shown now; exactly one of the two is not null once the saved credentials are read.
     MainWindow* mainWindow() const;
     PairingView* pairingView() const;
+    //! "Жду связку ключей…" while the saved credentials are slow to come; null otherwise.
+    QWidget* waitingView() const { return m_waiting; }
 
     //! Every open chat reconnects, in tab order; nothing waits for them.
     void wake();
@@ -46,6 +51,7 @@ Q_SIGNALS:
 
 private:
     void choose();
+    void showWaiting();
     void focusFirst();
     void startPairedTask();
     static QCoro::Task<void> pairedTask(QPointer<RootView> self, quint64 generation);
@@ -55,6 +61,7 @@ private:
     QStackedLayout* m_stack;
     QPointer<MainWindow> m_main;
     QPointer<PairingView> m_pairing;
+    QPointer<QWidget> m_waiting;
     quint64 m_generation = 0;
     int m_pairedRuns = 0;
 };

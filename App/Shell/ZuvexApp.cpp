@@ -9,6 +9,7 @@
 #include "App/Settings/Updater.h"
 #include "App/Shell/RootView.h"
 #include "App/Shell/SettingsSections.h"
+#include "App/State/KeychainVault.h"
 #include "App/State/NotificationRouter.h"
 #include "App/State/Notifier.h"
 #include "App/State/Workspace.h"
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -111,17 +113,36 @@ void ZuvexApp::readSavedAfterFirstFrame()
         return;
     m_firstFrameWatched = true;
     // The keychain can take tens of milliseconds to answer (libsecret over D-Bus, or the keyring
-    // starting); the window is on screen first, and the root chooses its screen after the read.
+    // starting), and as long as the user likes when it waits for its unlock: the window is on
+    // screen first and stays live, and the root chooses its screen after the read.
     auto work = [this] {
         // The expose and the fallback both come; the first does the work.
-        if (m_store->hasLoadedSaved())
+        if (m_store->hasLoadedSaved() || m_readingSaved)
             return;
-        m_store->loadSaved();
-        Q_EMIT firstFrameShown();
+        m_readingSaved = true;
+        QCoro::Task<void> reading = readSaved(QPointer<ZuvexApp>(this));
     };
     QTimer::singleShot(savedReadFallback, this, work);
     if (QWindow* handle = m_window->windowHandle())
         new AfterFirstFrame(handle, work);
+}
+
+QCoro::Task<void> ZuvexApp::readSaved(QPointer<ZuvexApp> self)
+{
+    std::optional<QString> failure;
+    if (const auto keychain = std::dynamic_pointer_cast<KeychainVault>(self->m_services.vault)) {
+        // The keychain's answer is kept by the vault for the store's read below.
+        auto reading = keychain->readWithoutBlocking();
+        failure = co_await reading;
+        if (!self)
+            co_return;
+    }
+    self->m_store->loadSaved();
+    // The reason the saved sign-in is missing is what the pairing screen shows.
+    if (failure && !self->m_store->isPaired())
+        self->m_store->handle(std::runtime_error(failure->toStdString()));
+    self->m_readingSaved = false;
+    Q_EMIT self->firstFrameShown();
 }
 
 SettingsWindow* ZuvexApp::settingsWindow() const

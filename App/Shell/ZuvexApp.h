@@ -2,6 +2,7 @@
 
 #include "App/Shell/ShellContext.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -54,7 +55,8 @@ public:
 
     //! Opens the main window, or brings it to the front. The saved credentials are read once the
     //! window's first frame is on screen (or after `savedReadFallback` at the latest, for a window
-    //! that never comes on screen); until then the window shows its empty background.
+    //! that never comes on screen), without holding up the event loop; until the read is done the
+    //! window shows its empty background, then the root's waiting screen.
     void showWindow();
     static constexpr int savedReadFallback = 500; // ms
     //! Opens the settings window at the stored section, or brings it to the front.
@@ -74,6 +76,7 @@ Q_SIGNALS:
 
 private:
     void readSavedAfterFirstFrame();
+    static QCoro::Task<void> readSaved(QPointer<ZuvexApp> self);
 
     Services m_services;
     std::unique_ptr<AppDelegate> m_delegate;
@@ -84,6 +87,7 @@ private:
     QPointer<SettingsWindow> m_settings;
     QHash<QString, QPointer<ExplorerWindow>> m_explorers;
     bool m_firstFrameWatched = false;
+    bool m_readingSaved = false;
 };
 
 } // namespace zuvex

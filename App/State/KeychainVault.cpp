@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
@@ -54,9 +56,33 @@ void KeychainVault::prefetch()
     m_places.keychain->prefetch(m_service, m_account);
 }
 
+QCoro::Task<std::optional<QString>> KeychainVault::readWithoutBlocking()
+{
+    auto reading = m_places.keychain->readWithoutBlocking(m_service, m_account);
+    Keychain::Result item = co_await reading;
+    const Keychain::Status status = item.status;
+    const Keychain::Refusal refusal = item.refusal;
+    m_answered = std::move(item);
+    if (status != Keychain::Status::failed)
+        co_return std::nullopt;
+    switch (refusal) {
+    case Keychain::Refusal::cancelledByUser:
+        co_return u"Связка ключей осталась запертой — разблокировку отменили, и сохранённый вход не прочитан. "
+                  u"Войдите снова или разблокируйте связку и откройте приложение заново."_s;
+    case Keychain::Refusal::denied:
+        co_return u"Связка ключей не дала прочесть сохранённый вход. Войдите снова."_s;
+    case Keychain::Refusal::unreachable:
+        co_return u"Связка ключей не отвечает — сохранённый вход не прочитан. Войдите снова."_s;
+    case Keychain::Refusal::other:
+        break;
+    }
+    co_return u"Связка ключей не отдала сохранённый вход. Войдите снова."_s;
+}
+
 std::optional<RelayCredentials> KeychainVault::load()
 {
-    const Keychain::Result item = m_places.keychain->read(m_service, m_account);
+    std::optional<Keychain::Result> answered = std::exchange(m_answered, std::nullopt);
+    const Keychain::Result item = answered ? std::move(*answered) : m_places.keychain->read(m_service, m_account);
     switch (item.status) {
     case Keychain::Status::ok:
         if (auto credentials = RelayCredentials::fromJson(item.data))

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "App/Platform/Keychain.h"
 #include "ZuvexCore/Live/CredentialsVault.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
 
 namespace zuvex {
 
-class Keychain;
 class Preferences;
 
 //! The device's credentials as one Secret Service item, and nowhere else. Credentials an older
@@ -41,17 +42,23 @@ public:
     std::optional<RelayCredentials> load() override;
     bool save(const RelayCredentials& credentials) override;
     void clear() override;
+    //! Reads the item without holding up this thread (the keychain may wait for the user to
+    //! unlock it) and keeps the answer for the next `load()`. Gives a Russian text for the user
+    //! when the item could not be read: the unlock was cancelled, the keychain refused or is away.
+    QCoro::Task<std::optional<QString>> readWithoutBlocking();
 
     //! "ZUVEX AI/device.json" for the application's account, else "ZUVEX AI/<account>.json".
     std::optional<QString> legacyFilePath() const;
 
 private:
+    //! What the item's answer gives, the legacy item tried where the item is missing.
     std::optional<RelayCredentials> migrateLegacyItem();
     void removeLegacyFile();
 
     QString m_service;
     QString m_account;
     Places m_places;
+    std::optional<Keychain::Result> m_answered;
 };
 
 } // namespace zuvex

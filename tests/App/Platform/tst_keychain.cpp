@@ -5,10 +5,23 @@
 #include "PrivateSession.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
+
+namespace {
+
+QCoro::Task<void> readInto(Keychain* keychain, QString service, QString account, std::optional<Keychain::Result>* out)
+{
+    auto reading = keychain->readWithoutBlocking(service, account);
+    *out = co_await reading;
+}
+
+} // namespace
 
 // Against a real Secret Service (gnome-keyring) on a private bus.
 class TestKeychain : public QObject
@@ -92,6 +105,34 @@ private Q_SLOTS:
                  credentials);
         vault.clear();
         QCOMPARE(vault.load(), std::nullopt);
+    }
+
+    // The login keyring locked: its unlock needs the user, and no prompt can come up here. A read
+    // that does not block leaves the thread to its events until the keyring answers, and a failed
+    // unlock comes back as a failure with the service's reason. Last: the keyring stays locked.
+    void lockedKeyringHoldsNothingUp()
+    {
+        SecretServiceKeychain keychain;
+        QCOMPARE(keychain.write(service, u"locked"_s, "x").status, Keychain::Status::ok);
+        QDBusMessage lock = QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                                           u"org.freedesktop.Secret.Service"_s, u"Lock"_s);
+        lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(u"/org/freedesktop/secrets/collection/login"_s)});
+        QCOMPARE(QDBusConnection::sessionBus().call(lock).type(), QDBusMessage::ReplyMessage);
+
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start();
+        std::optional<Keychain::Result> answer;
+        QCoro::Task<void> reading = readInto(&keychain, service, u"locked"_s, &answer);
+        QVERIFY(!answer);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 60000);
+        qInfo() << "locked keyring answered" << int(answer->status) << int(answer->refusal) << answer->message
+                << "after" << ticks << "ticks";
+        QVERIFY(ticks > 0);
+        QCOMPARE(answer->status, Keychain::Status::failed);
+        QVERIFY(!answer->message.isEmpty());
     }
 
     void memoryKeychainRefusesWhenLocked()

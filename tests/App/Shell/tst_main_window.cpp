@@ -22,8 +22,12 @@
 #include "App/Shell/TabStrip.h"
 #include "App/Shell/WorkArea.h"
 #include "App/Shell/ZuvexApp.h"
+#include "App/Platform/Keychain.h"
+#include "App/State/KeychainVault.h"
 #include "ShellFixture.h"
 
+#include <QCoroSignal>
+#include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
 
@@ -67,6 +71,36 @@ ProjectHome* openProject(test::ShellFixture& f, Sidebar* sidebar, const QString&
     QTest::mouseClick(cardOf(sidebar, projectId), Qt::LeftButton);
     return qobject_cast<ProjectHome*>(sidebar->currentPage());
 }
+
+//! A keychain whose reads wait, without blocking, until the test answers them: one waiting for
+//! the user to unlock it.
+class HeldKeychain final : public QObject, public Keychain
+{
+    Q_OBJECT
+
+public:
+    Result read(const QString&, const QString&) override { return m_answer; }
+    Result write(const QString&, const QString&, const QByteArray&) override { return {Status::ok, {}, {}}; }
+    Result remove(const QString&, const QString&) override { return {Status::ok, {}, {}}; }
+    QCoro::Task<Result> readWithoutBlocking(QString, QString) override
+    {
+        ++reads;
+        co_await qCoro(this, &HeldKeychain::answered);
+        co_return m_answer;
+    }
+    void answer(Result result)
+    {
+        m_answer = std::move(result);
+        Q_EMIT answered();
+    }
+    int reads = 0;
+
+Q_SIGNALS:
+    void answered();
+
+private:
+    Result m_answer;
+};
 
 //! The application over the fixture's console, vault and preferences, with a store of its own.
 struct App
@@ -314,6 +348,60 @@ private Q_SLOTS:
         QCOMPARE(frames.size(), 1);
         if (paired)
             QCOMPARE(root->pairedRuns(), 1);
+    }
+
+    // A keychain waiting for its unlock holds up nothing: the window stays live and says what it
+    // waits for, and goes on when the answer comes; a cancelled unlock says why.
+    void aKeychainWaitingForItsUnlockHoldsNothingUp_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<QString>("error"); // a part of the store's last error; empty: none
+        QTest::newRow("unlocked") << int(Keychain::Status::ok) << 0 << true << QString();
+        QTest::newRow("nothing saved") << int(Keychain::Status::notFound) << 0 << false << QString();
+        QTest::newRow("unlock cancelled") << int(Keychain::Status::failed) << int(Keychain::Refusal::cancelledByUser)
+                                          << false << u"разблокировку отменили"_s;
+        QTest::newRow("no keychain service") << int(Keychain::Status::failed) << int(Keychain::Refusal::unreachable)
+                                             << false << u"не отвечает"_s;
+    }
+    void aKeychainWaitingForItsUnlockHoldsNothingUp()
+    {
+        QFETCH(int, status);
+        QFETCH(int, refusal);
+        QFETCH(bool, paired);
+        QFETCH(QString, error);
+        test::ShellFixture f(false, true);
+        HeldKeychain keychain;
+        auto vault = std::make_shared<KeychainVault>(u"app.zuvex.test"_s, u"device-credentials"_s,
+                                                     KeychainVault::Places{&keychain, f.preferences.get(), nullptr, {}});
+        ZuvexApp app({vault, f.preferences.get(), f.notifier.get(), nullptr, &f.center, &f.clock});
+        app.showWindow();
+        RootView* root = app.window()->root();
+        QVERIFY(f.until([&] { return root->waitingView() && root->waitingView()->isVisible(); }));
+        QCOMPARE(keychain.reads, 1);
+        QVERIFY(!app.store()->hasLoadedSaved());
+        QVERIFY(!root->mainWindow() && !root->pairingView());
+        const auto* title = root->waitingView()->findChild<QLabel*>(u"keychainWaitingTitle"_s);
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->text(), u"Жду связку ключей…"_s);
+
+        const RelayCredentials saved{*RelayEndpoint::fromAddress(f.console.baseUrl()), u"tok-1"_s, u"dev-1"_s};
+        Keychain::Result answer{Keychain::Status(status), {}, u"Dismissed"_s, Keychain::Refusal(refusal)};
+        if (answer.status == Keychain::Status::ok)
+            answer.data = saved.toJson();
+        keychain.answer(answer);
+        QVERIFY(f.until([&] { return app.store()->hasLoadedSaved(); }));
+        QCOMPARE(app.store()->isPaired(), paired);
+        QCOMPARE(root->mainWindow() != nullptr, paired);
+        QCOMPARE(root->pairingView() != nullptr, !paired);
+        QVERIFY(!root->waitingView());
+        QCOMPARE(app.store()->lastError().has_value(), !error.isEmpty());
+        if (!error.isEmpty())
+            QVERIFY2(app.store()->lastError()->contains(error), qPrintable(*app.store()->lastError()));
+        if (paired)
+            QVERIFY(f.until([&] { return root->pairedRuns() == 1; }));
+        QCOMPARE(keychain.reads, 1);
     }
 
     void explorerWindowPerProject()
