@@ -1,12 +1,18 @@
 #include "App/Platform/Preferences.h"
 
+#include "ZuvexCore/Support/Logging.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QSettings>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +31,7 @@ private:
     QMap<QString, QVariant> m_values;
 };
 
-// QSettings' own formats on Linux turn every value into text; this one keeps JSON's types, and
-// bytes as {"$bytes": base64}.
+// JSON's own types, and bytes as {"$bytes": base64}.
 const auto kBytesTag = "$bytes"_L1;
 
 QVariant fromJson(const QJsonValue& v)
@@ -83,56 +88,130 @@ QJsonValue toJson(const QVariant& v)
     }
 }
 
-bool readJson(QIODevice& device, QSettings::SettingsMap& map)
+std::optional<QMap<QString, QVariant>> parse(const QByteArray& text)
 {
-    const QByteArray text = device.readAll();
+    QMap<QString, QVariant> map;
     if (text.trimmed().isEmpty())
-        return true;
+        return map;
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (!doc.isObject())
-        return false;
+        return std::nullopt;
     const QJsonObject o = doc.object();
     for (auto it = o.begin(); it != o.end(); ++it)
         map.insert(it.key(), fromJson(it.value()));
-    return true;
+    return map;
 }
 
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
+QByteArray serialise(const QMap<QString, QVariant>& map)
 {
     QJsonObject o;
     for (auto it = map.begin(); it != map.end(); ++it)
         o.insert(it.key(), toJson(it.value()));
-    return device.write(QJsonDocument(o).toJson(QJsonDocument::Indented)) >= 0;
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-QSettings::Format jsonFormat()
+void logLine(const QString& line)
 {
-    static const QSettings::Format format = QSettings::registerFormat(u"json"_s, readJson, writeJson);
-    return format;
+    feedLog(u"preferences: "_s + line, QtWarningMsg);
 }
 
 } // namespace
 
 SettingsFileBackend::SettingsFileBackend(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, jsonFormat()))
+    : m_path(filePath), m_context(std::make_unique<QObject>())
 {
+    read();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), [this] { flush(); });
 }
 
-SettingsFileBackend::~SettingsFileBackend() = default;
+SettingsFileBackend::~SettingsFileBackend()
+{
+    flush();
+}
+
+void SettingsFileBackend::read()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    std::optional<QMap<QString, QVariant>> values;
+    if (file.open(QIODevice::ReadOnly))
+        values = parse(file.readAll());
+    file.close();
+    if (values) {
+        m_values = std::move(*values);
+        return;
+    }
+    // Written over, the file would be lost with whatever in it can still be saved by hand.
+    const QString aside = m_path + u".bad"_s;
+    QFile::remove(aside);
+    if (QFile::rename(m_path, aside)) {
+        logLine(m_path + u" could not be read; it is kept as "_s + aside + u" and the defaults apply"_s);
+        return;
+    }
+    m_keepOff = true;
+    logLine(m_path + u" could not be read nor moved aside; the defaults apply and nothing is written to it"_s);
+}
 
 QVariant SettingsFileBackend::value(const QString& key) const
 {
-    return m_settings->value(key);
+    return m_values.value(key);
 }
 
 void SettingsFileBackend::setValue(const QString& key, const QVariant& value)
 {
-    m_settings->setValue(key, value);
+    m_values.insert(key, value);
+    changed();
 }
 
 void SettingsFileBackend::remove(const QString& key)
 {
-    m_settings->remove(key);
+    m_values.remove(key);
+    changed();
+}
+
+void SettingsFileBackend::changed()
+{
+    m_unwritten = true;
+    if (m_writeQueued)
+        return;
+    if (!QCoreApplication::instance()) {
+        flush();
+        return;
+    }
+    // The changes of one event (a sign-out removes many keys) make one write.
+    m_writeQueued = true;
+    QTimer::singleShot(0, m_context.get(), [this] {
+        m_writeQueued = false;
+        flush();
+    });
+}
+
+bool SettingsFileBackend::flush()
+{
+    if (!m_unwritten || m_keepOff)
+        return !m_unwritten;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QByteArray bytes = serialise(m_values);
+        written = file.write(bytes) == bytes.size() && file.commit();
+    }
+    if (!written) {
+        if (!m_failing)
+            logLine(m_path + u" could not be written ("_s + file.errorString()
+                    + u"); the previous file stays, and the changes are kept until a later write succeeds"_s);
+        m_failing = true;
+        return false;
+    }
+    if (m_failing)
+        logLine(m_path + u" is written again"_s);
+    m_failing = false;
+    m_unwritten = false;
+    return true;
 }
 
 Preferences::Preferences(std::unique_ptr<PreferencesBackend> backend, QObject* parent)

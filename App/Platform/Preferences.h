@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
-
-class QSettings;
 
 namespace zuvex {
 
@@ -63,7 +62,12 @@ private:
     std::unique_ptr<PreferencesBackend> m_backend;
 };
 
-//! A backend over QSettings in a JSON file, which keeps the type of every value.
+//! A backend over a JSON file that keeps the type of every value (bytes as {"$bytes": base64}).
+//! The file is read once; changes are written together after the current event (and when the
+//! backend goes or the application quits), readable by the user only, since it holds drafts.
+//! A file that cannot be read is kept aside as "<file>.bad" and the values start empty; a write
+//! that fails leaves the previous file whole, and the values stay in memory until a later
+//! write succeeds. Both are logged.
 class SettingsFileBackend final : public PreferencesBackend
 {
 public:
@@ -73,8 +77,24 @@ public:
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
 
+    //! Writes a waiting change now; false when it could not be written (it waits on).
+    bool flush();
+    //! A change has not reached the file yet.
+    bool hasUnwritten() const { return m_unwritten; }
+
 private:
-    std::unique_ptr<QSettings> m_settings;
+    void read();
+    void changed();
+
+    QString m_path;
+    QMap<QString, QVariant> m_values;
+    bool m_unwritten = false;
+    bool m_writeQueued = false;
+    bool m_failing = false;
+    //! The file could not be read nor kept aside: writing would lose it, so nothing is written.
+    bool m_keepOff = false;
+    //! Runs the queued write and the write at quit; goes with the backend.
+    std::unique_ptr<QObject> m_context;
 };
 
 } // namespace zuvex
