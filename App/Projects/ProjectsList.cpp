@@ -19,14 +19,22 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
 namespace {
+
+// Cards built at once, more than any window shows, and how many more each time the room kept for
+// the rest comes into view.
+constexpr int kFirstCards = 40;
+constexpr int kMoreCards = 40;
 
 const QString kShelfHelp = u"Место для того, что сейчас не в работе. Проект уходит с первого экрана, но остаётся "
                            u"целым: папка, разговоры и история на месте. Убрать и вернуть — через меню карточки."_s;
@@ -76,9 +84,16 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
     heading->setContentsMargins(0, 2, 0, 4);
     layout->addWidget(heading);
 
-    m_workLayout = new QVBoxLayout;
-    m_workLayout->setSpacing(8);
-    layout->addLayout(m_workLayout);
+    for (Column* c : {&m_work, &m_archive}) {
+        c->layout = new QVBoxLayout;
+        c->layout->setSpacing(8);
+        c->room = new QWidget;
+        c->room->hide();
+        c->layout->addWidget(c->room);
+        c->limit = kFirstCards;
+    }
+    m_work.reorderable = true;
+    layout->addLayout(m_work.layout);
 
     auto* create = new NavCard;
     create->setObjectName(u"newProjectButton"_s);
@@ -124,9 +139,7 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
     shelfSpace->addWidget(m_shelf);
     layout->addLayout(shelfSpace);
 
-    m_archiveLayout = new QVBoxLayout;
-    m_archiveLayout->setSpacing(8);
-    layout->addLayout(m_archiveLayout);
+    layout->addLayout(m_archive.layout);
     m_emptyShelf = new Note(u"Пусто. Уберите сюда проект, который сейчас не в работе, — через меню карточки."_s);
     m_emptyShelf->setObjectName(u"emptyShelfNote"_s);
     layout->addWidget(m_emptyShelf);
@@ -143,6 +156,8 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
         if (m_store)
             run(m_store->refresh());
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ProjectsList::growIntoView);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ProjectsList::growIntoView);
     connect(store, &RelayStore::projectsChanged, this, &ProjectsList::scheduleSync);
     connect(store, &RelayStore::lastErrorChanged, this, &ProjectsList::scheduleSync);
     connect(workspace, &Workspace::tabsChanged, this, &ProjectsList::scheduleSync);
@@ -155,9 +170,12 @@ void ProjectsList::setQuery(const QString& query)
         return;
     // Whether cards can be dragged depends on the query: they are made again.
     m_query = query;
-    for (ProjectCard* card : std::as_const(m_workCards))
+    for (ProjectCard* card : std::as_const(m_work.cards)) {
+        m_work.layout->removeWidget(card);
         card->deleteLater();
-    m_workCards.clear();
+    }
+    m_work.cards.clear();
+    m_work.order.clear();
     sync();
 }
 
@@ -185,32 +203,74 @@ ProjectCard* ProjectsList::makeCard(const RelayProject& project, bool reorderabl
     return card;
 }
 
-void ProjectsList::placeCards(QVBoxLayout* layout, QHash<QString, ProjectCard*>& cards,
-                              const QList<RelayProject>& projects, bool reorderable)
+void ProjectsList::placeCards(Column& column, const QList<RelayProject>& projects)
 {
-    QHash<QString, ProjectCard*> kept;
     const QList<Workspace::Tab> tabs = m_workspace ? m_workspace->tabs() : QList<Workspace::Tab>();
-    for (const RelayProject& p : projects) {
-        ProjectCard* card = cards.take(p.id);
-        if (!card)
-            card = makeCard(p, reorderable);
-        card->show(p, ProjectsListLogic::chips(p, ProjectsListLogic::waitingTabs(p.id, tabs)),
-                   ProjectsListLogic::hasOpenTab(p.id, tabs));
+    const qsizetype built = std::min<qsizetype>(projects.size(), column.limit);
+    QHash<QString, ProjectCard*> kept;
+    kept.reserve(built);
+    QList<QString> order;
+    order.reserve(built);
+    for (qsizetype i = 0; i < built; ++i) {
+        const RelayProject& p = projects.at(i);
+        const QList<ProjectsListLogic::ChipSpec> chips =
+            ProjectsListLogic::chips(p, ProjectsListLogic::waitingTabs(p.id, tabs));
+        const bool selected = ProjectsListLogic::hasOpenTab(p.id, tabs);
+        ProjectCard* card = column.cards.take(p.id);
+        // A card that shows this already is left alone: a redraw of an unchanged list builds nothing.
+        if (!card || card->project() != p || card->chips() != chips || card->selected() != selected) {
+            if (!card)
+                card = makeCard(p, column.reorderable);
+            card->show(p, chips, selected);
+            ++m_cardWrites;
+        }
         kept.insert(p.id, card);
+        order.append(p.id);
     }
     // A card whose drag may still be running is only hidden now and deleted later.
-    for (ProjectCard* gone : std::as_const(cards)) {
-        layout->removeWidget(gone);
+    for (ProjectCard* gone : std::as_const(column.cards)) {
+        column.layout->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
     }
-    cards = kept;
-    for (const RelayProject& p : projects)
-        layout->removeWidget(cards.value(p.id));
-    for (const RelayProject& p : projects) {
-        ProjectCard* card = cards.value(p.id);
-        layout->addWidget(card);
-        card->QWidget::show();
+    column.cards = std::move(kept);
+    if (order != column.order) {
+        const bool grown = order.size() > column.order.size()
+                           && std::equal(column.order.cbegin(), column.order.cend(), order.cbegin());
+        // All out and back in one pass: moving cards one by one would cost the whole list each time.
+        if (!grown) {
+            while (QLayoutItem* item = column.layout->takeAt(column.layout->count() - 1))
+                delete item;
+            column.layout->addWidget(column.room);
+        }
+        for (qsizetype i = grown ? column.order.size() : 0; i < order.size(); ++i) {
+            ProjectCard* card = column.cards.value(order.at(i));
+            column.layout->insertWidget(column.layout->count() - 1, card);
+            card->QWidget::show();
+        }
+        column.order = std::move(order);
+    }
+    // The cards not built yet keep their room, so the scroll bar shows the whole list.
+    const qsizetype unbuilt = projects.size() - built;
+    if (unbuilt > 0) {
+        const int estimate = column.order.isEmpty() ? 60 : column.cards.value(column.order.last())->sizeHint().height();
+        column.room->setFixedHeight(int(std::min<qint64>(qint64(unbuilt) * (estimate + column.layout->spacing()),
+                                                         QWIDGETSIZE_MAX)));
+    }
+    column.room->setVisible(unbuilt > 0);
+}
+
+void ProjectsList::growIntoView()
+{
+    const int screen = viewport()->height();
+    for (Column* column : {&m_work, &m_archive}) {
+        if (!column->room->isVisible())
+            continue;
+        // The room's top within a screen below what is shown: more cards, in steps, each after an event.
+        if (column->room->mapTo(viewport(), QPoint(0, 0)).y() < 2 * screen) {
+            column->limit = column->cards.size() + kMoreCards;
+            scheduleSync();
+        }
     }
 }
 
@@ -230,8 +290,8 @@ void ProjectsList::sync()
                     connect(feed, &SessionFeed::pendingPermissionsChanged, this, &ProjectsList::scheduleSync));
             }
     const ProjectsListLogic::Sections sections = ProjectsListLogic::sections(m_store->projects(), m_query);
-    placeCards(m_workLayout, m_workCards, sections.inWork, true);
-    placeCards(m_archiveLayout, m_archivedCards, m_shelfOpen ? sections.archived : QList<RelayProject>(), false);
+    placeCards(m_work, sections.inWork);
+    placeCards(m_archive, m_shelfOpen ? sections.archived : QList<RelayProject>());
     m_shelfCount->setText(QString::number(sections.archived.size()));
     m_shelfChevron->setText(m_shelfOpen ? symbolGlyph(u"chevron.down") : symbolGlyph(u"chevron.right"));
     m_emptyShelf->setVisible(m_shelfOpen && sections.archived.isEmpty());
@@ -244,8 +304,8 @@ void ProjectsList::sync()
 QList<ProjectCard*> ProjectsList::cardsInWork() const
 {
     QList<ProjectCard*> out;
-    for (int i = 0; i < m_workLayout->count(); ++i)
-        if (auto* card = qobject_cast<ProjectCard*>(m_workLayout->itemAt(i)->widget()))
+    for (int i = 0; i < m_work.layout->count(); ++i)
+        if (auto* card = qobject_cast<ProjectCard*>(m_work.layout->itemAt(i)->widget()))
             out.append(card);
     return out;
 }
@@ -253,8 +313,8 @@ QList<ProjectCard*> ProjectsList::cardsInWork() const
 QList<ProjectCard*> ProjectsList::archivedCards() const
 {
     QList<ProjectCard*> out;
-    for (int i = 0; i < m_archiveLayout->count(); ++i)
-        if (auto* card = qobject_cast<ProjectCard*>(m_archiveLayout->itemAt(i)->widget()))
+    for (int i = 0; i < m_archive.layout->count(); ++i)
+        if (auto* card = qobject_cast<ProjectCard*>(m_archive.layout->itemAt(i)->widget()))
             out.append(card);
     return out;
 }

@@ -48,8 +48,11 @@ public:
     void moveProject(const QString& dragged, const QString& target, bool after);
     bool dropOnShelf();
 
+    //! The cards built so far, in order: those of the first screens; more as the list scrolls.
     QList<ProjectCard*> cardsInWork() const;
     QList<ProjectCard*> archivedCards() const;
+    //! How many times a card was made or given other content since the list was made.
+    int cardWrites() const { return m_cardWrites; }
     NavCard* shelfHeader() const;
     //! The text of the failure line; empty when none shows.
     QString errorText() const;
@@ -62,14 +65,25 @@ protected:
 
 private:
     class Shelf;
+    //! The cards of one section, built lazily: the first screens at once, the rest as they scroll
+    //! into view, with room kept below for those not built yet.
+    struct Column
+    {
+        QVBoxLayout* layout = nullptr;
+        QWidget* room = nullptr;
+        QHash<QString, ProjectCard*> cards;
+        QList<QString> order; //!< the ids of the built cards, in the layout's order
+        int limit = 0;        //!< how many cards may be built
+        bool reorderable = false;
+    };
     void scheduleSync();
     void sync();
     ProjectCard* makeCard(const RelayProject& project, bool reorderable);
     void showMenu(ProjectCard* card, const QPoint& at);
-    void placeCards(QVBoxLayout* layout, QHash<QString, ProjectCard*>& cards, const QList<RelayProject>& projects,
-                    bool reorderable);
+    void placeCards(Column& column, const QList<RelayProject>& projects);
+    //! Lets a column build more cards when its room below the built ones comes into view.
+    void growIntoView();
     void setOverShelf(bool over);
-
     QPointer<RelayStore> m_store;
     QPointer<Workspace> m_workspace;
     bool m_shelfOpen = false;
@@ -81,10 +95,9 @@ private:
     //! The open tabs' questions and requests, whose changes redraw the waiting chips.
     QList<QMetaObject::Connection> m_tabLinks;
 
-    QVBoxLayout* m_workLayout;
-    QVBoxLayout* m_archiveLayout;
-    QHash<QString, ProjectCard*> m_workCards;
-    QHash<QString, ProjectCard*> m_archivedCards;
+    Column m_work;
+    Column m_archive;
+    int m_cardWrites = 0;
     Shelf* m_shelf;
     KitLabel* m_shelfCount;
     KitLabel* m_shelfChevron;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 Q_DECLARE_METATYPE(zuvex::RelayProject)
@@ -298,9 +299,47 @@ private Q_SLOTS:
         f.list->saveRename(f.store->projects().first(), u"Другое"_s);
         QTRY_VERIFY(!f.list->errorText().isEmpty());
         QCOMPARE(f.shownNames(), QStringList{u"Первый"_s});
+        const QList<ProjectCard*> shown = f.list->cardsInWork();
+        const int writes = f.list->cardWrites();
         f.addProject(u"a"_s, u"Первый"_s);
         f.refresh();
         QTRY_VERIFY(f.list->errorText().isEmpty());
+        // The list came back unchanged: its cards are the ones already there, given nothing new.
+        QCOMPARE(f.list->cardsInWork(), shown);
+        QCOMPARE(f.list->cardWrites(), writes);
+    }
+
+    // Many projects: the cards of the first screens are built at once, the others as they scroll
+    // into view, while the scroll bar spans the whole list.
+    void buildsCardsAsTheyScrollIntoView()
+    {
+        ListFixture f;
+        constexpr int count = 300;
+        for (int i = 0; i < count; ++i)
+            f.addProject(u"p%1"_s.arg(i), u"Проект %1"_s.arg(i));
+        f.refresh();
+        QTRY_VERIFY(!f.list->cardsInWork().isEmpty());
+        const qsizetype first = f.list->cardsInWork().size();
+        QVERIFY2(first < count / 3, qPrintable(QString::number(first)));
+        QCOMPARE(f.list->cardWrites(), first);
+        QScrollBar* bar = f.list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 100 * 60);
+        const QPoint shelf = f.list->shelfHeader()->mapTo(f.list->widget(), QPoint());
+        auto scrolledToEnd = [&] {
+            bar->setValue(bar->maximum());
+            return f.list->cardsInWork().size();
+        };
+        QTRY_COMPARE(scrolledToEnd(), qsizetype(count));
+        QStringList ids, inOrder;
+        for (ProjectCard* card : f.list->cardsInWork())
+            ids.append(card->project().id);
+        for (int i = 0; i < count; ++i)
+            inOrder.append(u"p%1"_s.arg(i));
+        QCOMPARE(ids, inOrder);
+        QCOMPARE(f.list->cardWrites(), count);
+        // The room kept for the cards was about what they took.
+        const int moved = f.list->shelfHeader()->mapTo(f.list->widget(), QPoint()).y() - shelf.y();
+        QVERIFY2(std::abs(moved) < shelf.y() / 4, qPrintable(QString::number(moved)));
     }
 
     void reordersByDrag()
