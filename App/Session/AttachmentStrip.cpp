@@ -3,6 +3,7 @@
 #include "App/Kit/SymbolButton.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ToolTip.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -68,7 +69,8 @@ void AttachmentChip::setItem(const AttachmentTray::Item& item)
 
 void AttachmentChip::refresh()
 {
-    setToolTip(tipFor(m_item));
+    // The path is the console's text: shown as written, never read as markup.
+    setToolTip(plainToolTip(tipFor(m_item)));
     setAccessibleName(m_item.name);
     if (m_item.uploading())
         m_spin->start();

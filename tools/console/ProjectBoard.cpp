@@ -6,6 +6,7 @@
 #include "tools/console/TestConsole.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <limits>
@@ -431,6 +432,42 @@ void ProjectBoard::loadDemo()
             QJsonObject{{s("name"), s("release.md")}, {s("rel"), s("notes/release.md")}, {s("size"), 40},
                         {s("updatedAt"), ts - 86400000.0}, {s("title"), s("Что войдёт в выпуск 2.4")}}};
         z->texts.insert(s("notes/release.md"), s("# Что войдёт в выпуск 2.4\n\n- вход с паролем с пробелом\n"));
+    }
+}
+
+void ProjectBoard::replaceTexts(const std::function<QString(const QString&)>& with)
+{
+    static const QStringList shown{s("name"),  s("title"),  s("preview"),   s("branch"), s("path"),
+                                   s("summary"), s("remaining"), s("author"), s("note")};
+    const std::function<QJsonValue(const QJsonValue&)> pass = [&](const QJsonValue& value) -> QJsonValue {
+        if (value.isArray()) {
+            QJsonArray out;
+            for (const QJsonValue& item : value.toArray())
+                out.append(pass(item));
+            return out;
+        }
+        if (!value.isObject())
+            return value;
+        QJsonObject out = value.toObject();
+        for (auto it = out.begin(); it != out.end(); ++it) {
+            const QJsonValue old = it.value();
+            if (old.isString() && shown.contains(it.key()))
+                it.value() = with(old.toString());
+            else if (old.isArray() || old.isObject())
+                it.value() = pass(old);
+        }
+        return out;
+    };
+    for (Project& p : projects) {
+        p.project = pass(p.project).toObject();
+        p.folders = pass(p.folders).toArray();
+        p.chats = pass(p.chats).toArray();
+        p.tasks = pass(p.tasks).toArray();
+        p.docs = pass(p.docs).toArray();
+        for (QString& text : p.texts)
+            text = with(text);
+        if (p.memory)
+            p.memory = with(*p.memory);
     }
 }
 

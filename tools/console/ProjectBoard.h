@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace zuvex::console {
@@ -39,6 +40,9 @@ public:
     static std::shared_ptr<ProjectBoard> install(TestConsole& console);
     //! A few projects with folders, chats, tasks and notes, for trying the app.
     void loadDemo();
+    //! Every text a screen shows (names, titles, previews, paths, summaries, notes, document
+    //! texts) passed through `with`: a console that sends markup, say. Ids and states stay.
+    void replaceTexts(const std::function<QString(const QString&)>& with);
 
     QList<Project> projects;
     int created = 0;

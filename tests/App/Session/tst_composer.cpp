@@ -18,6 +18,8 @@
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Clock.h"
+#include "App/Kit/ToolTip.h"
+#include "support/PlainTexts.h"
 #include "support/Shots.h"
 #include "support/TestSupport.h"
 #include "tools/console/HttpFault.h"
@@ -372,7 +374,7 @@ private Q_SLOTS:
         AttachmentChip chip(item);
         QVERIFY(chip.shownName().endsWith(u'…'));
         QVERIFY(chip.sizeHint().width() < 260);
-        QCOMPARE(chip.toolTip(), *item.path); // the whole server path
+        QCOMPARE(chip.toolTip(), plainToolTip(*item.path)); // the whole server path, as written
     }
 
     void screenshotNames_data()
@@ -633,7 +635,7 @@ private Q_SLOTS:
         QVERIFY(strip->isVisible());
         QCOMPARE(strip->chips().size(), 2);
         QVERIFY(f.composer->tray()->isUploading());
-        QCOMPARE(strip->chips().first()->toolTip(), u"Отправляю…"_s);
+        QCOMPARE(test::shownToolTip(strip->chips().first()->toolTip()), u"Отправляю…"_s);
 
         // Return does nothing while a file uploads.
         f.type(u"Посмотри"_s);
@@ -646,7 +648,7 @@ private Q_SLOTS:
         QVERIFY(f.composer->tray()->items().first().uploading());
         QCOMPARE(strip->chips().first()->percentText(), u"100%"_s);
         QVERIFY(f.settled());
-        QCOMPARE(strip->chips().first()->toolTip(), u"/tmp/attachments/схема входа.pdf"_s);
+        QCOMPARE(test::shownToolTip(strip->chips().first()->toolTip()), u"/tmp/attachments/схема входа.pdf"_s);
         QCOMPARE(strip->chips().first()->percentText(), QString());
         // The two went up side by side: find each by its name.
         QMap<QString, RecordedRequest> uploads;
@@ -684,7 +686,7 @@ private Q_SLOTS:
         QVERIFY(f.settled());
         AttachmentChip* chip = f.child<AttachmentStrip>(u"attachmentStrip"_s)->chips().first();
         QVERIFY(chip->item().failed);
-        QCOMPARE(chip->toolTip(), u"Не дошёл — уберите и попробуйте снова"_s);
+        QCOMPARE(test::shownToolTip(chip->toolTip()), u"Не дошёл — уберите и попробуйте снова"_s);
         auto* error = f.child<QLabel>(u"composerError"_s);
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), *f.controller->lastError());
