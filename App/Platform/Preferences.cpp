@@ -198,7 +198,9 @@ bool SettingsFileBackend::flush()
     if (written) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QByteArray bytes = serialise(m_values);
-        written = file.write(bytes) == bytes.size() && file.commit();
+        // Flushed first: a commit does not see a buffered write that failed, and would put a cut
+        // file in place of the whole one.
+        written = file.write(bytes) == bytes.size() && file.flush() && file.commit();
     }
     if (!written) {
         if (!m_failing)

@@ -262,6 +262,8 @@ void ProjectsList::placeCards(Column& column, const QList<RelayProject>& project
 
 void ProjectsList::growIntoView()
 {
+    // Where the room is now, not where the last layout left it.
+    widget()->layout()->activate();
     const int screen = viewport()->height();
     for (Column* column : {&m_work, &m_archive}) {
         if (!column->room->isVisible())
@@ -299,6 +301,8 @@ void ProjectsList::sync()
     m_error->setText(error.value_or(QString()));
     m_error->setTint(Theme::tokens(this).danger);
     m_error->setVisible(error.has_value());
+    // New cards may leave the room still in view; the scroll bar need not move for that.
+    QTimer::singleShot(0, this, &ProjectsList::growIntoView);
 }
 
 QList<ProjectCard*> ProjectsList::cardsInWork() const

@@ -1,5 +1,6 @@
 #include "App/Shell/AppCommands.h"
 
+#include "App/Kit/ToolTip.h"
 #include "App/Platform/Preferences.h"
 #include "App/Settings/Updater.h"
 #include "App/Shell/AppNotifications.h"
@@ -114,7 +115,10 @@ void AppCommands::rebuildTabItems()
     Workspace* workspace = m_context.workspace;
     const QList<Workspace::Tab>& tabs = workspace->tabs();
     for (qsizetype i = 0; i < std::min<qsizetype>(tabs.size(), 9); ++i) {
-        auto* item = new QAction(workspace->projectName(tabs[i]) + u" · "_s + tabs[i].title, m_window);
+        const QString text = workspace->projectName(tabs[i]) + u" · "_s + tabs[i].title;
+        auto* item = new QAction(text, m_window);
+        // Its tooltip would be the text, which Qt reads as markup when it looks like some.
+        item->setToolTip(plainToolTip(text));
         item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + int(i))));
         connect(item, &QAction::triggered, this, [workspace, i] { workspace->selectTab(i); });
         m_window->insertAction(m_tabsEnd, item);

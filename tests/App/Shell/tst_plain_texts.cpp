@@ -4,8 +4,12 @@
 #include "App/Projects/ProjectHome.h"
 #include "App/Projects/ProjectsList.h"
 #include "App/Projects/Sidebar.h"
+#include "App/Session/AgentsSheet.h"
 #include "App/Session/AttachmentStrip.h"
 #include "App/Session/ChatView.h"
+#include "App/Session/Composer.h"
+#include "App/Session/ConfirmDialog.h"
+#include "App/Session/PermissionPanel.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Shell/AppWindow.h"
 #include "App/Shell/MainWindow.h"
@@ -35,11 +39,14 @@ class TestPlainTexts : public QObject
 {
     Q_OBJECT
 
-    static void expectPlain(const char* screen)
+    //! Whether nothing on screen is read as markup; names each text that is.
+    static bool plainOn(const char* screen)
     {
         QCoreApplication::processEvents();
         const QStringList found = test::markupTexts();
-        QVERIFY2(found.isEmpty(), qPrintable(QString::fromLatin1(screen) + u":\n"_s + found.join(u'\n')));
+        for (const QString& line : found)
+            qWarning("%s: %s", screen, qPrintable(line));
+        return found.isEmpty();
     }
 
 private Q_SLOTS:
@@ -52,9 +59,9 @@ private Q_SLOTS:
         RootView* root = app.window()->root();
         QVERIFY(f.until([&] { return root->mainWindow() && !root->mainWindow()->sidebar()->root()->cardsInWork().isEmpty(); }));
         Sidebar* sidebar = root->mainWindow()->sidebar();
-        expectPlain("projects");
+        QVERIFY(plainOn("projects"));
         sidebar->root()->toggleShelf();
-        expectPlain("projects with the archive");
+        QVERIFY(plainOn("projects with the archive"));
 
         QTest::mouseClick(sidebar->root()->cardsInWork().first(), Qt::LeftButton);
         ProjectHome* home = nullptr;
@@ -62,20 +69,20 @@ private Q_SLOTS:
             home = qobject_cast<ProjectHome*>(sidebar->currentPage());
             return home && home->folderRows().size() > 1;
         }));
-        expectPlain("project page");
+        QVERIFY(plainOn("project page"));
         QTest::mouseClick(home->folderRows().first(), Qt::LeftButton);
         QVERIFY(f.until([&] { return qobject_cast<FolderChats*>(sidebar->currentPage()) != nullptr; }));
-        expectPlain("folder page");
+        QVERIFY(plainOn("folder page"));
 
         app.workspace()->openTab(test::ShellFixture::session(console::ScriptedChat::sessionId, hostile(u"Чат"_s)),
                                  hostile(u"Проект"_s), hostile(u"Чат"_s));
         QVERIFY(f.until([&] { return app.window()->findChild<ChatView*>() != nullptr; }));
         QTest::qWait(100);
-        expectPlain("chat");
+        QVERIFY(plainOn("chat"));
 
         AttachmentTray::Item attached{QUuid::createUuid(), hostile(u"схема.png"_s), 1, hostile(u"/tmp/схема.png"_s)};
         const AttachmentChip chip(attached);
-        expectPlain("attachment");
+        QVERIFY(plainOn("attachment"));
 
         app.showSettings();
         SettingsWindow* settings = app.settingsWindow();
@@ -83,7 +90,7 @@ private Q_SLOTS:
         for (SettingsWindow::Section section : SettingsWindow::allSections) {
             settings->select(section);
             QTest::qWait(20);
-            expectPlain(qPrintable(SettingsWindow::rawValue(section)));
+            QVERIFY(plainOn(qPrintable(SettingsWindow::rawValue(section))));
         }
         settings->close();
 
@@ -92,7 +99,7 @@ private Q_SLOTS:
         app.store()->handle(std::runtime_error(hostile(u"отказ"_s).toStdString()));
         app.store()->signOut();
         QVERIFY(f.until([&] { return root->pairingView() != nullptr; }));
-        expectPlain("pairing");
+        QVERIFY(plainOn("pairing"));
     }
 };
 
