@@ -1,0 +1,1 @@
+// Only the tests' precompiled headers are built here.
