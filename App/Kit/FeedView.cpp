@@ -290,12 +290,89 @@ FeedRowPainter* FeedView::painter(qsizetype row)
         it->width = width;
         Metric& metric = m_metrics[row];
         if (metric.height != height || !metric.exact || metric.width != width) {
-            if (metric.height != height)
+            const qreal was = metric.height;
+            if (was != height)
                 markDirty(row);
             metric = {height, width, true};
+            if (was != height)
+                rowMoved(row, std::min(was, height));
         }
     }
     return it->painter.get();
+}
+
+const FeedRowPainter* FeedView::laidOut(qsizetype row) const
+{
+    const auto it = m_painters.constFind(m_model->rowId(row));
+    if (it == m_painters.constEnd() || it->width != rowWidth())
+        return nullptr;
+    return it->painter.get();
+}
+
+void FeedView::rowMoved(qsizetype row, qreal kept)
+{
+    if (m_comparing > 0)
+        return;
+    // What lies below the row's kept part stands elsewhere now (the row's own content is its
+    // caller's to repaint); a row above the viewport moves everything on screen.
+    const int from = int(std::floor(rowTop(row) + kept - scrollOffset()));
+    if (from < viewport()->height())
+        viewport()->update(QRect(0, std::max(0, from - 12), viewport()->width(), viewport()->height()));
+}
+
+QList<std::pair<QString, QRectF>> FeedView::screenRows() const
+{
+    QList<std::pair<QString, QRectF>> rows;
+    if (!m_model)
+        return rows;
+    const qreal offset = scrollOffset();
+    const auto [first, last] = visibleRows();
+    for (qsizetype row = first; row >= 0 && row <= last; ++row)
+        rows.append({m_model->rowId(row), rowRect(row).translated(0, -offset)});
+    rows.append({QString(), QRectF(0, contentHeight() - offset, 0, 0)});
+    return rows;
+}
+
+void FeedView::repaintMoved(const QList<std::pair<QString, QRectF>>& before)
+{
+    const QList<std::pair<QString, QRectF>> after = screenRows();
+    QHash<QString, QRectF> was;
+    for (const auto& [id, rect] : before)
+        was.insert(id, rect);
+    qreal top = viewport()->height();
+    qreal bottom = 0;
+    const auto mark = [&](const QRectF& rect) {
+        top = std::min(top, rect.top());
+        bottom = std::max(bottom, rect.bottom());
+    };
+    for (const auto& [id, rect] : after) {
+        const auto it = was.constFind(id);
+        if (it == was.constEnd()) {
+            mark(rect);
+        } else {
+            if (*it != rect) {
+                mark(*it);
+                mark(rect);
+            }
+            was.erase(it);
+        }
+    }
+    for (const QRectF& rect : std::as_const(was))
+        mark(rect);
+    // The content's end moving uncovers or covers the space below it.
+    if (!before.isEmpty() && !after.isEmpty() && before.last().second.top() != after.last().second.top())
+        bottom = viewport()->height();
+    if (bottom <= top)
+        return;
+    viewport()->update(QRectF(0, top - 12, viewport()->width(), bottom - top + 24).toAlignedRect().intersected(
+        viewport()->rect()));
+}
+
+void FeedView::layoutPass()
+{
+    m_passQueued = false;
+    measureVisible();
+    viewport()->update();
 }
 
 const FeedRowPainter* FeedView::painterFor(qsizetype row)
@@ -323,6 +400,8 @@ void FeedView::measureVisible()
 {
     if (!m_model || m_metrics.isEmpty())
         return;
+    const auto screen = screenRows();
+    ++m_comparing;
     // Rows that come into view at their true height may push others out or pull more in.
     for (int pass = 0; pass < 8; ++pass) {
         const FeedGeometry before = geometryNow();
@@ -338,18 +417,24 @@ void FeedView::measureVisible()
         ensurePrefix();
         settle(before, anchor);
     }
+    --m_comparing;
+    repaintMoved(screen);
     trimCache();
     scheduleIdleMeasuring();
 }
 
 void FeedView::measureAll()
 {
+    const auto screen = screenRows();
+    ++m_comparing;
     for (qsizetype row = 0; row < m_metrics.size(); ++row) {
         measure(row);
         trimCache();
     }
     ensurePrefix();
     updateScrollRange();
+    --m_comparing;
+    repaintMoved(screen);
 }
 
 void FeedView::trimCache()
@@ -396,6 +481,8 @@ void FeedView::idleMeasure()
         return;
     QElapsedTimer slice;
     slice.start();
+    const auto screen = screenRows();
+    ++m_comparing;
     const FeedGeometry before = geometryNow();
     const auto anchor = anchorNow();
     auto [first, last] = visibleRows();
@@ -423,6 +510,8 @@ void FeedView::idleMeasure()
         ensurePrefix();
         settle(before, anchor);
     }
+    --m_comparing;
+    repaintMoved(screen);
     trimCache();
     if (remaining)
         m_idleTimer.start(0);
@@ -482,7 +571,10 @@ void FeedView::scrollContentsBy(int dx, int dy)
     Q_UNUSED(dx);
     if (!m_programmatic && m_scroll.userMoved(geometryNow()))
         Q_EMIT followingChanged(m_scroll.following());
-    viewport()->scroll(0, dy);
+    // Blitting is right only when what is on screen moved by dy; while rows are re-measured the
+    // offset may merely follow heights that changed above, and the comparison repaints instead.
+    if (m_comparing == 0)
+        viewport()->scroll(0, dy);
     if (!m_programmatic)
         measureVisible();
 }
@@ -708,7 +800,15 @@ void FeedView::paintEvent(QPaintEvent* event)
         const QRectF rect = rowRect(row);
         if (rect.bottom() < top)
             continue;
-        FeedRowPainter* rowPainter = painter(row);
+        // Rows are laid out before they are painted; one that is not waits for the next pass.
+        const FeedRowPainter* rowPainter = laidOut(row);
+        if (!rowPainter) {
+            if (!m_passQueued) {
+                m_passQueued = true;
+                QMetaObject::invokeMethod(this, &FeedView::layoutPass, Qt::QueuedConnection);
+            }
+            continue;
+        }
         FeedPaintState state;
         state.exposed = QRectF(exposed).translated(-rect.left(), offset - rect.top());
         state.highlight = palette().color(QPalette::Highlight);

@@ -121,7 +121,21 @@ private:
     qreal rowTop(qsizetype row) const;
     void ensurePrefix() const;
     void markDirty(qsizetype from);
+    //! The row's painter, laid out at the current width now when it is not.
     FeedRowPainter* painter(qsizetype row);
+    //! The row's painter if it is laid out at the current width; never lays anything out.
+    const FeedRowPainter* laidOut(qsizetype row) const;
+    //! A row's height changed, its first `kept` points staying: repaints what moved below,
+    //! unless a comparison is running.
+    void rowMoved(qsizetype row, qreal kept);
+    //! Where the rows on screen are, by id, in viewport coordinates; the last entry marks the
+    //! content's end.
+    QList<std::pair<QString, QRectF>> screenRows() const;
+    //! Repaints the band of the viewport where rows now stand elsewhere than in `before`.
+    void repaintMoved(const QList<std::pair<QString, QRectF>>& before);
+    //! Lays out what is on screen and repaints it; asked for by a paint that found a row not
+    //! laid out.
+    void layoutPass();
     //! Lays out the row if it is not exact at the current width; true when its height changed.
     bool measure(qsizetype row);
     void measureVisible();
@@ -166,6 +180,9 @@ private:
     ChatScroll m_scroll;
     int m_jumps = 0;
     bool m_programmatic = false;
+    //! While positive, offset changes do not blit: a comparison repaints what moved.
+    int m_comparing = 0;
+    bool m_passQueued = false;
     QVariantAnimation* m_jumpAnimation = nullptr;
     QTimer m_idleTimer;
     QTimer m_animationTimer;
