@@ -189,6 +189,8 @@ private:
     //! True when the chat was waiting to come back.
     bool forgetUnreached(const QString& id);
     bool unreachedContains(const QString& id) const;
+    //! Until the tab's history is in, or its loading has ended without it.
+    static QCoro::Task<void> untilLoaded(QPointer<SessionController> controller);
     //! Starts a retry of the unreached tabs unless one runs or there is nothing to retry.
     void retryUnreached();
     //! Tries the saved tabs the console could not be asked for again, without activating any.

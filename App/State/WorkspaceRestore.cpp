@@ -3,10 +3,14 @@
 #include "App/State/Workspace.h"
 
 #include "App/Platform/Preferences.h"
+#include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Support/Json.h"
 #include "ZuvexCore/Support/Logging.h"
 
+#include <QPointer>
 #include <QScopeGuard>
+
+#include <coroutine>
 
 #include <algorithm>
 
@@ -72,9 +76,22 @@ QCoro::Task<void> Workspace::restore()
     if (readable) {
         const std::optional<QString> savedActive = m_preferences->stringValue(m_savedKey + u".active"_s);
         setRestoring(true);
+        // The saved active tab first: its chat starts, loads and shows before the others are
+        // asked for. The others then take their saved places around it.
+        QList<qsizetype> order;
+        for (qsizetype i = 0; i < saved.size(); ++i)
+            order.append(i);
+        const auto activeAt = std::find_if(saved.cbegin(), saved.cend(),
+                                           [&](const Saved& s) { return s.id == savedActive; });
+        if (activeAt != saved.cend())
+            std::rotate(order.begin(), order.begin() + (activeAt - saved.cbegin()),
+                        order.begin() + (activeAt - saved.cbegin()) + 1);
         QList<Unreached> unreached;
-        for (qsizetype i = 0; i < saved.size(); ++i) {
-            auto openCall = open(saved[i].id, saved[i].title, std::nullopt, false);
+        for (const qsizetype i : std::as_const(order)) {
+            qsizetype at = 0;
+            for (qsizetype j = 0; j < i; ++j)
+                at += indexOf(saved[j].id) >= 0;
+            auto openCall = open(saved[i].id, saved[i].title, at, false);
             const Opened opened = co_await openCall;
             if (!alive)
                 co_return;
@@ -86,11 +103,25 @@ QCoro::Task<void> Workspace::restore()
             // Not reachable now is not gone: the tab stays saved for a later try.
             if (opened == Opened::failed)
                 unreached.append(Unreached{saved[i], i});
+            if (opened != Opened::opened || saved[i].id != savedActive)
+                continue;
+            assignActive(savedActive);
+            const qsizetype index = indexOf(saved[i].id);
+            auto loadCall = untilLoaded(index >= 0 ? m_tabs[index].controller.get() : nullptr);
+            co_await loadCall;
+            if (!alive)
+                co_return;
+            if (signIn != m_restore) {
+                setRestoring(false);
+                co_return;
+            }
         }
         m_restore->unreached = std::move(unreached);
         setRestoring(false);
         std::optional<QString> active;
-        if (savedActive && indexOf(*savedActive) >= 0)
+        if (m_activeId && indexOf(*m_activeId) >= 0)
+            active = m_activeId; // shown first, or chosen by the user meanwhile
+        else if (savedActive && indexOf(*savedActive) >= 0)
             active = savedActive;
         else if (!m_tabs.isEmpty())
             active = m_tabs.first().id;
@@ -109,6 +140,41 @@ QCoro::Task<void> Workspace::restore()
     m_restore->done = true;
     m_restore->running = false;
     save();
+}
+
+namespace {
+
+//! Resumes once the controller's history is in, its loading ended otherwise (stopped), or it is
+//! gone; from the event loop, not inside the controller's own signal.
+struct LoadedAwaiter
+{
+    QPointer<SessionController> controller;
+
+    bool await_ready() const { return !controller || controller->loaded() || !controller->isListening(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto* context = new QObject;
+        auto resumed = std::make_shared<bool>(false);
+        const auto resume = [context, resumed, handle] {
+            if (std::exchange(*resumed, true))
+                return;
+            context->deleteLater();
+            handle.resume();
+        };
+        SessionController* c = controller.data();
+        QObject::connect(c, &SessionController::loadedChanged, context, resume, Qt::QueuedConnection);
+        QObject::connect(c, &SessionController::listeningChanged, context, resume, Qt::QueuedConnection);
+        QObject::connect(c, &QObject::destroyed, context, resume, Qt::QueuedConnection);
+    }
+    void await_resume() const {}
+};
+
+} // namespace
+
+QCoro::Task<void> Workspace::untilLoaded(QPointer<SessionController> controller)
+{
+    LoadedAwaiter awaiter{std::move(controller)};
+    co_await awaiter;
 }
 
 bool Workspace::forgetUnreached(const QString& id)

@@ -449,9 +449,12 @@ QCoro::Task<void> RelayStream::handleFrame(QString text, CancellationToken task)
         if (const auto state = stateFromWire(frame.state))
             yield(StreamUpdate::state(*state));
     } else if (frame.kind == "synced"_L1) {
+        std::optional<qint64> replacedAt;
         if (frame.lastSeq && *frame.lastSeq > m_cursor)
             m_cursor = *frame.lastSeq;
-        yield(StreamUpdate::synced(m_cursor, stateFromWire(frame.state).value_or(SessionState::idle)));
+        else if (frame.lastSeq && *frame.lastSeq < m_cursor)
+            replacedAt = frame.lastSeq;
+        yield(StreamUpdate::synced(m_cursor, stateFromWire(frame.state).value_or(SessionState::idle), replacedAt));
         yield(StreamUpdate::connection(true));
     } else if (frame.kind == "error"_L1) {
         yield(StreamUpdate::failed(errorFrameError(frame.error.value_or(QString()))));

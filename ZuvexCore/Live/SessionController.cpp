@@ -24,10 +24,21 @@ constexpr int historyPageLimit = 60;
 constexpr int attemptLimit = 3;
 constexpr double freshAgeMs = 120000;
 constexpr qsizetype loggedMissingLimit = 12;
+// A catch-up of queued updates is applied in batches of at most this many, or of what this much
+// time allows, with the event loop's turn between them: one change of the feed per batch.
+constexpr qsizetype batchLimit = 5000;
+constexpr std::chrono::milliseconds batchBudget{25};
 
 QString untitled()
 {
     return u"Разговор"_s;
+}
+
+// What tells an event from another one given the same number by a console that started its
+// log anew. The time is left out: a stream's event without one is dated on arrival.
+size_t stampOf(const RelayEvent& event)
+{
+    return qHash(event.payload, size_t(event.type));
 }
 
 QString trimSpacesAndTabs(const QString& text)
@@ -178,9 +189,13 @@ QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
         if (!page)
             break;
         const qint64 before = m_feed->cursor();
-        for (const RelayEvent& event : page->events)
-            m_feed->apply(event);
-        m_feed->setState(page->state);
+        {
+            // The page shows as one change, whatever its number of events.
+            const SessionFeed::Batch batch(m_feed);
+            for (const RelayEvent& event : page->events)
+                m_feed->apply(event);
+            m_feed->setState(page->state);
+        }
         const qint64 cursor = m_feed->cursor();
         const bool last = page->events.isEmpty() || cursor <= before || cursor >= page->lastSeq;
         // The page was decoded apart (decodeEventPage); freed there too, it leaves the feed's memory whole.
@@ -194,30 +209,95 @@ QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
     returnFreePages();
     setVerifiedUpTo(m_feed->cursor());
     setLiveSeqs({});
+    m_liveStamps.clear();
 }
 
 QCoro::Task<void> SessionController::listen(CancellationToken token)
 {
     const Resumption resumed = resumption();
-    auto stream = std::make_shared<RelayStream>(m_credentials.endpoint, m_credentials.token, m_session.id,
-                                                m_feed->cursor(), m_urlSession, m_clock);
-    setStream(stream);
-    StreamUpdates updates = stream->updates();
-    stream.reset();
+    // One pass per stream; a console whose log was replaced gets a new one after the rebuild.
     for (;;) {
-        QCoro::Task<std::optional<StreamUpdate>> next = updates.next();
-        std::optional<StreamUpdate> update = co_await next;
-        if (!resumed || token.isCancelled())
-            co_return;
-        if (!update)
+        std::optional<qint64> replacedAt;
+        {
+            auto stream = std::make_shared<RelayStream>(m_credentials.endpoint, m_credentials.token, m_session.id,
+                                                        m_feed->cursor(), m_urlSession, m_clock);
+            setStream(stream);
+            StreamUpdates updates = stream->updates();
+            stream.reset();
+            for (;;) {
+                QCoro::Task<std::optional<StreamUpdate>> next = updates.next();
+                std::optional<StreamUpdate> update = co_await next;
+                if (!resumed || token.isCancelled())
+                    co_return;
+                if (!update)
+                    break;
+                const Applied batch = applyBatch(std::move(*update), updates);
+                if (!resumed)
+                    co_return;
+                replacedAt = batch.replacedAt;
+                if (replacedAt)
+                    break;
+                if (batch.cut) {
+                    // More is queued: the window gets its turn before the next batch.
+                    QCoro::Task<void> turn = yieldToEventLoop();
+                    co_await turn;
+                    if (!resumed || token.isCancelled())
+                        co_return;
+                }
+            }
+        }
+        if (!replacedAt)
             break;
-        apply(*update);
-        if (!resumed)
+        feedLogError(logPrefix() + u": журнал сервера заменён — его последний номер "_s + QString::number(*replacedAt)
+                + u" меньше курсора "_s + QString::number(m_feed->cursor()) + u"; пересобираю"_s);
+        std::shared_ptr<RelayStream> old = m_stream;
+        setStream(nullptr);
+        setConnected(false);
+        if (old)
+            old->stop();
+        QCoro::Task<void> rebuild = rebuildFeed(resumed, token, Rebuild::replace);
+        co_await rebuild;
+        if (!resumed || token.isCancelled())
             co_return;
     }
     setStream(nullptr);
     setListenToken(std::nullopt);
     setConnected(false);
+}
+
+SessionController::Applied SessionController::applyBatch(StreamUpdate first, StreamUpdates& updates)
+{
+    const Resumption resumed = resumption();
+    Applied result;
+    {
+        // Held by pointer: a report's handler may close the chat and take the feed with it.
+        const SessionFeed::Batch batch(m_feed);
+        const std::chrono::milliseconds start = m_clock->now();
+        std::optional<StreamUpdate> update = std::move(first);
+        for (qsizetype applied = 0;;) {
+            if (const auto* synced = update->as<StreamUpdate::Synced>(); synced && synced->replacedAt) {
+                result.replacedAt = synced->replacedAt;
+                break;
+            }
+            apply(*update);
+            if (!resumed)
+                return {};
+            if (++applied == batchLimit || m_clock->now() - start >= batchBudget) {
+                result.cut = !updates.atEnd();
+                break;
+            }
+            update = updates.take();
+            if (!update)
+                break;
+        }
+    }
+    // The check after a turn runs on the feed as that turn left it: a batch that went on into the
+    // next turn leaves it to that turn's end (the check covers everything since its last one).
+    if (m_checkWanted && m_turnEnded && !result.replacedAt) {
+        m_checkWanted = false;
+        QMetaObject::invokeMethod(this, [this] { verifyFeed(); }, Qt::QueuedConnection);
+    }
+    return result;
 }
 
 // ---- applying updates
@@ -227,8 +307,10 @@ void SessionController::apply(const StreamUpdate& update)
     if (const auto* e = update.as<StreamUpdate::Event>()) {
         applyEvent(e->event);
     } else if (const auto* d = update.as<StreamUpdate::TextDelta>()) {
+        m_turnEnded = false;
         m_feed->appendTextDelta(d->text);
     } else if (const auto* t = update.as<StreamUpdate::ThinkingDelta>()) {
+        m_turnEnded = false;
         m_feed->appendThinkingDelta(t->text);
     } else if (const auto* s = update.as<StreamUpdate::State>()) {
         m_feed->setState(s->state);
@@ -250,6 +332,7 @@ void SessionController::applyEvent(const RelayEvent& event)
             m_settled.insert(*requestId);
     }
     m_feed->apply(event);
+    m_liveStamps.insert(event.seq, stampOf(event));
     if (!m_liveSeqs.contains(event.seq)) {
         m_liveSeqs.insert(event.seq);
         Q_EMIT liveSeqsChanged();
@@ -258,13 +341,15 @@ void SessionController::applyEvent(const RelayEvent& event)
 
     // Replays after a long absence change the feed but raise no report.
     const bool fresh = double(m_now().toMSecsSinceEpoch()) - event.ts < freshAgeMs;
-    if (event.type == RelayEventType::result || event.type == RelayEventType::error) {
+    const bool turnEnd = event.type == RelayEventType::result || event.type == RelayEventType::error;
+    m_turnEnded = turnEnd;
+    if (turnEnd) {
         setQueued({});
         if (fresh)
             reportFinish(event);
         if (!watch)
             return;
-        QMetaObject::invokeMethod(this, [this] { verifyFeed(); }, Qt::QueuedConnection);
+        m_checkWanted = true;
     }
     if (fresh && (event.type == RelayEventType::permissionRequest || event.type == RelayEventType::question))
         reportAttention(event);
@@ -376,6 +461,8 @@ QCoro::Task<void> SessionController::verifyFeed()
     const CancellationToken never;
     const qint64 cursor = m_feed->cursor();
     QList<qint64> consoleSeqs;
+    // The first number at which the console's event is not the one the feed took from it.
+    std::optional<qint64> replacedAt;
     if (m_verifiedUpTo < cursor) {
         qint64 since = m_verifiedUpTo;
         for (;;) {
@@ -387,9 +474,14 @@ QCoro::Task<void> SessionController::verifyFeed()
                 setVerifying(false);
                 co_return;
             }
-            for (const RelayEvent& event : page->events)
-                if (event.seq <= cursor)
-                    consoleSeqs.append(event.seq);
+            for (const RelayEvent& event : page->events) {
+                if (event.seq > cursor)
+                    continue;
+                consoleSeqs.append(event.seq);
+                const auto taken = m_liveStamps.constFind(event.seq);
+                if (!replacedAt && taken != m_liveStamps.constEnd() && *taken != stampOf(event))
+                    replacedAt = event.seq;
+            }
             if (page->events.isEmpty())
                 break;
             const qint64 last = page->events.last().seq;
@@ -404,14 +496,24 @@ QCoro::Task<void> SessionController::verifyFeed()
         if (!m_liveSeqs.contains(seq))
             missing.append(seq);
     const qsizetype hanging = m_feed->hangingRowCount();
-    if (missing.isEmpty() && hanging == 0) {
+    if (missing.isEmpty() && hanging == 0 && !replacedAt) {
         setVerifiedUpTo(cursor);
         QSet<qint64> later;
         for (qint64 seq : std::as_const(m_liveSeqs))
             if (seq > cursor)
                 later.insert(seq);
         setLiveSeqs(std::move(later));
+        m_liveStamps.removeIf([cursor](const auto& entry) { return entry.key() <= cursor; });
         setVerifying(false);
+        co_return;
+    }
+    if (replacedAt) {
+        feedLogError(logPrefix() + u": журнал сервера заменён — событие "_s + QString::number(*replacedAt)
+                + u" не то, что в ленте; пересобираю"_s);
+        QCoro::Task<void> rebuild = rebuildFeed(resumed, never, Rebuild::catchUp);
+        co_await rebuild;
+        if (resumed)
+            setVerifying(false);
         co_return;
     }
     QStringList listed;
@@ -420,13 +522,13 @@ QCoro::Task<void> SessionController::verifyFeed()
     feedLogError(logPrefix() + u": лента разошлась с сервером — не дошло "_s
             + QString::number(missing.size()) + u" ["_s + listed.join(u", "_s) + u"], висящих строк "_s
             + QString::number(hanging) + u"; пересобираю"_s);
-    QCoro::Task<void> rebuild = rebuildFeed(resumed, never);
+    QCoro::Task<void> rebuild = rebuildFeed(resumed, never, Rebuild::catchUp);
     co_await rebuild;
     if (resumed)
         setVerifying(false);
 }
 
-QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, CancellationToken token)
+QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, CancellationToken token, Rebuild mode)
 {
     auto fresh = std::make_unique<SessionFeed>();
     fresh->setNow(m_now);
@@ -436,27 +538,32 @@ QCoro::Task<void> SessionController::rebuildFeed(Resumption resumed, Cancellatio
         std::optional<RelayAPI::EventPage> page = co_await fetch;
         if (!resumed || !page)
             co_return;
-        for (const RelayEvent& event : page->events)
-            fresh->apply(event);
-        fresh->setState(page->state);
+        {
+            const SessionFeed::Batch batch(fresh.get());
+            for (const RelayEvent& event : page->events)
+                fresh->apply(event);
+            fresh->setState(page->state);
+        }
         const bool empty = page->events.isEmpty();
         const qint64 lastSeq = page->lastSeq;
         releaseApart(page);
         if (empty)
             break;
-        const qint64 live = m_feed->cursor();
+        // A replaced log's numbers say nothing of the live feed's.
+        const qint64 live = mode == Rebuild::replace ? 0 : m_feed->cursor();
         if (since >= fresh->cursor() || fresh->cursor() >= std::max(lastSeq, live) || pages + 1 == historyPageLimit)
             break;
         since = fresh->cursor();
         ++pages;
     }
-    if (fresh->cursor() < m_feed->cursor())
+    if (mode == Rebuild::catchUp && fresh->cursor() < m_feed->cursor())
         co_return;
     m_feed->assign(*fresh);
     fresh.reset();
     returnFreePages();
     setVerifiedUpTo(m_feed->cursor());
     setLiveSeqs({});
+    m_liveStamps.clear();
 }
 
 // ---- observed setters: notify only on a change

@@ -5,6 +5,7 @@
 #include "ZuvexCore/Live/RelayCredentials.h"
 #include "ZuvexCore/Live/SessionFeed.h"
 #include "ZuvexCore/Live/StreamUpdate.h"
+#include "ZuvexCore/Live/StreamUpdates.h"
 #include "ZuvexCore/Live/SubagentRun.h"
 #include "ZuvexCore/Relay/ContextFill.h"
 #include "ZuvexCore/Relay/PendingPermission.h"
@@ -19,6 +20,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -206,15 +208,29 @@ private:
         quint64 m_stops;
     };
 
+    //! What one batch of stream updates came to.
+    struct Applied
+    {
+        //! The console's last number, below the cursor: its log was replaced.
+        std::optional<qint64> replacedAt;
+        //! The batch stopped at its bound with more updates queued.
+        bool cut = false;
+    };
+    //! How a rebuilt feed is taken: only once it caught up with the live one, or whatever it holds
+    //! (the console's log was replaced, so the live feed's numbers are stale).
+    enum class Rebuild { catchUp, replace };
+
     QCoro::Task<void> run(CancellationToken token);
     QCoro::Task<void> loadHistory(CancellationToken token);
     QCoro::Task<void> listen(CancellationToken token);
+    //! Applies `first` and what is queued behind it, as one change of the feed, within a bound.
+    Applied applyBatch(StreamUpdate first, StreamUpdates& updates);
     void apply(const StreamUpdate& update);
     void applyEvent(const RelayEvent& event);
     void auditStreamingRows(const RelayEvent& event);
     void reportFinish(const RelayEvent& event);
     void reportAttention(const RelayEvent& event);
-    QCoro::Task<void> rebuildFeed(Resumption resumption, CancellationToken token);
+    QCoro::Task<void> rebuildFeed(Resumption resumption, CancellationToken token, Rebuild mode);
     //! One event page with up to three attempts; nothing after the third failure (lastError set) or
     //! when the controller may no longer be touched.
     QCoro::Task<std::optional<RelayAPI::EventPage>> fetchPage(qint64 since, Resumption resumption,
@@ -265,6 +281,8 @@ private:
     FinishHandler m_onFinish;
     AttentionHandler m_onAttention;
     QSet<qint64> m_liveSeqs;
+    // The stamp of each event of m_liveSeqs, to tell it from another the console gives that number.
+    QHash<qint64, size_t> m_liveStamps;
     qint64 m_verifiedUpTo = 0;
     bool m_verifying = false;
     RelayCredentials m_credentials;
@@ -278,6 +296,9 @@ private:
     // Requests the console settled with a decision event; an answer that fails is put back only
     // when its request is not among them.
     QSet<QString> m_settled;
+    // A turn ended since the last check was started; the last update applied ended one.
+    bool m_checkWanted = false;
+    bool m_turnEnded = false;
     // Counts stop() calls: a coroutine that began before a stop changes nothing after it.
     quint64 m_stops = 0;
     LifeGuard m_life;

@@ -95,30 +95,46 @@ QList<qsizetype> differingIndices(const QList<T>& before, const QList<T>& after)
 
 } // namespace
 
+void SessionFeed::beginMutation()
+{
+    if (m_batchDepth++ > 0)
+        return;
+    m_rowsBefore = m_data.rows.size();
+    m_agentsBefore = m_data.agents.size();
+    m_stateBefore = m_data.state;
+    m_contextBefore = m_data.context;
+}
+
+void SessionFeed::endMutation()
+{
+    if (--m_batchDepth == 0)
+        flush();
+}
+
 // Collects what one mutating call changes; the outermost one emits it when it ends.
-class SessionFeed::Batch
+class SessionFeed::Mutation
 {
 public:
-    explicit Batch(SessionFeed& feed) : m_feed(feed)
-    {
-        if (m_feed.m_batchDepth++ > 0)
-            return;
-        m_feed.m_rowsBefore = m_feed.m_data.rows.size();
-        m_feed.m_agentsBefore = m_feed.m_data.agents.size();
-        m_feed.m_stateBefore = m_feed.m_data.state;
-        m_feed.m_contextBefore = m_feed.m_data.context;
-    }
-    ~Batch()
-    {
-        if (--m_feed.m_batchDepth == 0)
-            m_feed.flush();
-    }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
+    explicit Mutation(SessionFeed& feed) : m_feed(feed) { m_feed.beginMutation(); }
+    ~Mutation() { m_feed.endMutation(); }
+    Mutation(const Mutation&) = delete;
+    Mutation& operator=(const Mutation&) = delete;
 
 private:
     SessionFeed& m_feed;
 };
+
+SessionFeed::Batch::Batch(SessionFeed* feed) : m_feed(feed)
+{
+    if (m_feed)
+        m_feed->beginMutation();
+}
+
+SessionFeed::Batch::~Batch()
+{
+    if (m_feed)
+        m_feed->endMutation();
+}
 
 SessionFeed::SessionFeed(QObject* parent) : QObject(parent), m_now([] { return QDateTime::currentDateTimeUtc(); }) {}
 
@@ -169,7 +185,7 @@ std::optional<SubagentRun> SessionFeed::agent(const QString& id) const
 
 void SessionFeed::setState(SessionState state)
 {
-    Batch batch(*this);
+    Mutation batch(*this);
     m_data.state = state;
 }
 
@@ -408,7 +424,7 @@ void SessionFeed::appendDelta(const QString& text, std::optional<QString>& liveI
 {
     if (text.isEmpty())
         return;
-    Batch batch(*this);
+    Mutation batch(*this);
     const qsizetype index = findLiveRow(liveId, hint);
     if (index >= 0) {
         // Grown in place: copying the row out and back would copy the whole text per delta.
@@ -454,7 +470,7 @@ void SessionFeed::endLiveRow(std::optional<QString>& liveId, qsizetype& hint)
 
 void SessionFeed::finishStreaming()
 {
-    Batch batch(*this);
+    Mutation batch(*this);
     endLiveRow<FeedRow::Assistant>(m_data.streamingAssistantId, m_assistantHint);
     endLiveRow<FeedRow::Thinking>(m_data.streamingThinkingId, m_thinkingHint);
 }
@@ -487,7 +503,7 @@ void SessionFeed::apply(const RelayEvent& event)
 {
     if (event.seq <= m_data.cursor)
         return;
-    Batch batch(*this);
+    Mutation batch(*this);
     m_data.cursor = event.seq;
     // Tool rows take their tool-use id, so most events need no id of their own.
     const auto rowId = [&event] { return u"e"_s + QString::number(event.seq); };
@@ -642,7 +658,7 @@ void SessionFeed::applyToolResult(const RelayEvent& event, const QDateTime& date
 
 void SessionFeed::removePermission(const QString& requestId)
 {
-    Batch batch(*this);
+    Mutation batch(*this);
     if (m_data.pendingPermissions.removeIf([&](const PendingPermission& p) { return p.requestId == requestId; }))
         m_permissionsTouched = true;
     // The pending question is not looked at here.
@@ -652,7 +668,7 @@ void SessionFeed::removePermission(const QString& requestId)
 
 void SessionFeed::clearQuestion(const QString& requestId)
 {
-    Batch batch(*this);
+    Mutation batch(*this);
     if (m_data.pendingQuestion) {
         if (m_data.pendingQuestion->requestId != requestId)
             return;
@@ -664,7 +680,7 @@ void SessionFeed::clearQuestion(const QString& requestId)
 
 void SessionFeed::restorePermission(const PendingPermission& permission)
 {
-    Batch batch(*this);
+    Mutation batch(*this);
     for (const PendingPermission& p : std::as_const(m_data.pendingPermissions))
         if (p.requestId == permission.requestId)
             return;
@@ -675,7 +691,7 @@ void SessionFeed::restorePermission(const PendingPermission& permission)
 
 void SessionFeed::restoreQuestion(const PendingQuestion& question)
 {
-    Batch batch(*this);
+    Mutation batch(*this);
     if (m_data.pendingQuestion)
         return;
     m_data.pendingQuestion = question;
@@ -690,7 +706,7 @@ void SessionFeed::startSubagent(const QString& toolUseId, const RelayEvent& even
 {
     if (m_data.agentIndex.contains(toolUseId))
         return;
-    Batch batch(*this);
+    Mutation batch(*this);
     const JSONValue input = event.payload[u"input"_s].value_or(JSONValue());
     const QString description = input.stringValue(u"description"_s).value_or(QString());
     const std::optional<QString> subagentType = input.stringValue(u"subagent_type"_s);
@@ -720,7 +736,7 @@ void SessionFeed::finishSubagent(const QString& toolUseId, const RelayEvent& eve
     const auto it = m_data.agentIndex.constFind(toolUseId);
     if (it == m_data.agentIndex.constEnd())
         return;
-    Batch batch(*this);
+    Mutation batch(*this);
     const JSONValue* agent = event.payload.member(u"agent"_s);
     if (agent && !agent->asObject())
         agent = nullptr;
@@ -769,7 +785,7 @@ void SessionFeed::settleRunningAgents(SubagentRun::Status status, const QDateTim
 {
     if (m_tally.runningAgents.isEmpty())
         return;
-    Batch batch(*this);
+    Mutation batch(*this);
     // Each update takes its run off the list.
     const QList<qsizetype> running = m_tally.runningAgents;
     for (const qsizetype i : running) {
@@ -783,7 +799,7 @@ void SessionFeed::settleRunningAgents(SubagentRun::Status status, const QDateTim
 
 void SessionFeed::applyTaskProgress(const RelayEvent& event, const QDateTime& date)
 {
-    Batch batch(*this);
+    Mutation batch(*this);
     const JSONValue& payload = event.payload;
     const std::optional<QString> taskId = payload.stringValue(u"taskId"_s);
     const std::optional<QString> toolUseId = payload.stringValue(u"toolUseId"_s);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -80,6 +81,21 @@ public:
 
     void setNow(Now now);
 
+    //! While one lives, the feed's mutations announce nothing; when the outermost ends, the feed
+    //! reports all they changed as one change (a page or a catch-up: one append of many rows).
+    //! Harmless when the feed is destroyed first.
+    class Batch
+    {
+    public:
+        explicit Batch(SessionFeed* feed);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        QPointer<SessionFeed> m_feed;
+    };
+
     // --- the reducer
 
     //! Takes one event into the feed; an event not above the cursor is ignored.
@@ -133,7 +149,10 @@ private:
         QHash<QString, QString> rowParent;
     };
 
-    class Batch;
+    // What one mutating call changes, announced when the outermost of them ends.
+    class Mutation;
+    void beginMutation();
+    void endMutation();
 
     // What the audits read after every event, kept as rows change so that reading it costs the
     // same in a long chat as in a short one.

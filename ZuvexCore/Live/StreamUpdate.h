@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <variant>
 
 namespace zuvex {
@@ -39,6 +41,9 @@ struct StreamUpdate
     {
         qint64 lastSeq = 0;
         SessionState state = SessionState::idle;
+        //! The console's own last number when it is below the cursor: the console started its log
+        //! anew (a restart that lost its record) and its numbers no longer name the feed's events.
+        std::optional<qint64> replacedAt;
         bool operator==(const Synced&) const = default;
     };
     //! True once the console talks again, false when a reconnection starts.
@@ -67,7 +72,10 @@ struct StreamUpdate
     static StreamUpdate textDelta(QString text) { return {TextDelta{std::move(text)}}; }
     static StreamUpdate thinkingDelta(QString text) { return {ThinkingDelta{std::move(text)}}; }
     static StreamUpdate state(SessionState s) { return {State{s}}; }
-    static StreamUpdate synced(qint64 lastSeq, SessionState s) { return {Synced{lastSeq, s}}; }
+    static StreamUpdate synced(qint64 lastSeq, SessionState s, std::optional<qint64> replacedAt = std::nullopt)
+    {
+        return {Synced{lastSeq, s, replacedAt}};
+    }
     static StreamUpdate connection(bool live) { return {Connection{live}}; }
     static StreamUpdate failed(RelayError error) { return {Failed{std::move(error)}}; }
 

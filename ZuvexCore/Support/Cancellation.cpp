@@ -2,6 +2,9 @@
 
 #include "ZuvexCore/Support/Clock.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <coroutine>
 #include <map>
 
@@ -131,6 +134,27 @@ QCoro::Task<bool> sleepFor(Clock* clock, std::chrono::milliseconds delay, Cancel
     // A named awaiter: g++ 12 destroys a temporary aggregate awaiter in a co_await twice.
     SleepAwaiter awaiter{clock, delay, std::move(token)};
     co_return co_await awaiter;
+}
+
+namespace {
+
+struct TurnAwaiter
+{
+    bool await_ready() const { return QCoreApplication::instance() == nullptr; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        // A zero timer fires only after the loop has polled for input and sent what was posted.
+        QTimer::singleShot(0, QCoreApplication::instance(), [handle] { handle.resume(); });
+    }
+    void await_resume() const {}
+};
+
+} // namespace
+
+QCoro::Task<void> yieldToEventLoop()
+{
+    TurnAwaiter awaiter;
+    co_await awaiter;
 }
 
 } // namespace zuvex

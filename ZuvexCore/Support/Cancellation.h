@@ -47,6 +47,9 @@ private:
 //! The waiter resumes inside the clock's callback or inside cancel().
 QCoro::Task<bool> sleepFor(Clock* clock, std::chrono::milliseconds delay, CancellationToken token);
 
+//! Resumes from the event loop, once what already waits there (input, paints, timers) had its turn.
+QCoro::Task<void> yieldToEventLoop();
+
 //! An owner's liveness for its coroutines: check `alive()` after every co_await before touching the
 //! owner. The flag drops when the guard is destroyed or released.
 class LifeGuard

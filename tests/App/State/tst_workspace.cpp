@@ -354,6 +354,36 @@ private Q_SLOTS:
         QCOMPARE(lookups(), before);
     }
 
+    // The saved active tab opens, shows and loads its history before the other tabs are asked
+    // for; they take their saved places around it.
+    void theActiveTabComesFirst()
+    {
+        m_preferences->setData(u"zuvex.tabs"_s, savedJson({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, {u"c"_s, u"C"_s}}));
+        m_preferences->setString(u"zuvex.tabs.active"_s, u"b"_s);
+        for (const QString& id : {u"a"_s, u"b"_s, u"c"_s})
+            addSession(id);
+        for (int i = 0; i < 3; ++i)
+            m_console.appendEvent(u"b"_s, QJsonObject{{"type"_L1, "text"_L1},
+                                                      {"payload"_L1, QJsonObject{{"text"_L1, "ответ"_L1}}},
+                                                      {"ts"_L1, 1.0}});
+        // b's history is slow: nothing of a or c may go out while it loads.
+        m_console.addFault(HttpFault::route("GET", u"/api/sessions/b/events"_s).delay(300).times(1));
+        QStringList shown;
+        connect(&ws(), &Workspace::activeIdChanged, this, [&] { shown << ids(ws()).join(u',') + u'>' + *ws().activeId(); });
+
+        restoreNow();
+        QCOMPARE(ids(ws()), QStringList({u"a"_s, u"b"_s, u"c"_s}));
+        QCOMPARE(ws().activeId(), u"b"_s);
+        QCOMPARE(shown, QStringList{u"b>b"_s});
+        QStringList asked;
+        for (const RecordedRequest& r : m_console.requests())
+            if (r.method == "GET" && r.rawPath.startsWith("/api/sessions/"))
+                asked << QString::fromUtf8(r.rawPath).section(u'?', 0, 0).mid(14);
+        QCOMPARE(asked.mid(0, 3), QStringList({u"b"_s, u"b/events"_s, u"a"_s}));
+        QCOMPARE(stored(), savedJson({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, {u"c"_s, u"C"_s}}));
+        QCOMPARE(storedActive(), u"b"_s);
+    }
+
     void anOfflineStartKeepsTheSavedTabs()
     {
         const QByteArray abc = savedJson({{u"a"_s, u"A"_s}, {u"b"_s, u"B"_s}, {u"c"_s, u"C"_s}});

@@ -34,9 +34,11 @@ QString describe(const StreamUpdate& u)
         return u"thinking "_s + u.as<StreamUpdate::ThinkingDelta>()->text;
     case StreamUpdate::Kind::state:
         return u"state "_s + json::enumToWire(u.as<StreamUpdate::State>()->state);
-    case StreamUpdate::Kind::synced:
-        return u"synced "_s + QString::number(u.as<StreamUpdate::Synced>()->lastSeq) + u' '
-            + json::enumToWire(u.as<StreamUpdate::Synced>()->state);
+    case StreamUpdate::Kind::synced: {
+        const StreamUpdate::Synced& synced = *u.as<StreamUpdate::Synced>();
+        return u"synced "_s + QString::number(synced.lastSeq) + u' ' + json::enumToWire(synced.state)
+            + (synced.replacedAt ? u", log replaced at "_s + QString::number(*synced.replacedAt) : QString());
+    }
     case StreamUpdate::Kind::connection:
         return u.as<StreamUpdate::Connection>()->live ? u"connection true"_s : u"connection false"_s;
     case StreamUpdate::Kind::failed: {
@@ -233,7 +235,10 @@ void TestRelayStream::frames_data()
     row("event without type", R"({"kind":"event","seq":11})", {});
     row("event at cursor", R"({"kind":"event","seq":10,"type":"text"})", {});
     row("event null payload", R"({"kind":"event","seq":11,"type":"text","payload":null,"ts":null})", {u"event 11"_s});
+    // The console's record ends below what it already sent: it started its log anew.
     row("synced below cursor", R"({"kind":"synced","lastSeq":5,"state":"running"})",
+        {u"synced 10 running, log replaced at 5"_s, u"connection true"_s});
+    row("synced at cursor", R"({"kind":"synced","lastSeq":10,"state":"running"})",
         {u"synced 10 running"_s, u"connection true"_s});
     row("synced above cursor", R"({"kind":"synced","lastSeq":15,"state":"waiting_permission"})",
         {u"synced 15 waiting_permission"_s, u"connection true"_s});

@@ -294,6 +294,7 @@ private Q_SLOTS:
         QTest::newRow("one page reaching lastSeq") << 7 << 10 << 1 << qint64(7);
         QTest::newRow("pages until lastSeq") << 25 << 10 << 3 << qint64(25);
         QTest::newRow("full pages forever stop at 60") << 700 << 10 << 60 << qint64(600);
+        QTest::newRow("long pages") << 2400 << 1000 << 3 << qint64(2400);
     }
 
     void historyPaging()
@@ -306,8 +307,12 @@ private Q_SLOTS:
         f.pageSize = pageSize;
         for (int i = 0; i < events; ++i)
             f.console.appendEvent(kChat, textEvent(u"t"_s + QString::number(i), kNow - 600000));
+        QSignalSpy appended(f.controller->feed(), &SessionFeed::rowsAppended);
         QVERIFY(f.startLive());
         QCOMPARE(f.eventSinces().size(), requests);
+        // Each page that brought rows shows as one change, however many rows it brought.
+        QCOMPARE(appended.size(), std::min<qsizetype>(requests, (events + pageSize - 1) / pageSize));
+        QCOMPARE(f.controller->rows().size(), cursor);
         QCOMPARE(f.controller->feed()->cursor(), cursor);
         QCOMPARE(f.controller->verifiedUpTo(), cursor);
         QVERIFY(f.controller->liveSeqs().isEmpty());
@@ -542,6 +547,107 @@ private Q_SLOTS:
         QVERIFY(f.push(ev("tool_result", {{u"toolUseId"_s, u"toolu-abcdef123456"_s}, {u"content"_s, u"ok"_s}})));
         QCOMPARE(f.errorLines(), QStringList{u"разговор s-login: результат "_s + QString::number(seq)
                                              + u" не лёг в строку команды 123456"_s});
+    }
+
+    // A backlog that reaches the socket at once is applied in a few batches, each one change of
+    // the feed, with the rows, their order and the audit's lines of applying event by event.
+    void socketCatchUpInBatches()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QSignalSpy appended(f.controller->feed(), &SessionFeed::rowsAppended);
+        QList<QJsonObject> sent;
+        qint64 lonely = 0;
+        const auto send = [&](QJsonObject e) { sent.append(f.console.appendEvent(kChat, std::move(e))); };
+        const QJsonObject doubled = ev("tool_use", {{u"name"_s, u"Bash"_s}, {u"toolUseId"_s, u"toolu-double000042"_s}});
+        for (int turn = 0; turn < 300; ++turn) {
+            const QString tool = u"toolu-"_s + QString::number(turn);
+            send(ev("user", {{u"text"_s, u"вопрос "_s + QString::number(turn)}}));
+            send(ev("thinking", {{u"text"_s, u"думаю"_s}}));
+            send(ev("tool_use", {{u"name"_s, u"Read"_s}, {u"toolUseId"_s, tool}}));
+            send(ev("tool_result", {{u"toolUseId"_s, tool}, {u"content"_s, u"вывод"_s}}));
+            send(textEvent(u"ответ "_s + QString::number(turn)));
+            if (turn == 150) {
+                send(doubled);
+                send(doubled);
+                send(ev("tool_result", {{u"toolUseId"_s, u"toolu-double000042"_s}, {u"content"_s, u"ok"_s}}));
+                lonely = sent.last().value("seq"_L1).toInteger();
+            }
+        }
+        const qint64 last = sent.last().value("seq"_L1).toInteger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->feed()->cursor(), last, 30000);
+
+        SessionFeed reference;
+        reference.setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(kNow), Qt::UTC); });
+        for (const QJsonObject& e : std::as_const(sent))
+            reference.apply(json::decode<RelayEvent>(e));
+        QCOMPARE(f.controller->rows(), reference.rows());
+        QVERIFY2(appended.size() * 20 < reference.rows().size(), qPrintable(QString::number(appended.size())));
+        QCOMPARE(f.errorLines(), QStringList{u"разговор s-login: результат "_s + QString::number(lonely)
+                                             + u" не лёг в строку команды 000042"_s});
+    }
+
+    // A console that restarted with a shorter log and numbers new events from where that log
+    // ends: the chat is rebuilt from its record, and what comes next is taken, not dropped as
+    // already seen. It says so with a "synced" below the cursor, or its record differs from the
+    // events the feed took under the same numbers.
+    void consoleStartedItsLogAnew_data()
+    {
+        QTest::addColumn<bool>("syncedBelow");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("synced below the cursor")
+            << true << u"разговор s-login: журнал сервера заменён — его последний номер 3 меньше курсора 5; пересобираю"_s;
+        QTest::newRow("other events under the same numbers")
+            << false << u"разговор s-login: журнал сервера заменён — событие 4 не то, что в ленте; пересобираю"_s;
+    }
+
+    void consoleStartedItsLogAnew()
+    {
+        QFETCH(bool, syncedBelow);
+        QFETCH(QString, line);
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(ev("user", {{u"text"_s, u"один"_s}})));
+        QVERIFY(f.push(textEvent(u"ответ один"_s)));
+        QVERIFY(f.push(ev("result", {})));
+        QTRY_COMPARE(f.controller->verifiedUpTo(), 3);
+        QTRY_VERIFY(!f.controller->verifying());
+        // A turn under way when the console goes down; its restart loses it.
+        QVERIFY(f.push(ev("user", {{u"text"_s, u"два"_s}})));
+        QVERIFY(f.push(ev("tool_use", {{u"name"_s, u"Bash"_s}, {u"toolUseId"_s, u"t-2"_s}})));
+        const QList<QJsonObject> kept = f.console.events(kChat).mid(0, 3);
+        f.console.stop();
+        f.console.resetSession(kChat);
+        for (const QJsonObject& e : kept)
+            f.console.appendEvent(kChat, e);
+        QCOMPARE(f.console.start(f.port), f.port);
+        if (!syncedBelow) {
+            f.console.appendEvent(kChat, ev("user", {{u"text"_s, u"заново"_s}}));
+            f.console.appendEvent(kChat, textEvent(u"новый ответ"_s));
+            f.console.appendEvent(kChat, textEvent(u"и ещё"_s));
+            f.console.appendEvent(kChat, ev("result", {}));
+        }
+        QTRY_COMPARE(f.controller->stream()->attempt(), 1);
+        f.clock.advance(RelayStream::backoff(1));
+        QTRY_COMPARE(f.console.webSocketCount(kChat), 1);
+        QCOMPARE(f.handshakes().last().queryValue("since"), u"5"_s);
+        if (syncedBelow)
+            f.console.sendRawFrame(kChat, R"({"kind":"synced","lastSeq":3,"state":"idle"})");
+        QTRY_COMPARE(f.errorLines(), QStringList{line});
+        QTRY_VERIFY(!f.controller->verifying());
+        if (syncedBelow) {
+            // A new stream follows the rebuilt feed from its own cursor.
+            QTRY_COMPARE(f.handshakes().last().queryValue("since"), u"3"_s);
+            QTRY_COMPARE(f.console.webSocketCount(kChat), 1);
+            QVERIFY(f.push(ev("user", {{u"text"_s, u"снова"_s}})));
+        }
+        SessionFeed reference;
+        reference.setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(kNow), Qt::UTC); });
+        for (const QJsonObject& e : f.console.events(kChat))
+            reference.apply(json::decode<RelayEvent>(e));
+        QTRY_COMPARE(f.controller->rows(), reference.rows());
+        QCOMPARE(f.controller->feed()->cursor(), reference.cursor());
+        QCOMPARE(f.controller->verifiedUpTo(), syncedBelow ? 3 : 7);
     }
 
     // ---- reports
