@@ -614,7 +614,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.controller->verifying());
         // A turn under way when the console goes down; its restart loses it.
         QVERIFY(f.push(ev("user", {{u"text"_s, u"два"_s}})));
-        QVERIFY(f.push(ev("tool_use", {{u"name"_s, u"Bash"_s}, {u"toolUseId"_s, u"t-2"_s}})));
+        QVERIFY(f.push(textEvent(u"смотрю"_s)));
         const QList<QJsonObject> kept = f.console.events(kChat).mid(0, 3);
         f.console.stop();
         f.console.resetSession(kChat);
