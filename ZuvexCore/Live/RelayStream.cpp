@@ -22,6 +22,8 @@ namespace zuvex {
 
 namespace {
 
+constexpr std::chrono::milliseconds decodeSlice{20};
+
 QString lostText()
 {
     return u"сетевое соединение потеряно"_s;
@@ -391,12 +393,24 @@ QCoro::Task<void> RelayStream::receiveLoop(std::shared_ptr<Socket> socket)
 {
     const LifeGuard::Watch watch = m_life.watch();
     const CancellationToken task = *m_pumpTask;
+    std::chrono::milliseconds turnStart = m_clock->now();
     while (!m_stopped) {
         while (!socket->ready()) {
             SocketAwaiter awaiter{&socket->waiter};
             co_await awaiter;
             if (!watch)
                 co_return;
+            turnStart = m_clock->now();
+        }
+        // A backlog read in one go (a long catch-up) is decoded in slices, with the event loop's
+        // turn between them, so that the window and the consumer of the updates keep going.
+        if (m_clock->now() - turnStart >= decodeSlice) {
+            auto turn = yieldToEventLoop();
+            co_await turn;
+            if (!watch)
+                co_return;
+            turnStart = m_clock->now();
+            continue;
         }
         std::optional<Socket::Message> message = socket->take();
         if (!message) {
