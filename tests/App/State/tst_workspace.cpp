@@ -198,6 +198,22 @@ class tst_Workspace : public QObject
             const auto found = m_sessions.constFind(r.capture(u"id"_s));
             return found == m_sessions.cend() ? Response::error(404, u"not_found"_s) : Response::json(*found);
         });
+        // The chats' histories: what the console's log holds for them (the scripted route knows
+        // only its own chat).
+        m_console.route("GET", u"/api/sessions/{id}/events"_s, [this](const RecordedRequest& r) {
+            const QString id = r.capture(u"id"_s);
+            if (!m_sessions.contains(id))
+                return Response::error(404, u"not_found"_s);
+            const qint64 since = r.queryValue("since").toLongLong();
+            QJsonArray page;
+            qint64 last = 0;
+            for (const QJsonObject& event : m_console.events(id)) {
+                last = std::max(last, event.value("seq"_L1).toInteger());
+                if (event.value("seq"_L1).toInteger() > since)
+                    page.append(event);
+            }
+            return Response::json(QJsonObject{{"lastSeq"_L1, last}, {"state"_L1, "idle"_L1}, {"events"_L1, page}});
+        });
         m_console.route("POST", u"/api/projects/{id}/chats/{chat}"_s, [this](const RecordedRequest& r) {
             const auto found = m_sessions.constFind(r.capture(u"chat"_s));
             return found == m_sessions.cend() ? Response::error(404, u"not_found"_s) : Response::json(*found);
