@@ -291,9 +291,10 @@ SessionController::Applied SessionController::applyBatch(StreamUpdate first, Str
                 break;
         }
     }
-    // The check after a turn runs on the feed as that turn left it: a batch that went on into the
-    // next turn leaves it to that turn's end (the check covers everything since its last one).
-    if (m_checkWanted && m_turnEnded && !result.replacedAt) {
+    // The check after a turn runs on the feed as that turn left it, once what was queued is in: a
+    // batch that went on into the next turn, or that more updates wait behind, leaves it to a
+    // later turn's end (the check covers everything since its last one).
+    if (m_checkWanted && m_turnEnded && !result.cut && !result.replacedAt) {
         m_checkWanted = false;
         QMetaObject::invokeMethod(this, [this] { verifyFeed(); }, Qt::QueuedConnection);
     }
@@ -460,6 +461,8 @@ QCoro::Task<void> SessionController::verifyFeed()
     const Resumption resumed = resumption();
     const CancellationToken never;
     const qint64 cursor = m_feed->cursor();
+    // The rows hanging now: what arrives while the console's record is read is the next turn's.
+    const qsizetype hanging = m_feed->hangingRowCount();
     QList<qint64> consoleSeqs;
     // The first number at which the console's event is not the one the feed took from it.
     std::optional<qint64> replacedAt;
@@ -495,7 +498,6 @@ QCoro::Task<void> SessionController::verifyFeed()
     for (qint64 seq : consoleSeqs)
         if (!m_liveSeqs.contains(seq))
             missing.append(seq);
-    const qsizetype hanging = m_feed->hangingRowCount();
     if (missing.isEmpty() && hanging == 0 && !replacedAt) {
         setVerifiedUpTo(cursor);
         QSet<qint64> later;

@@ -1089,6 +1089,23 @@ private Q_SLOTS:
         QCOMPARE(f.controller->verifiedUpTo(), 3);
     }
 
+    // The agent goes on while the check reads the console's record: a row of the next turn that
+    // is still open then is no sign of a lost event.
+    void theNextTurnDuringTheCheckIsNotHanging()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(textEvent(u"a"_s)));
+        f.console.addFault(HttpFault::route("GET", kEventsRoute).delay(300).times(1));
+        QVERIFY(f.push(ev("result", {})));
+        QTRY_VERIFY(f.controller->verifying());
+        QVERIFY(f.push(ev("tool_use", {{u"name"_s, u"Bash"_s}, {u"toolUseId"_s, u"t-next"_s}})));
+        QTRY_VERIFY(!f.controller->verifying());
+        QCOMPARE(f.errorLines(), QStringList());
+        QCOMPARE(f.controller->verifiedUpTo(), 2);
+        QCOMPARE(f.controller->liveSeqs(), QSet<qint64>{3});
+    }
+
     void manyMissingAreListedUpToTwelve()
     {
         Fixture f;
