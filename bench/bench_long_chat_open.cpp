@@ -191,6 +191,18 @@ int main(int argc, char** argv)
     }
     const qint64 longestStall = stalls.longestMs();
     const std::vector<StallWatch::Stall> longest = stalls.longest();
+    // The same opening by a controller of its own, with no screen: the share of the chat's view.
+    qint64 bare = -1;
+    {
+        const double before = zuvex::bench::cpuSeconds();
+        zuvex::SessionController alone(session, vault->load().value());
+        alone.start();
+        QElapsedTimer wait;
+        wait.start();
+        while (alone.feed()->cursor() < eventCount && wait.elapsed() < 600'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        bare = qint64(1000 * (zuvex::bench::cpuSeconds() - before));
+    }
     // Measured after the opening, so that the opening runs in a process that did nothing else.
     const qint64 reference = decodeAndReduceMs();
     std::printf("decoding and reducing the events alone: %lld ms\n", reference);
@@ -203,6 +215,8 @@ int main(int argc, char** argv)
     std::printf("ratio opening, wall / decode and reduce: %.2f; with its check: CPU %.2f, wall %.2f\n",
                 double(caughtUp) / double(reference), double(checkedCpu) / double(reference),
                 double(checked) / double(reference));
+    std::printf("the same by a controller with no screen: %lld ms of CPU, %.2f x decode and reduce\n", bare,
+                double(bare) / double(reference));
     std::printf("longest GUI-thread stall: %lld ms (target <= %lld) %s\n", longestStall, stallTargetMs,
                 longestStall <= stallTargetMs ? "ok" : "OVER TARGET");
     for (const StallWatch::Stall& stall : longest)
