@@ -78,10 +78,11 @@ void RootView::showWaiting()
     auto* hint = new KitLabel(u"Сохранённый вход лежит в связке ключей системы. Если система просит её пароль, "
                               u"ответьте в её окне — приложение продолжит само."_s,
                               Theme::font(Theme::calloutSize), KitLabel::Ink::secondary);
+    // Across the window, centred: a label aligned in the layout would be cut to its first line.
+    column->setContentsMargins(40, 40, 40, 40);
     for (KitLabel* label : {title, hint}) {
         label->setAlignment(Qt::AlignHCenter);
-        label->setMaximumWidth(400);
-        column->addWidget(label, 0, Qt::AlignHCenter);
+        column->addWidget(label);
     }
     column->addStretch();
     m_stack->addWidget(m_waiting);

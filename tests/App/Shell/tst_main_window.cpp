@@ -25,6 +25,7 @@
 #include "App/Platform/Keychain.h"
 #include "App/State/KeychainVault.h"
 #include "ShellFixture.h"
+#include "support/Shots.h"
 
 #include <QCoroSignal>
 #include <QLabel>
@@ -385,6 +386,8 @@ private Q_SLOTS:
         const auto* title = root->waitingView()->findChild<QLabel*>(u"keychainWaitingTitle"_s);
         QVERIFY(title && title->isVisible());
         QCOMPARE(title->text(), u"Жду связку ключей…"_s);
+        if (QByteArrayView(QTest::currentDataTag()) == "unlocked")
+            test::saveShot(app.window(), u"keychain-waiting"_s);
 
         const RelayCredentials saved{*RelayEndpoint::fromAddress(f.console.baseUrl()), u"tok-1"_s, u"dev-1"_s};
         Keychain::Result answer{Keychain::Status(status), {}, u"Dismissed"_s, Keychain::Refusal(refusal)};
