@@ -1,5 +1,6 @@
 #include "tools/console/AccountBoard.h"
 
+#include "tools/console/DemoFixture.h"
 #include "tools/console/RecordedRequest.h"
 #include "tools/console/Response.h"
 #include "tools/console/TestConsole.h"
@@ -70,11 +71,16 @@ void AccountBoard::addDevice(const QString& id, const QString& name, double last
 
 void AccountBoard::loadDemo()
 {
-    const double now = double(QDateTime::currentMSecsSinceEpoch());
-    constexpr double day = 24 * 3600 * 1000.0;
-    addDevice(s("demo-phone"), s("iPhone владельца"), now - 2 * 3600 * 1000.0);
-    addDevice(s("demo-web"), s("Браузер · Chrome"), now - 3 * day);
-    addDevice(s("demo-laptop"), s("Рабочий ноутбук"), now - 40 * day);
+    for (const QJsonValue& v : demo::fixture().value(s("account")).toObject().value(s("devices")).toArray())
+        addDevice(v[s("id")].toString(), v[s("name")].toString(), demo::ago(v[s("minutesAgo")]));
+}
+
+void AccountBoard::enable(const QString& method)
+{
+    enabled = true;
+    this->method = method;
+    setup.reset();
+    backupCodes = freshBackupCodes();
 }
 
 std::shared_ptr<AccountBoard> AccountBoard::install(TestConsole& console)

@@ -31,8 +31,10 @@ public:
     static QJsonObject deviceJson(const QString& id, const QString& name, double lastSeenAt = -1,
                                   double createdAt = -1);
     void addDevice(const QString& id, const QString& name, double lastSeenAt = -1);
-    //! A phone, a browser and another computer, seen over the last days.
+    //! The demo fixture's devices: a phone, a browser and another computer, seen over the last days.
     void loadDemo();
+    //! Two-factor sign-in on by `method`, with fresh backup codes.
+    void enable(const QString& method);
 
     QJsonArray devices;
 

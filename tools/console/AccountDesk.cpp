@@ -1,8 +1,11 @@
 #include "tools/console/AccountDesk.h"
 
+#include "tools/console/DemoFixture.h"
 #include "tools/console/RecordedRequest.h"
 #include "tools/console/Response.h"
 #include "tools/console/TestConsole.h"
+
+#include <QDate>
 
 namespace zuvex::console {
 
@@ -124,42 +127,24 @@ std::shared_ptr<AccountDesk> AccountDesk::install(TestConsole& console)
 
 void AccountDesk::loadDemo()
 {
-    plans = QJsonArray{plan(s("start"), s("Старт"), 990, s("Один проект и агент в рабочие часы."),
-                            QJsonArray{s("1 проект"), s("Уведомления")}),
-                       plan(s("pro"), s("Профи"), 1990, s("Для постоянной работы."),
-                            QJsonArray{s("Без ограничения проектов"), s("Расписания"), s("Отчёты")}),
-                       plan(s("team"), s("Команда"), 4990)};
-    current = s("pro");
-    billing = QJsonObject{{s("plan"), s("Профи")},       {s("planId"), s("pro")},
-                          {s("price"), 1990},            {s("paidUntil"), s("2027-01-14")},
-                          {s("daysLeft"), 26},           {s("blocked"), false},
-                          {s("trustPending"), false},    {s("onTrial"), false},
-                          {s("payUrl"), s("https://pay.example.com/zuvex")}};
-    gemini = true;
-    spend = QJsonObject{
-        {s("spend"),
-         QJsonArray{QJsonObject{{s("provider"), s("gemini")},
-                                {s("configured"), true},
-                                {s("amount"), 3.5},
-                                {s("note"), s("картинки и разбор скриншотов за месяц")}},
-                    QJsonObject{{s("provider"), s("openai")},
-                                {s("configured"), false},
-                                {s("note"), s("идёт через подписку ChatGPT")}}}},
-        {s("chatgpt"),
-         QJsonObject{{s("connected"), true},
-                     {s("plan"), s("Plus")},
-                     {s("windows"), QJsonArray{QJsonObject{{s("seconds"), 18000}, {s("usedPercent"), 42}},
-                                               QJsonObject{{s("seconds"), 604800}, {s("usedPercent"), 12}}}},
-                     {s("note"), QString()}}}};
+    const QJsonObject data = demo::fixture().value(s("account")).toObject();
+    plans = data.value(s("plans")).toArray();
+    current = data.value(s("current")).toString();
+    QJsonObject status = data.value(s("billing")).toObject();
+    // The term ends the same number of days ahead whenever the demo runs.
+    const QDate until = QDate::currentDate().addDays(status.value(s("daysLeft")).toInt());
+    status.insert(s("paidUntil"), until.toString(Qt::ISODate));
+    billing = status;
+    gemini = data.value(s("keys")).toObject().value(s("gemini")).toBool();
+    openai = data.value(s("keys")).toObject().value(s("openai")).toBool();
+    spend = data.value(s("spend")).toObject();
+    const QJsonObject week = data.value(s("analytics")).toObject();
+    const QJsonArray outs = week.value(s("days")).toArray();
     QJsonArray days;
-    const qint64 outs[] = {120000, 340000, 80000, 1250000, 560000, 0, 910000};
-    for (int i = 0; i < 7; ++i)
-        days.append(QJsonObject{{s("date"), s("2026-12-%1").arg(13 + i)}, {s("out"), outs[i]}});
-    analytics = QJsonObject{
-        {s("days"), days},
-        {s("projects"), QJsonArray{QJsonObject{{s("project"), s("Сайт магазина")}, {s("out"), 420000}},
-                                   QJsonObject{{s("project"), s("Телеграм-бот")}, {s("out"), 310000}},
-                                   QJsonObject{{s("project"), s("Отчёты для бухгалтерии")}, {s("out"), 180000}}}}};
+    for (qsizetype i = 0; i < outs.size(); ++i)
+        days.append(QJsonObject{{s("date"), QDate::currentDate().addDays(i + 1 - outs.size()).toString(Qt::ISODate)},
+                                {s("out"), outs.at(i)}});
+    analytics = QJsonObject{{s("days"), days}, {s("projects"), week.value(s("projects"))}};
 }
 
 } // namespace zuvex::console

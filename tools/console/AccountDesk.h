@@ -43,8 +43,8 @@ public:
     //! GET and POST /api/old/keys, GET, POST and DELETE /api/github, GET /api/spend and GET
     //! /api/old/analytics. A malformed body gets 400, an unknown plan 404.
     static std::shared_ptr<AccountDesk> install(TestConsole& console);
-    //! A paid plan, three plans, a stored Gemini key, spend with a ChatGPT subscription and a week
-    //! of analytics, for trying the app.
+    //! The demo fixture's account: a paid plan renewed some days ahead, three plans, a stored
+    //! Gemini key, spend with a ChatGPT subscription and the last seven days of analytics.
     void loadDemo();
 };
 

@@ -1,5 +1,7 @@
 #include "tools/console/AssistantDesk.h"
 
+#include "tools/console/DemoFixture.h"
+
 #include "tools/console/RecordedRequest.h"
 #include "tools/console/Response.h"
 #include "tools/console/TestConsole.h"
@@ -37,19 +39,11 @@ bool isListOfObjects(const QJsonValue& value)
 
 void AssistantDesk::loadDemo()
 {
-    texts[u"memory"_s] = u"# Хозяин\n\nВладеет небольшой студией, пишет по утрам. Важно: не звонить до 10."_s;
-    texts[u"rules"_s] = u"- Тон спокойный, без восклицаний.\n- Счета до 5 000 ₽ оплачивать самой."_s;
-    const auto card = [](const char* id, const char* bucket, const QString& text, const QString& note, bool done) {
-        return QJsonObject{{u"id"_s, QString::fromLatin1(id)}, {u"bucket"_s, QString::fromLatin1(bucket)},
-                           {u"text"_s, text},  {u"note"_s, note},
-                           {u"due"_s, QString()}, {u"done"_s, done},
-                           {u"ts"_s, u"2026-12-18"_s}};
-    };
-    cards = QJsonArray{card("c-1", "important", u"Продлить договор аренды"_s, u"до конца месяца"_s, false),
-                       card("c-2", "todo", u"Ответить бухгалтеру"_s, QString(), true),
-                       card("c-3", "watch", u"Поставка мебели"_s, u"обещали в пятницу"_s, false)};
-    known = QJsonArray{QJsonObject{{u"name"_s, u"Анна"_s}, {u"username"_s, u"anna_k"_s}, {u"relation"_s, u"бухгалтер"_s}},
-                       QJsonObject{{u"name"_s, u"Игорь"_s}, {u"relation"_s, u"арендодатель"_s}}};
+    const QJsonObject data = demo::fixture().value(u"assistant"_s).toObject();
+    texts[u"memory"_s] = data.value(u"memory"_s).toString();
+    texts[u"rules"_s] = data.value(u"rules"_s).toString();
+    cards = data.value(u"cards"_s).toArray();
+    known = data.value(u"known"_s).toArray();
 }
 
 std::shared_ptr<AssistantDesk> AssistantDesk::install(TestConsole& console)

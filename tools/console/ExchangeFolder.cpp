@@ -1,5 +1,7 @@
 #include "tools/console/ExchangeFolder.h"
 
+#include "tools/console/DemoFixture.h"
+
 #include "tools/console/RecordedRequest.h"
 #include "tools/console/Response.h"
 #include "tools/console/TestConsole.h"
@@ -75,11 +77,11 @@ void ExchangeFolder::addFile(const QString& path, const QByteArray& bytes, doubl
 
 void ExchangeFolder::loadDemo()
 {
-    const double now = double(QDateTime::currentMSecsSinceEpoch());
-    addFile(u"Отчёт за ноябрь.md"_s, "# Отчёт\n\nВыручка выросла на 12 %.\n"_ba, now - 3600'000);
-    addFile(u"выгрузка.csv"_s, "дата;сумма\n2026-11-01;1200\n"_ba, now - 3 * 86400'000.0);
-    addFile(u"docs/2024/план.txt"_s, "Первое. Второе.\n"_ba, now - 40 * 86400'000.0);
-    addFolder(u"готовое"_s);
+    const QJsonObject data = demo::fixture().value(u"exchange"_s).toObject();
+    for (const QJsonValue& v : data.value(u"files"_s).toArray())
+        addFile(v[u"path"_s].toString(), v[u"text"_s].toString().toUtf8(), demo::ago(v[u"minutesAgo"_s]));
+    for (const QJsonValue& folder : data.value(u"folders"_s).toArray())
+        addFolder(folder.toString());
 }
 
 std::shared_ptr<ExchangeFolder> ExchangeFolder::install(TestConsole& console)

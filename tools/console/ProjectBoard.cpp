@@ -1,10 +1,12 @@
 #include "tools/console/ProjectBoard.h"
 
+#include "tools/console/DemoFixture.h"
 #include "tools/console/RecordedRequest.h"
 #include "tools/console/Response.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QStringList>
 
@@ -121,13 +123,33 @@ QJsonObject ProjectBoard::sessionOf(const QString& projectId, const QJsonObject&
                         {s("updatedAt"), chat.value(s("updatedAt")).toDouble(ScriptedChat::startTs)}};
     if (chat.value(s("title")).isString())
         session.insert(s("title"), chat.value(s("title")));
+    for (const char* key : {"model", "effort", "permissionMode"})
+        if (chat.value(s(key)).isString())
+            session.insert(s(key), chat.value(s(key)));
     return session;
+}
+
+QJsonObject ProjectBoard::openSession(const QString& projectId, const QJsonObject& chat)
+{
+    const QJsonObject session = sessionOf(projectId, chat);
+    if (!chats || !m_console)
+        return session;
+    const QString id = chat.value(s("id")).toString();
+    if (QJsonObject* held = chats->find(id)) {
+        // A rename on the board shows in the chat's own answer.
+        if (chat.value(s("title")).isString())
+            held->insert(s("title"), chat.value(s("title")));
+    } else {
+        chats->sessions.append(session);
+    }
+    return chats->current(*m_console, id);
 }
 
 std::shared_ptr<ProjectBoard> ProjectBoard::install(TestConsole& console)
 {
     auto board = std::make_shared<ProjectBoard>();
     ProjectBoard* b = board.get();
+    b->m_console = &console;
     auto list = [b] { return Response::json(QJsonObject{{s("projects"), b->projectList()}}); };
     // Each route holds the board, so it lives as long as the console's routes.
     auto withProject = [board](std::function<Response(Project&, const RecordedRequest&)> handler) {
@@ -192,18 +214,24 @@ std::shared_ptr<ProjectBoard> ProjectBoard::install(TestConsole& console)
                          {s("updatedAt"), ScriptedChat::startTs}};
         if (title.isString())
             chat.insert(s("title"), title);
+        // A new chat runs on the console's default model and depth, and says so.
+        const QJsonObject defaults = ScriptedChat::catalogue().value(s("defaults")).toObject();
+        chat.insert(s("model"), defaults.value(s("model")));
+        chat.insert(s("effort"), defaults.value(s("effort")));
         p.chats.prepend(chat);
-        return Response::json(b->sessionOf(p.project.value(s("id")).toString(), chat), 201);
+        return Response::json(b->openSession(p.project.value(s("id")).toString(), chat), 201);
     }));
     console.route("GET", s("/api/sessions/{id}"), [b](const RecordedRequest& r) {
         const QString id = r.capture(s("id"));
+        if (b->chats && b->chats->find(id))
+            return Response::json(b->chats->current(*b->m_console, id));
         for (const QJsonObject& session : ScriptedChat::sessions())
             if (session.value(s("id")).toString() == id)
                 return Response::json(session);
         for (const Project& p : std::as_const(b->projects)) {
             const qsizetype i = indexById(p.chats, id);
             if (i >= 0)
-                return Response::json(b->sessionOf(p.project.value(s("id")).toString(), p.chats.at(i).toObject()));
+                return Response::json(b->openSession(p.project.value(s("id")).toString(), p.chats.at(i).toObject()));
         }
         return notFound();
     });
@@ -220,7 +248,7 @@ std::shared_ptr<ProjectBoard> ProjectBoard::install(TestConsole& console)
         const qsizetype i = indexById(p.chats, r.capture(s("chat")));
         if (i < 0)
             return notFound();
-        return Response::json(b->sessionOf(p.project.value(s("id")).toString(), p.chats.at(i).toObject()));
+        return Response::json(b->openSession(p.project.value(s("id")).toString(), p.chats.at(i).toObject()));
     }));
     console.route("PATCH", s("/api/projects/{id}/chats/{chat}"), withProject([](Project& p, const RecordedRequest& r) {
         const qsizetype i = indexById(p.chats, r.capture(s("chat")));
@@ -254,6 +282,27 @@ std::shared_ptr<ProjectBoard> ProjectBoard::install(TestConsole& console)
             return notFound();
         p.chats.removeAt(i);
         return ok();
+    }));
+    // A task made from a chat: it opens with what is left to do and names that chat.
+    console.route("POST", s("/api/projects/{id}/tasks"), withProject([b](Project& p, const RecordedRequest& r) {
+        const QJsonObject body = r.json().toObject();
+        const QJsonValue title = body.value(s("title"));
+        const QJsonValue remaining = body.value(s("remaining"));
+        const QJsonValue chatId = body.value(s("chatId"));
+        if (!title.isString() || title.toString().trimmed().isEmpty() || !remaining.isString() || !chatId.isString())
+            return badRequest();
+        const QString id = s("t-new-") + QString::number(++b->created);
+        const double now = double(QDateTime::currentMSecsSinceEpoch());
+        p.tasks.prepend(QJsonObject{{s("id"), id},
+                                    {s("title"), title},
+                                    {s("status"), s("open")},
+                                    {s("summary"), s("")},
+                                    {s("remaining"), remaining},
+                                    {s("chats"), chatId.toString().isEmpty() ? QJsonArray{} : QJsonArray{chatId}},
+                                    {s("createdAt"), now},
+                                    {s("updatedAt"), now},
+                                    {s("file"), s("tasks/") + id + s(".md")}});
+        return Response::json(QJsonObject{{s("ok"), true}, {s("id"), id}}, 201);
     }));
     console.route("PATCH", s("/api/projects/{id}/tasks/{task}"), withProject([](Project& p, const RecordedRequest& r) {
         const qsizetype i = indexById(p.tasks, r.capture(s("task")));
@@ -358,7 +407,7 @@ std::shared_ptr<ProjectBoard> ProjectBoard::install(TestConsole& console)
                                {s("title"), s("Разбор инструкций проекта")},
                                {s("folder"), s("service")}};
         p.chats.prepend(chat);
-        return Response::json(b->sessionOf(p.project.value(s("id")).toString(), chat));
+        return Response::json(b->openSession(p.project.value(s("id")).toString(), chat));
     }));
     // The latest chats of every project, newest first, in the loose shape of the console's
     // activity: the project by name, the time in seconds.
@@ -387,51 +436,51 @@ std::shared_ptr<ProjectBoard> ProjectBoard::install(TestConsole& console)
 
 void ProjectBoard::loadDemo()
 {
-    const QJsonArray fixed = ScriptedChat::projects().value(s("projects")).toArray();
-    for (const QJsonValue& v : fixed) {
+    for (const QJsonValue& v : demo::fixture().value(s("projects")).toArray()) {
+        const QJsonObject entry = v.toObject();
         Project p;
-        p.project = v.toObject();
+        p.project = entry.value(s("project")).toObject();
         p.folders = builtinFolders();
+        for (const QJsonValue& folder : entry.value(s("folders")).toArray())
+            p.folders.append(folder);
+        int active = 0;
+        double latest = 0;
+        for (const QJsonValue& c : entry.value(s("chats")).toArray()) {
+            QJsonObject chat = c.toObject();
+            const double at = demo::ago(chat.value(s("minutesAgo")));
+            latest = std::max(latest, at);
+            // What the console keeps of a chat besides its list entry stays out of the list.
+            for (const char* key : {"events", "minutesAgo", "after"})
+                chat.remove(s(key));
+            chat.insert(s("updatedAt"), at);
+            const QString state = chat.value(s("state")).toString();
+            active += state == s("running") || state == s("waiting_permission");
+            p.chats.append(chat);
+        }
+        p.project.insert(s("updatedAt"), latest);
+        p.project.insert(s("sessionCount"), int(p.chats.size()));
+        p.project.insert(s("activeSessionCount"), active);
+        for (const QJsonValue& t : entry.value(s("tasks")).toArray()) {
+            QJsonObject task = t.toObject();
+            const double at = demo::ago(task.take(s("minutesAgo")));
+            task.insert(s("createdAt"), at);
+            task.insert(s("updatedAt"), at);
+            p.tasks.append(task);
+        }
+        if (entry.value(s("memory")).isString())
+            p.memory = entry.value(s("memory")).toString();
+        const QJsonObject texts = entry.value(s("texts")).toObject();
+        for (auto it = texts.begin(); it != texts.end(); ++it)
+            p.texts.insert(it.key(), it.value().toString());
+        for (const QJsonValue& d : entry.value(s("docs")).toArray()) {
+            QJsonObject doc = d.toObject();
+            const QString rel = doc.value(s("rel")).toString();
+            const QString text = rel == s("CLAUDE.md") ? p.memory.value_or(QString()) : p.texts.value(rel);
+            doc.insert(s("updatedAt"), demo::ago(doc.take(s("minutesAgo"))));
+            doc.insert(s("size"), qint64(text.toUtf8().size()));
+            p.docs.append(doc);
+        }
         projects.append(p);
-    }
-    const double ts = ScriptedChat::startTs;
-    if (Project* z = find(ScriptedChat::projectId)) {
-        z->folders.append(QJsonObject{{s("id"), s("f-release")}, {s("name"), s("Выпуск 2.4")}});
-        z->chats = QJsonArray{
-            QJsonObject{{s("id"), ScriptedChat::sessionId},
-                        {s("title"), s("Пароль с пробелом в форме входа")},
-                        {s("preview"), s("**Готово:** пароль больше не обрезается, тесты `login` проходят.")},
-                        {s("updatedAt"), ts},
-                        {s("state"), s("idle")}},
-            QJsonObject{{s("id"), s("c-deps")},
-                        {s("title"), s("Обновление зависимостей и проверка совместимости с новой версией сборщика")},
-                        {s("folder"), s("agents")},
-                        {s("preview"), s("## План\nОбновить пакеты по одному и прогнать тесты после каждого.")},
-                        {s("updatedAt"), ts - 86400000.0},
-                        {s("state"), s("running")}},
-            QJsonObject{{s("id"), s("c-report")},
-                        {s("title"), s("Недельный отчёт")},
-                        {s("folder"), s("reports")},
-                        {s("updatedAt"), ts - 3 * 86400000.0}},
-            QJsonObject{{s("id"), s("c-old")}, {s("title"), s("Старый разбор логов")}, {s("folder"), s("archive")}},
-        };
-        z->tasks = QJsonArray{QJsonObject{{s("id"), s("t-1")},
-                                          {s("title"), s("Довести форму входа до выпуска")},
-                                          {s("status"), s("open")},
-                                          {s("summary"), s("")},
-                                          {s("remaining"), s("проверить вход с пробелом в пароле на мобильном")},
-                                          {s("chats"), QJsonArray{ScriptedChat::sessionId}},
-                                          {s("createdAt"), ts - 7200000.0},
-                                          {s("updatedAt"), ts},
-                                          {s("file"), s("tasks/t-1.md")},
-                                          {s("author"), s("Вельмира")}}};
-        z->memory = s("# Зувекс\n\nКлиент консоли. Сборка: `scripts/build`, тесты: `scripts/test`.\n");
-        z->docs = QJsonArray{
-            QJsonObject{{s("name"), s("CLAUDE.md")}, {s("rel"), s("CLAUDE.md")}, {s("size"), 80},
-                        {s("updatedAt"), ts}, {s("title"), s("Зувекс")}},
-            QJsonObject{{s("name"), s("release.md")}, {s("rel"), s("notes/release.md")}, {s("size"), 40},
-                        {s("updatedAt"), ts - 86400000.0}, {s("title"), s("Что войдёт в выпуск 2.4")}}};
-        z->texts.insert(s("notes/release.md"), s("# Что войдёт в выпуск 2.4\n\n- вход с паролем с пробелом\n"));
     }
 }
 

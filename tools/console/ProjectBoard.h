@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include "tools/console/ScriptedChat.h"
+
 #include <functional>
 #include <memory>
 
@@ -38,7 +40,8 @@ public:
     //! Adds the routes of projects, folders, chats, tasks and documents; they replace the fixed
     //! project list of ScriptedChat when installed after it.
     static std::shared_ptr<ProjectBoard> install(TestConsole& console);
-    //! A few projects with folders, chats, tasks and notes, for trying the app.
+    //! The demo's projects with their folders, chats, tasks and documents, from the demo fixture;
+    //! the chats' histories are for DemoConsole to load.
     void loadDemo();
     //! Every text a screen shows (names, titles, previews, paths, summaries, notes, document
     //! texts) passed through `with`: a console that sends markup, say. Ids and states stay.
@@ -46,11 +49,19 @@ public:
 
     QList<Project> projects;
     int created = 0;
+    //! Set: every chat the board opens or creates joins these, so that the chat routes serve it.
+    std::shared_ptr<ScriptedChat::Chats> chats;
 
     Project* find(const QString& id);
     QJsonArray projectList() const;
-    //! A saved chat's answer to being opened: the chat as a live session.
+    //! A saved chat's answer to being opened: the chat as a live session, with the model, depth
+    //! and permission mode the chat names.
     QJsonObject sessionOf(const QString& projectId, const QJsonObject& chat) const;
+    //! sessionOf, and with `chats` set the chat joins them (once) and answers as they hold it.
+    QJsonObject openSession(const QString& projectId, const QJsonObject& chat);
+
+private:
+    TestConsole* m_console = nullptr;
 };
 
 } // namespace zuvex::console

@@ -1,5 +1,7 @@
 #include "tools/console/ScheduleBoard.h"
 
+#include "tools/console/DemoFixture.h"
+
 #include "tools/console/ProjectBoard.h"
 #include "tools/console/RecordedRequest.h"
 #include "tools/console/Response.h"
@@ -111,15 +113,14 @@ std::shared_ptr<ScheduleBoard> ScheduleBoard::install(TestConsole& console, std:
 
 void ScheduleBoard::loadDemo()
 {
-    schedules = QJsonArray{
-        scheduleJson(s("sch-demo-1"), s("Зувекс"),
-                     s("Собери сводку по заказам за вчера и положи отчёт в папку отчётов.\nКоротко, списком."), true,
-                     s("09:00"), 0),
-        scheduleJson(s("sch-demo-2"), s("Зувекс"), s("Проверь, не упали ли ночные сборки, и напиши, что сломалось."),
-                     false, QString(), 120),
-        scheduleJson(s("sch-demo-3"), s("Зувекс"), s("Раз в неделю разбери входящие письма поддержки"), true,
-                     s("18:30"), 0, false),
-    };
+    schedules = QJsonArray();
+    for (const QJsonValue& v : demo::fixture().value(s("schedules")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString time = o.value(s("time")).toString();
+        schedules.append(scheduleJson(o.value(s("id")).toString(), o.value(s("project")).toString(),
+                                      o.value(s("prompt")).toString(), !time.isEmpty(), time,
+                                      o.value(s("minutes")).toInt(), o.value(s("enabled")).toBool()));
+    }
 }
 
 } // namespace zuvex::console

@@ -77,23 +77,7 @@ QJsonObject projectJson(const char* id, const char* name, const char* path, bool
                        {s("activeSessionCount"), active}};
 }
 
-// What the routes change: chats created or switched, requests already answered.
-struct State
-{
-    QList<QJsonObject> sessions;
-    QSet<QString> closedRequests;
-    int created = 0;
-
-    QJsonObject* find(const QString& id)
-    {
-        for (QJsonObject& session : sessions)
-            if (session.value(s("id")).toString() == id)
-                return &session;
-        return nullptr;
-    }
-};
-
-bool isOpenRequest(const TestConsole& console, const State& state, const QString& sessionId, const QString& requestId,
+bool isOpenRequest(const TestConsole& console, const ScriptedChat::Chats& state, const QString& sessionId, const QString& requestId,
                    const char* type)
 {
     if (state.closedRequests.contains(sessionId + u'/' + requestId))
@@ -117,7 +101,36 @@ Response ok()
     return Response::json(QJsonObject{{s("ok"), true}});
 }
 
+// A file name the console stores as it is: one path segment, not a step out of its folder.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != s(".") && name != s("..") && !name.contains(u'/') && !name.contains(u'\\');
+}
+
 } // namespace
+
+QJsonObject* ScriptedChat::Chats::find(const QString& id)
+{
+    for (QJsonObject& session : sessions)
+        if (session.value(s("id")).toString() == id)
+            return &session;
+    return nullptr;
+}
+
+QJsonObject ScriptedChat::Chats::current(const TestConsole& console, const QString& id)
+{
+    const QJsonObject* session = find(id);
+    if (!session)
+        return {};
+    QJsonObject out = *session;
+    const QList<QJsonObject> log = console.events(id);
+    qint64 last = 0;
+    for (const QJsonObject& event : log)
+        last = std::max(last, event.value(s("seq")).toInteger());
+    out.insert(s("lastSeq"), last);
+    out.insert(s("eventCount"), qint64(log.size()));
+    return out;
+}
 
 QJsonObject ScriptedChat::projects()
 {
@@ -263,12 +276,19 @@ QJsonObject ScriptedChat::usage()
         {s("measuredAt"), startTs}};
 }
 
-void ScriptedChat::install(TestConsole& console)
+std::shared_ptr<ScriptedChat::Chats> ScriptedChat::install(TestConsole& console)
 {
     for (const QJsonObject& event : eventLog())
         console.appendEvent(sessionId, event);
-    auto state = std::make_shared<State>();
-    state->sessions = sessions();
+    auto chats = std::make_shared<Chats>();
+    chats->sessions = sessions();
+    installRoutes(console, chats);
+    return chats;
+}
+
+void ScriptedChat::installRoutes(TestConsole& console, const std::shared_ptr<Chats>& chats)
+{
+    const std::shared_ptr<Chats>& state = chats;
     TestConsole* c = &console;
 
     // A command's chat: absent with the refusal to send when it is unknown or remote.
@@ -283,12 +303,12 @@ void ScriptedChat::install(TestConsole& console)
 
     const QJsonObject projectList = projects();
     console.route("GET", s("/api/projects"), [projectList](const RecordedRequest&) { return Response::json(projectList); });
-    console.route("GET", s("/api/projects/{id}/sessions"), [state](const RecordedRequest& request) {
+    console.route("GET", s("/api/projects/{id}/sessions"), [state, c](const RecordedRequest& request) {
         const QString id = request.capture(s("id"));
         QJsonArray list;
         for (const QJsonObject& session : std::as_const(state->sessions))
             if (session.value(s("projectId")).toString() == id)
-                list.append(session);
+                list.append(state->current(*c, session.value(s("id")).toString()));
         return Response::json(QJsonObject{{s("sessions"), list}});
     });
     console.route("POST", s("/api/projects/{id}/sessions"), [state](const RecordedRequest& request) {
@@ -310,9 +330,9 @@ void ScriptedChat::install(TestConsole& console)
         state->sessions.append(session);
         return Response::json(session, 201);
     });
-    console.route("GET", s("/api/sessions/{id}"), [state](const RecordedRequest& request) {
-        const QJsonObject* session = state->find(request.capture(s("id")));
-        return session ? Response::json(*session) : Response::error(404, s("not_found"));
+    console.route("GET", s("/api/sessions/{id}"), [state, c](const RecordedRequest& request) {
+        const QString id = request.capture(s("id"));
+        return state->find(id) ? Response::json(state->current(*c, id)) : Response::error(404, s("not_found"));
     });
     console.route("PATCH", s("/api/sessions/{id}"), [commandTarget](const RecordedRequest& request) {
         std::optional<Response> refusal;
@@ -349,7 +369,7 @@ void ScriptedChat::install(TestConsole& console)
     console.route("GET", s("/api/usage"), [](const RecordedRequest&) { return Response::json(usage()); });
     console.route("POST", s("/api/devices/apns"), [](const RecordedRequest&) { return Response::empty(204); });
 
-    console.route("POST", s("/api/sessions/{id}/prompt"), [commandTarget, c](const RecordedRequest& request) {
+    console.route("POST", s("/api/sessions/{id}/prompt"), [commandTarget, state, c](const RecordedRequest& request) {
         std::optional<Response> refusal;
         if (!commandTarget(request, refusal))
             return *refusal;
@@ -358,6 +378,8 @@ void ScriptedChat::install(TestConsole& console)
         c->appendEvent(id, QJsonObject{{s("type"), s("user")},
                                        {s("payload"), QJsonObject{{s("text"), body.value(s("text"))}}},
                                        {s("ts"), nextTs(*c, id)}});
+        if (state->prompted)
+            state->prompted(id, body.value(s("text")).toString());
         return ok();
     });
     console.route("POST", s("/api/sessions/{id}/permission"), [commandTarget, state, c](const RecordedRequest& request) {
@@ -379,6 +401,8 @@ void ScriptedChat::install(TestConsole& console)
                                        {s("payload"), QJsonObject{{s("requestId"), requestId},
                                                                   {s("decision"), body.value(s("decision"))}}},
                                        {s("ts"), nextTs(*c, id)}});
+        if (state->decided)
+            state->decided(id, requestId, body.value(s("decision")).toString());
         return ok();
     });
     console.route("POST", s("/api/sessions/{id}/answer"), [commandTarget, state, c](const RecordedRequest& request) {
@@ -386,16 +410,57 @@ void ScriptedChat::install(TestConsole& console)
         if (!commandTarget(request, refusal))
             return *refusal;
         const QString id = request.capture(s("id"));
-        const QString requestId = request.json().toObject().value(s("requestId")).toString();
+        const QJsonObject body = request.json().toObject();
+        const QString requestId = body.value(s("requestId")).toString();
         if (!isOpenRequest(*c, *state, id, requestId, "question"))
             return Response::error(409, s("request_not_pending"));
         state->closedRequests.insert(id + u'/' + requestId);
+        // The answer stays in the log: a reload of the history closes the question with it.
+        c->appendEvent(id, QJsonObject{{s("type"), s("permission_decision")},
+                                       {s("payload"), QJsonObject{{s("requestId"), requestId},
+                                                                  {s("answer"), body.value(s("answer"))}}},
+                                       {s("ts"), nextTs(*c, id)}});
+        if (state->answered)
+            state->answered(id, requestId, body.value(s("answer")).toString());
         return ok();
     });
+    // Files put into a chat: the raw bytes with their name in the query, or an image in Base64.
+    console.route("POST", s("/api/sessions/{id}/files"), [commandTarget](const RecordedRequest& request) {
+        std::optional<Response> refusal;
+        QJsonObject* session = commandTarget(request, refusal);
+        if (!session)
+            return *refusal;
+        const QString name = request.queryValue("name");
+        if (!isPlainName(name))
+            return Response::error(400, s("bad_name"));
+        return Response::json(QJsonObject{{s("file"), s("/srv/uploads/") + session->value(s("id")).toString() + u'/' + name},
+                                          {s("name"), name},
+                                          {s("size"), qint64(request.body.size())}});
+    });
+    console.route("POST", s("/api/sessions/{id}/attach"), [commandTarget](const RecordedRequest& request) {
+        std::optional<Response> refusal;
+        QJsonObject* session = commandTarget(request, refusal);
+        if (!session)
+            return *refusal;
+        const QJsonObject body = request.json().toObject();
+        const QString name = body.value(s("name")).toString();
+        const QJsonValue data = body.value(s("data"));
+        if (!isPlainName(name) || !data.isString()
+            || QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors)
+                   .decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+            return Response::error(400, s("bad_request"));
+        return Response::json(
+            QJsonObject{{s("file"), s("/srv/uploads/") + session->value(s("id")).toString() + u'/' + name}});
+    });
     for (const char* command : {"interrupt", "compact"}) {
-        console.route("POST", s("/api/sessions/{id}/") + s(command), [commandTarget](const RecordedRequest& request) {
+        const bool interrupt = QByteArray(command) == "interrupt";
+        console.route("POST", s("/api/sessions/{id}/") + s(command), [commandTarget, state, interrupt](const RecordedRequest& request) {
             std::optional<Response> refusal;
-            return commandTarget(request, refusal) ? ok() : *refusal;
+            if (!commandTarget(request, refusal))
+                return *refusal;
+            if (interrupt && state->interrupted)
+                state->interrupted(request.capture(s("id")));
+            return ok();
         });
     }
 }

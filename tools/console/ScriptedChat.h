@@ -2,7 +2,11 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 namespace zuvex::console {
 
@@ -24,6 +28,23 @@ public:
     static constexpr qint64 questionSeq = 14;
     static constexpr double startTs = 1765000000000.0;
 
+    //! The chats the chat routes know, and what the routes tell of the commands they took.
+    struct Chats
+    {
+        QList<QJsonObject> sessions;
+        QSet<QString> closedRequests; //!< "session/request" of requests decided or answered
+        int created = 0;
+        //! Each runs after its route took the command and logged its event.
+        std::function<void(const QString& sessionId, const QString& text)> prompted;
+        std::function<void(const QString& sessionId, const QString& requestId, const QString& decision)> decided;
+        std::function<void(const QString& sessionId, const QString& requestId, const QString& answer)> answered;
+        std::function<void(const QString& sessionId)> interrupted;
+
+        QJsonObject* find(const QString& id);
+        //! The chat as the routes answer it: its "lastSeq" and "eventCount" from the console's log.
+        QJsonObject current(const TestConsole& console, const QString& id);
+    };
+
     //! {"projects": [...]}, in the console's order.
     static QJsonObject projects();
     //! The chats of every project.
@@ -41,8 +62,12 @@ public:
     //! open while its event is in the log and it was neither decided (in the log or through the
     //! route) nor answered through the route; a decision or an answer for a request that is not
     //! open is refused with 409 "request_not_pending", every command to a remote chat with 409
-    //! "session_is_remote", an unknown chat with 404.
-    static void install(TestConsole& console);
+    //! "session_is_remote", an unknown chat with 404. An answer is logged as a
+    //! "permission_decision" event with the request's id and the answer, so that a reload of the
+    //! history no longer shows the question.
+    static std::shared_ptr<Chats> install(TestConsole& console);
+    //! The same routes over chats of the caller's, whose event logs the caller fills.
+    static void installRoutes(TestConsole& console, const std::shared_ptr<Chats>& chats);
 };
 
 } // namespace zuvex::console

@@ -323,7 +323,7 @@ QString ScriptedExplorer::fileText(const QString& rel)
     return zuvexProject().texts.value(rel);
 }
 
-void ScriptedExplorer::install(TestConsole& console)
+void ScriptedExplorer::install(TestConsole& console, std::function<bool(const QString& projectId)> known)
 {
     auto projects = std::make_shared<QHash<QString, Project>>();
     projects->insert(ScriptedChat::projectId, zuvexProject());
@@ -332,12 +332,15 @@ void ScriptedExplorer::install(TestConsole& console)
 
     using Lookup = std::function<Response(const Project&, const RecordedRequest&)>;
     // The project's answer, or the console's refusal of an unknown project.
-    auto forProject = [projects](Lookup answer) {
-        return [projects, answer](const RecordedRequest& request) {
-            const auto it = projects->constFind(request.capture(s("id")));
-            if (it == projects->cend())
-                return Response::error(404, s("not_found"));
-            return answer(*it, request);
+    auto forProject = [projects, known](Lookup answer) {
+        return [projects, known, answer](const RecordedRequest& request) {
+            const QString id = request.capture(s("id"));
+            const auto it = projects->constFind(id);
+            if (it != projects->cend())
+                return answer(*it, request);
+            if (known && known(id))
+                return answer(Project{}, request);
+            return Response::error(404, s("not_found"));
         };
     };
 

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 namespace zuvex::console {
 
 class TestConsole;
@@ -27,8 +29,9 @@ public:
     //! GET /api/projects/{id}/tree?path=, /file?path=, /git, /git/log?limit=N, /git/commit?hash=,
     //! /git/diff. An unknown project, folder, file or commit answers 404 "not_found"; a path that
     //! leaves the project (absolute, or with a ".." segment) answers 400 "bad_path"; a missing or
-    //! unreadable limit answers 400 "bad_limit".
-    static void install(TestConsole& console);
+    //! unreadable limit answers 400 "bad_limit". A project that `known` names besides these
+    //! (one made while the console runs) is an empty folder that is not a repository.
+    static void install(TestConsole& console, std::function<bool(const QString& projectId)> known = {});
 };
 
 } // namespace zuvex::console

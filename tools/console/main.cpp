@@ -1,22 +1,10 @@
-#include "tools/console/AccountBoard.h"
-#include "tools/console/AccountDesk.h"
-#include "tools/console/AssistantDesk.h"
-#include "tools/console/AuthRoutes.h"
-#include "tools/console/ExchangeFolder.h"
-#include "tools/console/ProjectBoard.h"
-#include "tools/console/ScheduleBoard.h"
-#include "tools/console/ScriptedChat.h"
-#include "tools/console/ScriptedExplorer.h"
-#include "tools/console/ScriptedGallery.h"
+#include "tools/console/DemoConsole.h"
 #include "tools/console/RecordedRequest.h"
-#include "tools/console/Response.h"
 #include "tools/console/TestConsole.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -49,31 +37,6 @@ bool quitOnSignals(QCoreApplication& app)
     return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
-// The devices' saved tab sets, by device kind, as the workspace publishes and reads them.
-void installTabSets(zuvex::console::TestConsole& console)
-{
-    using zuvex::console::RecordedRequest;
-    using zuvex::console::Response;
-    auto sets = std::make_shared<QJsonObject>();
-    console.route("GET", QStringLiteral("/api/workspace/tabs"), [sets](const RecordedRequest&) {
-        return Response::json(*sets);
-    });
-    console.route("PUT", QStringLiteral("/api/workspace/tabs"), [sets](const RecordedRequest& r) {
-        const QJsonObject body = r.json().toObject();
-        const QJsonValue device = body.value(QStringLiteral("device"));
-        const QJsonValue ids = body.value(QStringLiteral("ids"));
-        bool wellFormed = device.isString() && !device.toString().isEmpty() && ids.isArray();
-        for (const QJsonValue& id : ids.toArray())
-            wellFormed = wellFormed && id.isString();
-        if (!wellFormed)
-            return Response::error(400, QStringLiteral("bad_request"));
-        sets->insert(device.toString(), QJsonObject{{QStringLiteral("ids"), ids},
-                                                    {QStringLiteral("updatedAt"),
-                                                     double(QDateTime::currentMSecsSinceEpoch())}});
-        return Response::json(QJsonObject{{QStringLiteral("ok"), true}});
-    });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,9 +54,12 @@ int main(int argc, char** argv)
                                         QStringLiteral("CODE"));
     const QCommandLineOption passwordOption(QStringLiteral("password"), QStringLiteral("Password to accept."),
                                             QStringLiteral("PASSWORD"));
+    const QCommandLineOption otpOption(QStringLiteral("otp"),
+                                       QStringLiteral("Ask for this six-digit code as a second factor at sign-in."),
+                                       QStringLiteral("CODE"));
     const QCommandLineOption logOption(QStringLiteral("log"),
                                        QStringLiteral("Print the method and path of every request (never its body)."));
-    parser.addOptions({portOption, demoOption, codeOption, passwordOption, logOption});
+    parser.addOptions({portOption, demoOption, codeOption, passwordOption, otpOption, logOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -103,37 +69,22 @@ int main(int argc, char** argv)
         err << "zuvex-console: --port takes a number from 0 to 65535\n";
         return 2;
     }
+    const QString otp = parser.value(otpOption);
+    if (parser.isSet(otpOption) && !QRegularExpression(QStringLiteral("^[0-9]{6}$")).match(otp).hasMatch()) {
+        err << "zuvex-console: --otp takes a code of six digits\n";
+        return 2;
+    }
 
     zuvex::console::TestConsole console;
     if (parser.isSet(codeOption))
         console.setPairingCode(parser.value(codeOption));
     if (parser.isSet(passwordOption))
         console.setPassword(parser.value(passwordOption));
-    // Whoever signs in shows in the account's device list.
-    const std::shared_ptr<zuvex::console::AccountBoard> account = zuvex::console::AccountBoard::install(console);
-    zuvex::console::AuthRoutes::install(console, {}, [account](const QString& id, const QString& name) {
-        account->addDevice(id, name, double(QDateTime::currentMSecsSinceEpoch()));
-    });
-    std::shared_ptr<zuvex::console::ProjectBoard> board;
-    std::shared_ptr<zuvex::console::ExchangeFolder> exchange;
-    std::shared_ptr<zuvex::console::AssistantDesk> desk;
-    std::shared_ptr<zuvex::console::ScriptedGallery> gallery;
-    if (parser.isSet(demoOption)) {
-        zuvex::console::ScriptedChat::install(console);
-        board = zuvex::console::ProjectBoard::install(console);
-        board->loadDemo();
-        account->loadDemo();
-        zuvex::console::ScriptedExplorer::install(console);
-        exchange = zuvex::console::ExchangeFolder::install(console);
-        exchange->loadDemo();
-        desk = zuvex::console::AssistantDesk::install(console);
-        desk->loadDemo();
-        zuvex::console::AccountDesk::install(console)->loadDemo();
-        zuvex::console::ScheduleBoard::install(console, board)->loadDemo();
-        gallery = zuvex::console::ScriptedGallery::install(console);
-        gallery->loadDemo();
-        installTabSets(console);
-    }
+    std::unique_ptr<zuvex::console::DemoConsole> demo;
+    if (parser.isSet(demoOption))
+        demo = zuvex::console::DemoConsole::install(console, {otp, {}});
+    else
+        zuvex::console::DemoConsole::installAccount(console, otp);
 
     if (console.start(quint16(port)) == 0) {
         err << "zuvex-console: cannot listen on 127.0.0.1:" << port << '\n';
@@ -155,6 +106,8 @@ int main(int argc, char** argv)
     out << "address: " << console.baseUrl() << '\n'
         << "pairing code: " << console.pairingCode() << '\n'
         << "password: " << console.password() << '\n';
+    if (!otp.isEmpty())
+        out << "second factor: " << otp << '\n';
     out.flush();
 
     const int code = app.exec();

@@ -15,6 +15,7 @@
 #include "ZuvexCore/Support/Clock.h"
 #include "support/TestSupport.h"
 #include "tools/console/AuthRoutes.h"
+#include "tools/console/DemoConsole.h"
 #include "tools/console/ProjectBoard.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
@@ -29,18 +30,24 @@ namespace zuvex::test {
 
 //! A store and a workspace over the test console serving the scripted chat, paired or not, with
 //! in-memory preferences and notifications, an in-process centre of its own and one fake clock.
-//! With `demoBoard` the console's projects are the demo board's, with folders and saved chats.
+//! With `demoBoard` the console's projects are the demo board's, with folders and saved chats;
+//! with `demo` the console is the whole demo console, its agent taking its steps back to back.
 //! `widget` holds the screen under test; it goes first when the fixture ends.
 struct ShellFixture
 {
-    explicit ShellFixture(bool paired = true, bool demoBoard = false)
+    explicit ShellFixture(bool paired = true, bool demoBoard = false, bool demo = false)
     {
         using namespace Qt::StringLiterals;
         port = console.start();
         Q_ASSERT(port != 0);
-        console::ScriptedChat::install(console);
-        console::AuthRoutes::install(console);
-        if (demoBoard) {
+        if (demo) {
+            demoConsole = console::DemoConsole::install(console, {QString(), {0, 0, 14}});
+            board = demoConsole->board;
+        } else {
+            console::ScriptedChat::install(console);
+            console::AuthRoutes::install(console);
+        }
+        if (demoBoard && !demo) {
             board = console::ProjectBoard::install(console);
             board->loadDemo();
         }
@@ -134,6 +141,7 @@ struct ShellFixture
 
     console::TestConsole console;
     quint16 port = 0;
+    std::unique_ptr<console::DemoConsole> demoConsole;
     std::shared_ptr<console::ProjectBoard> board;
     FakeClock clock;
     UrlSession urlSession{{std::chrono::seconds(15), std::chrono::seconds(45)}, &clock};

@@ -2,7 +2,7 @@
 # The real executable end to end, as a new user would meet it: on a virtual display, with a home
 # folder, preferences, session bus and keyring of its own, zuvex starts on the pairing screen with
 # the test console's address filled in, signs in with the password the console printed (typed
-# into the screen), then the user opens a project, its folder of working agents and a chat from
+# into the screen) and the second factor it asks for next, then the user opens a project, its folder of working agents and a chat from
 # the sidebar, and the chat's rows show in the work area. Every wait polls; each step is checked
 # in the console's request log and on a grab of the screen, kept when the test fails.
 set -euo pipefail
@@ -51,13 +51,15 @@ seen() { grep -qxF "request: $1" "$work/console.txt"; }
 ink() { "$grab" "$work/$1.png" $((X + $2)) $((Y + $3)) "$4" "$5" | sed -n 's/^ink: \([0-9.]*\).*/\1/p'; }
 ink_above() { awk -v a="$(ink "$1" "$2" "$3" "$4" "$5")" -v b="$6" 'BEGIN { exit !(a > b) }'; }
 
-# The test console of the demo, with its request log.
-"$console" --demo --log >"$work/console.txt" &
+# The test console of the demo, with its request log and a second factor.
+otp=246810
+"$console" --demo --otp "$otp" --log >"$work/console.txt" &
 pids+=($!)
 watched=$! watched_name=console
 until_true 60 "console address" file_has "$work/console.txt" '^password: '
 address=$(sed -n 's/^address: //p' "$work/console.txt")
 password=$(sed -n 's/^password: //p' "$work/console.txt")
+grep -qxF "second factor: $otp" "$work/console.txt" || fail "the console did not print its second factor"
 # Where the pairing screen keeps the address it was given.
 jq -n --arg address "$address" '{"zuvex.address": $address}' >"$XDG_CONFIG_HOME/zuvex/preferences.json"
 
@@ -98,8 +100,23 @@ until_true 60 "check of the filled-in address" seen "GET /api/identity"
 xdotool windowfocus --sync "$window"
 xdotool key --delay 80 Tab Tab Tab
 xdotool type --delay 20 "$password"
+typed=$(ink typed 0 0 "$WIDTH" "$HEIGHT")
 xdotool key Return
 until_true 60 "sign-in" seen "POST /api/login"
+# The console asks for the code; the screen's code step takes the six digits and sends them itself.
+# Shown once the window differs from the typed password and holds still between two looks.
+last=
+code_step() {
+  local now
+  now=$(ink step 0 0 "$WIDTH" "$HEIGHT")
+  [[ $now != "$typed" && $now == "$last" ]] && return 0
+  last=$now
+  return 1
+}
+until_true 60 "code step" code_step
+logins() { [[ $(grep -cxF "request: POST /api/login" "$work/console.txt") -ge $1 ]]; }
+xdotool type --delay 60 "$otp"
+until_true 60 "sign-in with the code" logins 2
 # Paired: the main window refreshes the store and shows the projects in the sidebar.
 until_true 60 "projects read after pairing" seen "GET /api/usage"
 # Nothing is open yet: above the placeholder the work area is empty.
@@ -120,5 +137,5 @@ until_true 60 "chat rows in the work area" ink_above rows 320 120 840 200 20
 # The open tab reached the console's saved tab sets.
 until_true 60 "tab set published" seen "PUT /api/workspace/tabs"
 grep -q "publishing the tab set failed" "$work/zuvex.log" && fail "the console refused the tab set (zuvex.log)"
-echo "paired through the pairing screen, opened a chat from the sidebar, its rows are shown"
+echo "paired through the pairing screen with the second factor, opened a chat from the sidebar, its rows are shown"
 ok=true

@@ -30,6 +30,7 @@
 #include <QCoroSignal>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -180,6 +181,61 @@ private Q_SLOTS:
         QCOMPARE(chat, window->workArea()->chatView(ScriptedChat::sessionId));
         const std::shared_ptr<SessionController> controller = f.workspace->tabs().first().controller;
         QVERIFY(f.until([&] { return !controller->feed()->rows().isEmpty(); }));
+    }
+
+    // In the demo a prompt typed into a chat gets the scripted agent's turn live; the owner allows
+    // its edit on the permission card and picks an answer on the question panel, and the turn ends.
+    // Mid-turn the window is the README's picture.
+    void demoChatAnswersAPrompt()
+    {
+        test::ShellFixture f(true, false, true);
+        test::await(f.store->refresh());
+        MainWindow* window = f.show(std::make_unique<MainWindow>(f.context()));
+        ProjectHome* home = openProject(f, window->sidebar(), ScriptedChat::projectId);
+        QVERIFY(home);
+        QVERIFY(f.until([&] { return rowTitled(home, u"Рабочие агенты"_s) != nullptr; }));
+        QTest::mouseClick(rowTitled(home, u"Рабочие агенты"_s), Qt::LeftButton);
+        auto* folder = qobject_cast<FolderChats*>(window->sidebar()->currentPage());
+        QVERIFY(folder);
+        QVERIFY(f.until([&] { return chatCardOf(folder, ScriptedChat::sessionId) != nullptr; }));
+        QTest::mouseClick(chatCardOf(folder, ScriptedChat::sessionId), Qt::LeftButton);
+        QVERIFY(f.until([&] { return f.workspace->tabs().size() == 1; }));
+        const std::shared_ptr<SessionController> controller = f.workspace->tabs().first().controller;
+        QVERIFY(f.until([&] { return controller->loaded() && f.console.webSocketCount(ScriptedChat::sessionId) == 1; }));
+
+        ChatView* chat = window->workArea()->current();
+        QVERIFY(chat);
+        auto* field = chat->findChild<QWidget*>(u"composerField"_s);
+        QVERIFY(field);
+        field->setFocus();
+        // Key by key with its text: keyClicks takes Latin-1 only.
+        for (const QChar c : u"Проверь форму входа"_s)
+            QTest::sendKeyEvent(QTest::Click, field, c == u' ' ? Qt::Key_Space : Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(field, Qt::Key_Return);
+
+        QPushButton* allow = nullptr;
+        QVERIFY(f.until([&] {
+            allow = chat->findChild<QPushButton*>(u"allowButton"_s);
+            return allow && allow->isVisible();
+        }));
+        QCOMPARE(controller->state(), SessionState::waitingPermission);
+        QCOMPARE(controller->agents().size(), 1);
+        QTest::qWait(300);
+        test::saveShot(window, u"readme_main_window"_s);
+
+        QTest::mouseClick(allow, Qt::LeftButton);
+        QAbstractButton* option = nullptr;
+        QVERIFY(f.until([&] {
+            auto* panel = chat->findChild<QWidget*>(u"questionPanel"_s);
+            option = panel && panel->isVisible() ? panel->findChild<QAbstractButton*>(u"questionOption"_s) : nullptr;
+            return option && option->isVisible();
+        }));
+        QTest::mouseClick(option, Qt::LeftButton);
+        QVERIFY(f.until([&] { return controller->rows().last().kind() == FeedRow::Kind::result; }));
+        QCOMPARE(controller->state(), SessionState::idle);
+        QCOMPARE(f.requestCount("POST", "/api/sessions/s-login/permission"), 1);
+        QCOMPARE(f.requestCount("POST", "/api/sessions/s-login/answer"), 1);
+        QVERIFY(!controller->pendingQuestion());
     }
 
     // The dot of each tab follows its chat's live state.

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "tools/console/DemoFixture.h"
 #include "tools/console/TestConsole.h"
 
 #include <QJsonArray>
@@ -606,20 +607,22 @@ void TestConsoleTest::executableServesDemoAndExitsOnSignal()
     QProcess process;
     process.start(QStringLiteral(ZUVEX_CONSOLE_EXECUTABLE),
                   {QStringLiteral("--demo"), QStringLiteral("--pairing-code"), QStringLiteral("ABCD2345"),
-                   QStringLiteral("--password"), QStringLiteral("pw-1")});
+                   QStringLiteral("--password"), QStringLiteral("pw-1"), QStringLiteral("--otp"), QStringLiteral("135790")});
     QVERIFY(process.waitForStarted(5000));
     QByteArray out;
-    QTRY_VERIFY((out += process.readAllStandardOutput()).count('\n') >= 3);
+    QTRY_VERIFY((out += process.readAllStandardOutput()).count('\n') >= 4);
     const QList<QByteArray> lines = out.trimmed().split('\n');
     QVERIFY(lines[0].startsWith("address: http://127.0.0.1:"));
     QCOMPARE(lines[1], QByteArray("pairing code: ABCD2345"));
     QCOMPARE(lines[2], QByteArray("password: pw-1"));
+    QCOMPARE(lines[3], QByteArray("second factor: 135790"));
 
     const QByteArray address = lines[0].mid(int(qstrlen("address: ")));
     QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl::fromEncoded(address + "/api/projects", QUrl::StrictMode)));
     QTRY_VERIFY(reply->isFinished());
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    QCOMPARE(zuvex::test::parseJson(reply->readAll())[QLatin1String("projects")].toArray().size(), 2);
+    QCOMPARE(zuvex::test::parseJson(reply->readAll())[QLatin1String("projects")].toArray().size(),
+             zuvex::console::demo::fixture().value(QLatin1String("projects")).toArray().size());
     reply->deleteLater();
 
     ::kill(pid_t(process.processId()), SIGTERM);
