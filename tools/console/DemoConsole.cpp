@@ -84,6 +84,7 @@ std::unique_ptr<DemoConsole> DemoConsole::install(TestConsole& console, const Op
 
     // The chat routes serve every chat of the board, each with its history.
     demo->chats = std::make_shared<ScriptedChat::Chats>();
+    demo->chats->stampNow = true;
     ScriptedChat::installRoutes(console, demo->chats);
     demo->board = ProjectBoard::install(console);
     demo->board->chats = demo->chats;

@@ -33,7 +33,7 @@ public:
     //! Adds a file, with the folders on its way.
     void addFile(const QString& path, const QByteArray& bytes, double updatedAt = 0);
     void addFolder(const QString& path);
-    //! A few folders and files, for trying the app.
+    //! The demo fixture's folders and files.
     void loadDemo();
 
     QMap<QString, Item> items;

@@ -22,7 +22,7 @@ public:
     static std::shared_ptr<ScheduleBoard> install(TestConsole& console, std::shared_ptr<ProjectBoard> projects = {});
     static QJsonObject scheduleJson(const QString& id, const QString& project, const QString& prompt, bool daily,
                                     const QString& time, int minutes, bool enabled = true);
-    //! A few schedules for trying the app.
+    //! The demo fixture's schedules.
     void loadDemo();
 
     QJsonArray schedules;

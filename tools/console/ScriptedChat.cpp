@@ -90,10 +90,11 @@ bool isOpenRequest(const TestConsole& console, const ScriptedChat::Chats& state,
     return false;
 }
 
-double nextTs(const TestConsole& console, const QString& sessionId)
+double nextTs(const TestConsole& console, const ScriptedChat::Chats& chats, const QString& sessionId)
 {
     const QList<QJsonObject> log = console.events(sessionId);
-    return log.isEmpty() ? ScriptedChat::startTs : log.last().value(s("ts")).toDouble() + 1000;
+    const double next = log.isEmpty() ? ScriptedChat::startTs : log.last().value(s("ts")).toDouble() + 1000;
+    return chats.stampNow ? std::max(next, double(QDateTime::currentMSecsSinceEpoch())) : next;
 }
 
 Response ok()
@@ -377,7 +378,7 @@ void ScriptedChat::installRoutes(TestConsole& console, const std::shared_ptr<Cha
         const QJsonObject body = request.json().toObject();
         c->appendEvent(id, QJsonObject{{s("type"), s("user")},
                                        {s("payload"), QJsonObject{{s("text"), body.value(s("text"))}}},
-                                       {s("ts"), nextTs(*c, id)}});
+                                       {s("ts"), nextTs(*c, *state, id)}});
         if (state->prompted)
             state->prompted(id, body.value(s("text")).toString());
         return ok();
@@ -400,7 +401,7 @@ void ScriptedChat::installRoutes(TestConsole& console, const std::shared_ptr<Cha
         c->appendEvent(id, QJsonObject{{s("type"), s("permission_decision")},
                                        {s("payload"), QJsonObject{{s("requestId"), requestId},
                                                                   {s("decision"), body.value(s("decision"))}}},
-                                       {s("ts"), nextTs(*c, id)}});
+                                       {s("ts"), nextTs(*c, *state, id)}});
         if (state->decided)
             state->decided(id, requestId, body.value(s("decision")).toString());
         return ok();
@@ -419,7 +420,7 @@ void ScriptedChat::installRoutes(TestConsole& console, const std::shared_ptr<Cha
         c->appendEvent(id, QJsonObject{{s("type"), s("permission_decision")},
                                        {s("payload"), QJsonObject{{s("requestId"), requestId},
                                                                   {s("answer"), body.value(s("answer"))}}},
-                                       {s("ts"), nextTs(*c, id)}});
+                                       {s("ts"), nextTs(*c, *state, id)}});
         if (state->answered)
             state->answered(id, requestId, body.value(s("answer")).toString());
         return ok();

@@ -34,6 +34,8 @@ public:
         QList<QJsonObject> sessions;
         QSet<QString> closedRequests; //!< "session/request" of requests decided or answered
         int created = 0;
+        //! The events the routes log carry the present time, not one second after the last event.
+        bool stampNow = false;
         //! Each runs after its route took the command and logged its event.
         std::function<void(const QString& sessionId, const QString& text)> prompted;
         std::function<void(const QString& sessionId, const QString& requestId, const QString& decision)> decided;

@@ -1,5 +1,7 @@
 #include "tools/console/ScriptedGallery.h"
 
+#include "tools/console/DemoFixture.h"
+
 #include "tools/console/RecordedRequest.h"
 #include "tools/console/Response.h"
 #include "tools/console/ScriptedChat.h"
@@ -139,51 +141,39 @@ void ScriptedGallery::addSeries(const QString& name, const QString& prompt, int 
 
 void ScriptedGallery::loadDemo()
 {
-    const double now = double(QDateTime::currentMSecsSinceEpoch());
-    const double day = 86400000.0;
-    addSeries(s("logo-lime"), s("Логотип мастерской: лаймовый круг, строгий гротеск, на тёмном фоне"), 5, now - 3600000,
-              QColor(0x9c, 0xc2, 0x2a));
-    addSeries(s("poster-night"),
-              s("Афиша ночного маркета: фонари над рекой, тёплый свет, плотная толпа, вертикальный формат для "
-                "печати А2"),
-              4, now - 2 * day, QColor(0x2a, 0x4f, 0x9c), QSize(768, 1024));
-    // A shot in a format the application cannot show.
-    QJsonObject poster = series.last().toObject();
-    QJsonArray shots = poster.value(s("shots")).toArray();
-    shots.insert(1, s("studio/poster-night/variant.heic"));
-    files.insert(s("studio/poster-night/variant.heic"), heicBytes());
-    poster.insert(s("shots"), shots);
-    poster.insert(s("count"), shots.size());
-    series.replace(series.size() - 1, poster);
-    addSeries(s("icons-set"), QString(), 3, now - 40 * day, QColor(0xc2, 0x5a, 0x2a), QSize(512, 512));
-    series.append(QJsonObject{{s("name"), s("failed-run")},
-                              {s("prompt"), s("Серия, из которой ничего не вышло")},
-                              {s("shots"), QJsonArray()},
-                              {s("count"), 0},
-                              {s("updatedAt"), 0.0},
-                              {s("url"), s("https://studio.zuvex.example/series/failed-run")}});
-
-    pages = QJsonArray{
-        QJsonObject{{s("title"), s("Лендинг мастерской — черновик")},
-                    {s("url"), s("https://pages.zuvex.example/zuvex/landing/")},
-                    {s("updatedAt"), now - 1800000}},
-        QJsonObject{{s("name"), s("Отчёт о нагрузке за неделю")},
-                    {s("url"), s("https://pages.zuvex.example/zuvex/load-report.html")},
-                    {s("mtime"), (now - 3 * day) / 1000}},
-        QJsonObject{{s("rel"), s("mockups/cart.html")}, {s("url"), s("http://pages.zuvex.example/shop/mockups/cart.html")}},
-    };
-
-    const QString z = ScriptedChat::projectId;
-    chats = {
-        {z, ScriptedChat::sessionId, s("Пароль с пробелом в форме входа"),
-         s("Форма входа обрезает пробелы в пароле, поэтому пароль с пробелом на конце не подходит. Поправил "
-           "разбор поля и добавил тест на пароль с пробелом.")},
-        {z, s("c-deps"), s("Обновление зависимостей и проверка совместимости с новой версией сборщика"),
-         s("Обновил зависимости; сборщик новой версии ругается на устаревший флаг, заменил его. Тесты проходят.")},
-        {z, s("c-report"), s("Недельный отчёт"),
-         s("Отчёт о нагрузке выложен страницей: пик в среду, кэш держит 93 % запросов.")},
-        {s("notes"), s("n-1"), QString(), s("Пароль от тестового стенда лежит в общей папке, рядом с заметками о сборке.")},
-    };
+    const QJsonObject data = demo::fixture().value(s("gallery")).toObject();
+    for (const QJsonValue& v : data.value(s("series")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.contains(s("shots"))) {
+            series.append(o);
+            continue;
+        }
+        const QJsonArray size = o.value(s("size")).toArray();
+        addSeries(o.value(s("name")).toString(), o.value(s("prompt")).toString(), o.value(s("count")).toInt(),
+                  demo::ago(o.value(s("minutesAgo"))), QColor::fromString(o.value(s("hue")).toString()),
+                  size.size() == 2 ? QSize(size.at(0).toInt(), size.at(1).toInt()) : QSize(1024, 768));
+        if (!o.contains(s("heicAt")))
+            continue;
+        // A shot in a format the application cannot show.
+        const QString heic = s("studio/") + o.value(s("name")).toString() + s("/variant.heic");
+        QJsonObject added = series.last().toObject();
+        QJsonArray shots = added.value(s("shots")).toArray();
+        shots.insert(o.value(s("heicAt")).toInt(), heic);
+        files.insert(heic, heicBytes());
+        added.insert(s("shots"), shots);
+        added.insert(s("count"), shots.size());
+        series.replace(series.size() - 1, added);
+    }
+    for (const QJsonValue& v : data.value(s("pages")).toArray()) {
+        QJsonObject page = v.toObject();
+        const double at = demo::ago(page.take(s("minutesAgo")));
+        const QString dated = page.take(s("dated")).toString();
+        if (v.toObject().contains(s("minutesAgo")))
+            page.insert(dated == s("mtime") ? s("mtime") : s("updatedAt"), dated == s("mtime") ? at / 1000 : at);
+        pages.append(page);
+    }
+    for (const QJsonValue& v : data.value(s("chats")).toArray())
+        chats.append({v[s("project")].toString(), v[s("chat")].toString(), v[s("title")].toString(), v[s("text")].toString()});
 }
 
 } // namespace zuvex::console

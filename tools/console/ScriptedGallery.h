@@ -43,7 +43,7 @@ public:
     //! contact sheet; returns the series as listed.
     void addSeries(const QString& name, const QString& prompt, int count, double updatedAt, QColor hue,
                    QSize size = QSize(1024, 768));
-    //! A few series (one with a HEIC shot, one without shots), pages and chats, for trying the app.
+    //! The demo fixture's series (one with a HEIC shot, one without shots), pages and chats.
     void loadDemo();
 
     QJsonArray series;
