@@ -219,6 +219,30 @@ private Q_SLOTS:
         QVERIFY(!runs.failure());
     }
 
+    void searchAsksFromTwoCharacters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("asked"); // null: the console is not asked
+        QTest::newRow("two letters") << u"ко"_s << u"ко"_s;
+        QTest::newRow("two letters padded") << u" \tко "_s << u"ко"_s;
+        QTest::newRow("one letter") << u"к"_s << QString();
+        QTest::newRow("one letter padded") << u"  к\t"_s << QString();
+        // Characters, not UTF-16 units: one emoji is two units.
+        QTest::newRow("one emoji") << u"😀"_s << QString();
+        QTest::newRow("two emoji") << u"😀😀"_s << u"😀😀"_s;
+    }
+    void searchAsksFromTwoCharacters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, asked);
+        SearchRuns runs;
+        const auto request = runs.begin(query);
+        QCOMPARE(request.has_value(), !asked.isNull());
+        if (request)
+            QCOMPARE(request->text, asked);
+        QCOMPARE(runs.searching(), !asked.isNull());
+    }
+
     void searchSupersededByShortQuery()
     {
         // Cleared while a search is on its way: its answer never fills the empty field's list,

@@ -264,9 +264,22 @@ private Q_SLOTS:
                  (QJsonObject{{"archived"_L1, false}}));
     }
 
+    void openChatsOutlineAndWaitingCounts_data()
+    {
+        QTest::addColumn<qint64>("upTo"); // how much of the scripted chat's log the console holds
+        QTest::newRow("a question") << qint64(-1);
+        QTest::newRow("a permission") << console::ScriptedChat::permissionRequestSeq;
+    }
     void openChatsOutlineAndWaitingCounts()
     {
+        QFETCH(qint64, upTo);
         ListFixture f;
+        if (upTo > 0) {
+            f.console.resetSession(console::ScriptedChat::sessionId);
+            const QList<QJsonObject> log = console::ScriptedChat::eventLog();
+            for (qint64 i = 0; i < upTo; ++i)
+                f.console.appendEvent(console::ScriptedChat::sessionId, log[i]);
+        }
         f.addProject(console::ScriptedChat::projectId, u"Зувекс"_s);
         f.addProject(u"site"_s, u"Сайт"_s);
         f.refresh();
@@ -280,6 +293,12 @@ private Q_SLOTS:
         QCOMPARE(f.card(console::ScriptedChat::projectId)->chips().last().tone, Chip::Tone::accent);
         QVERIFY(f.card(console::ScriptedChat::projectId)->selected());
         QVERIFY(!f.card(u"site"_s)->selected());
+        if (upTo > 0) {
+            const Workspace::Tab* tab = f.workspace->tab(console::ScriptedChat::sessionId);
+            QVERIFY(tab && !tab->controller->pendingQuestion());
+            QCOMPARE(tab->controller->pendingPermissions().size(), 1);
+            return;
+        }
         // Answered: the chip goes as soon as the question does.
         const Workspace::Tab* tab = f.workspace->tab(console::ScriptedChat::sessionId);
         QVERIFY(tab && tab->controller->pendingQuestion());

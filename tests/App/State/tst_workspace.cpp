@@ -280,6 +280,8 @@ private Q_SLOTS:
         QVERIFY(openNow(u"b"_s));
         QVERIFY(openNow(u"c"_s));
         ws().renameTab(u"c"_s, u"Третий"_s);
+        // A rename is saved at once, not only with the next change.
+        QCOMPARE(stored(), savedJson({{u"a"_s, u"Первый"_s}, {u"b"_s, u"Разговор"_s}, {u"c"_s, u"Третий"_s}}));
         ws().moveTab(u"a"_s, u"c"_s, true);
         ws().select(u"c"_s);
         QCOMPARE(stored(), savedJson({{u"b"_s, u"Разговор"_s}, {u"c"_s, u"Третий"_s}, {u"a"_s, u"Первый"_s}}));
