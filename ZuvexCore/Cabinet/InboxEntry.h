@@ -19,12 +19,17 @@ struct InboxEntry
     bool operator==(const InboxEntry&) const = default;
 };
 
-// Reads "rel" before "path" and "dir" before "isDir"; writes only "rel" and "dir".
+BOOST_DESCRIBE_STRUCT(InboxEntry, (), (name, path, isDir, size, updatedAt))
+
+// Read from "rel" before "path" and from "dir" before "isDir"; written as "rel" and "dir" only.
 template<>
-struct JsonCodec<InboxEntry>
+struct JsonFields<InboxEntry>
 {
-    static InboxEntry decode(const QJsonValue& value, JsonOptions = {});
-    static QJsonValue encode(const InboxEntry& entry);
+    static constexpr JsonKey keys[] = {{"path", "rel"}, {"isDir", "dir"}};
+    static constexpr JsonChoice choices[] = {{"path", "path"}, {"isDir", "isDir"}};
+    static constexpr JsonOrMember orMember[] = {{"path", "name"}};
+    static constexpr std::string_view defaulted[] = {"isDir", "size", "updatedAt"};
+    static constexpr std::string_view truncate[] = {"size"};
 };
 
 } // namespace zuvex

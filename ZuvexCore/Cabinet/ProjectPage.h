@@ -20,13 +20,17 @@ struct ProjectPage
     bool operator==(const ProjectPage&) const = default;
 };
 
+BOOST_DESCRIBE_STRUCT(ProjectPage, (), (name, url, updatedAt))
+
 // The console names a page by "title", "name" or "rel" and dates it by "updatedAt" (ms) or
 // "mtime" (seconds); the page is written back with "title", "url" and "updatedAt" only.
 template<>
-struct JsonCodec<ProjectPage>
+struct JsonFields<ProjectPage>
 {
-    static ProjectPage decode(const QJsonValue& value, JsonOptions = {});
-    static QJsonValue encode(const ProjectPage& page);
+    static constexpr JsonKey keys[] = {{"name", "title"}};
+    static constexpr JsonChoice choices[] = {{"name", "name"}, {"name", "rel"}, {"updatedAt", "mtime", 1000}};
+    static constexpr JsonOrMember orMember[] = {{"name", "url"}};
+    static constexpr std::string_view nullIsAbsent[] = {"url"};
 };
 
 } // namespace zuvex

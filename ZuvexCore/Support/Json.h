@@ -86,8 +86,26 @@ struct JsonKey
     std::string_view key;
 };
 
+//! A further key a member is read from, tried in order after its own key when every earlier one
+//! is absent or null; a number read from it is multiplied by `scale` (seconds read as ms: 1000).
+struct JsonChoice
+{
+    std::string_view member;
+    std::string_view key;
+    double scale = 1;
+};
+
+//! A member that, when none of its keys holds a value, takes the value of another member.
+struct JsonOrMember
+{
+    std::string_view member;
+    std::string_view other;
+};
+
 //! Per-type coding rules; specialise with any of the static arrays
-//! `keys` (JsonKey), `writeNull`, `truncate`, `defaulted`, `lenient` (std::string_view member names).
+//! `keys` (JsonKey), `choices` (JsonChoice), `orMember` (JsonOrMember), `writeNull`, `truncate`,
+//! `defaulted`, `lenient`, `nullIsAbsent` (std::string_view member names). A member with choices,
+//! and one named in `nullIsAbsent`, counts a JSON null as absent.
 template<class T>
 struct JsonFields
 {
@@ -161,7 +179,30 @@ ZUVEX_JSON_FIELD_FLAG(writeNull)
 ZUVEX_JSON_FIELD_FLAG(truncate)
 ZUVEX_JSON_FIELD_FLAG(defaulted)
 ZUVEX_JSON_FIELD_FLAG(lenient)
+ZUVEX_JSON_FIELD_FLAG(nullIsAbsent)
 #undef ZUVEX_JSON_FIELD_FLAG
+
+template<class T>
+constexpr bool hasChoices(std::string_view member)
+{
+    if constexpr (requires { JsonFields<T>::choices; }) {
+        for (const JsonChoice& c : JsonFields<T>::choices)
+            if (c.member == member)
+                return true;
+    }
+    return false;
+}
+
+template<class T>
+constexpr std::string_view orMemberOf(std::string_view member)
+{
+    if constexpr (requires { JsonFields<T>::orMember; }) {
+        for (const JsonOrMember& m : JsonFields<T>::orMember)
+            if (m.member == member)
+                return m.other;
+    }
+    return {};
+}
 
 template<class T>
 using Members = boost::describe::describe_members<T, boost::describe::mod_public | boost::describe::mod_inherited>;
@@ -196,6 +237,14 @@ constexpr bool tablesNameMembers()
         ok = ok && all(JsonFields<T>::defaulted);
     if constexpr (requires { JsonFields<T>::lenient; })
         ok = ok && all(JsonFields<T>::lenient);
+    if constexpr (requires { JsonFields<T>::nullIsAbsent; })
+        ok = ok && all(JsonFields<T>::nullIsAbsent);
+    if constexpr (requires { JsonFields<T>::choices; })
+        for (const JsonChoice& c : JsonFields<T>::choices)
+            ok = ok && isMember<T>(c.member);
+    if constexpr (requires { JsonFields<T>::orMember; })
+        for (const JsonOrMember& m : JsonFields<T>::orMember)
+            ok = ok && isMember<T>(m.member) && isMember<T>(m.other);
     return ok;
 }
 
@@ -600,13 +649,37 @@ struct JsonCodec<T, std::enable_if_t<boost::describe::has_describe_members<T>::v
         const MemberValues<T> fields(object);
         T out{};
         std::size_t index = 0;
+        [[maybe_unused]] std::array<bool, memberCount<T>> absent{};
         boost::mp11::mp_for_each<Members<T>>([&](auto d) {
             constexpr std::string_view name = decltype(d)::name;
-            constexpr std::string_view key = keyOf<T>(name);
+            std::string_view key = keyOf<T>(name);
             using M = std::remove_cvref_t<decltype(out.*d.pointer)>;
-            const QJsonObject::const_iterator found = fields[index++];
+            QJsonObject::const_iterator found = fields[index++];
+            [[maybe_unused]] double scale = 1;
+            if constexpr (hasChoices<T>(name) || nullIsAbsent<T>(name)) {
+                if (found != object.constEnd() && (*found).isNull())
+                    found = object.constEnd();
+            }
+            if constexpr (hasChoices<T>(name)) {
+                for (const JsonChoice& c : JsonFields<T>::choices) {
+                    if (found != object.constEnd())
+                        break;
+                    if (c.member != name)
+                        continue;
+                    const QJsonObject::const_iterator other = object.constFind(latin1(c.key));
+                    if (other != object.constEnd() && !(*other).isNull()) {
+                        found = other;
+                        key = c.key;
+                        scale = c.scale;
+                    }
+                }
+            }
             try {
                 if (found == object.constEnd()) {
+                    if constexpr (!orMemberOf<T>(name).empty()) {
+                        absent[index - 1] = true;
+                        return;
+                    }
                     if constexpr (!IsOptional<M>::value) {
                         if (!defaulted<T>(name) && !lenient<T>(name))
                             fail("missing");
@@ -619,6 +692,14 @@ struct JsonCodec<T, std::enable_if_t<boost::describe::has_describe_members<T>::v
                         return;
                 }
                 out.*d.pointer = JsonCodec<M>::decode(field, JsonOptions{truncate<T>(name)});
+                if constexpr (hasChoices<T>(name)) {
+                    if constexpr (std::is_floating_point_v<M>)
+                        out.*d.pointer *= scale;
+                    else if constexpr (IsOptional<M>::value) {
+                        if constexpr (std::is_floating_point_v<typename M::value_type>)
+                            *(out.*d.pointer) *= scale;
+                    }
+                }
             } catch (JsonDecodeError& e) {
                 if (lenient<T>(name)) {
                     out.*d.pointer = T{}.*d.pointer;
@@ -628,6 +709,25 @@ struct JsonCodec<T, std::enable_if_t<boost::describe::has_describe_members<T>::v
                 throw;
             }
         });
+        if constexpr (requires { JsonFields<T>::orMember; }) {
+            index = 0;
+            boost::mp11::mp_for_each<Members<T>>([&](auto d) {
+                constexpr std::string_view other = orMemberOf<T>(decltype(d)::name);
+                if constexpr (!other.empty()) {
+                    if (absent[index]) {
+                        boost::mp11::mp_for_each<Members<T>>([&](auto o) {
+                            if constexpr (std::string_view(decltype(o)::name) == other) {
+                                static_assert(std::is_same_v<std::remove_cvref_t<decltype(out.*d.pointer)>,
+                                                             std::remove_cvref_t<decltype(out.*o.pointer)>>,
+                                              "a member can take only the value of a member of its own type");
+                                out.*d.pointer = out.*o.pointer;
+                            }
+                        });
+                    }
+                }
+                ++index;
+            });
+        }
         return out;
     }
 

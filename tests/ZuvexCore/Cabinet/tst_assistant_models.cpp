@@ -7,6 +7,7 @@
 #include "ModelText.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 #include <optional>
@@ -252,6 +253,9 @@ void tst_assistant_models::pageEncoding()
     const ProjectPage bare{u"n"_s, u"u"_s, std::nullopt};
     QCOMPARE(keysOf(json::encode(bare)), (QStringList{u"title"_s, u"url"_s}));
     QCOMPARE(json::decode<ProjectPage>(json::encode(bare)), bare);
+    const QByteArray written = "{\"title\":\"Отчёт\",\"url\":\"https://x/r\",\"updatedAt\":1700000000000}";
+    QCOMPARE(json::encodeBytes(page), written);
+    QCOMPARE((QSet<ProjectPage>{page, bare, page}).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_assistant_models)

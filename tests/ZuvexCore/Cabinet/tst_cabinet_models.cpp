@@ -1,5 +1,7 @@
 #include "ZuvexCore/Cabinet/BillingStatus.h"
 #include "ZuvexCore/Cabinet/InboxEntry.h"
+
+#include <QSet>
 #include "ZuvexCore/Cabinet/NowSnapshot.h"
 #include "ZuvexCore/Cabinet/SpendReport.h"
 #include "ZuvexCore/Cabinet/StudioSeries.h"
@@ -127,10 +129,14 @@ void tst_cabinet_models::inboxEntryRoundTrip()
     QCOMPARE(encoded.value("rel"_L1).toString(), entry.path);
     QCOMPARE(encoded.value("dir"_L1).toBool(), true);
     QCOMPARE(json::decode<InboxEntry>(encoded), entry);
+    // Written in the order of its fields, as every model is.
+    const QByteArray written = R"({"name":"a","rel":"d/a","dir":false,"size":2,"updatedAt":5})";
+    QCOMPARE(json::encodeBytes(InboxEntry{u"a"_s, u"d/a"_s, false, 2, 5}), written);
 
     InboxEntry other = entry;
     other.updatedAt = 1.7e12 + 1;
     QVERIFY(other != entry);
+    QCOMPARE((QSet<InboxEntry>{entry, other, entry}).size(), 2);
 }
 
 void tst_cabinet_models::studioSeries()
