@@ -280,8 +280,10 @@ bool Outbox::save()
     if (!file.open(QIODevice::WriteOnly))
         return failed();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    if (!file.commit())
+    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    // Flushed first: a commit does not see a buffered write that failed (a full disk), and would
+    // put a cut file in place of the whole one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return failed();
     return true;
 }

@@ -19,6 +19,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 using namespace zuvex;
 using console::HttpFault;
@@ -140,6 +144,33 @@ private Q_SLOTS:
         QCOMPARE(outbox.queuedCount(), Outbox::maxItems);
         QCOMPARE(outbox.queued().first().path, touchPath(1));
         QCOMPARE(outbox.queued().last().path, touchPath(100));
+    }
+
+    void aFullDiskLeavesTheSavedQueueWhole()
+    {
+        const QString path = m_dir->filePath(u"outbox-v2.json"_s);
+        Outbox outbox(path);
+        QVERIFY(outbox.enqueue(item(1)));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+        {
+            // Files of this process cannot grow past what is there now, as on a full disk.
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            const rlimit kept = limit;
+            limit.rlim_cur = rlim_t(before.size());
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"outbox: the queue could not be written"_s));
+            const bool written = outbox.enqueue(item(2));
+            ::setrlimit(RLIMIT_FSIZE, &kept);
+            QVERIFY(!written);
+        }
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), before);
+        QCOMPARE(outbox.queuedCount(), 1);
     }
 
     void flushSendsOldestFirst()
