@@ -128,6 +128,7 @@ private:
     QPointer<QNetworkReply> m_probe;
     bool m_opened = false;
     bool m_probing = false;
+    bool m_waking = false;
 };
 
 RelayStream::Socket::Socket(QNetworkRequest request, QNetworkAccessManager* manager, Clock* clock)
@@ -212,11 +213,14 @@ void RelayStream::Socket::fail(Failure failure)
 
 void RelayStream::Socket::wake()
 {
-    if (!waiter)
+    // One wake-up on its way serves every message that arrives before it runs.
+    if (!waiter || m_waking)
         return;
+    m_waking = true;
     QMetaObject::invokeMethod(
         m_context.get(),
         [this] {
+            m_waking = false;
             if (const auto h = std::exchange(waiter, {}))
                 h.resume();
         },
@@ -515,7 +519,7 @@ QCoro::Task<void> RelayStream::handleEvent(Frame frame, CancellationToken task)
     RelayEvent event;
     event.seq = seq;
     event.type = eventTypeFromWire(*frame.type);
-    event.payload = frame.payload.value_or(JSONValue());
+    event.payload = frame.payload ? std::move(*frame.payload) : JSONValue();
     event.ts = frame.ts ? *frame.ts : double(QDateTime::currentMSecsSinceEpoch());
     yield(StreamUpdate::event(std::move(event)));
 }

@@ -14,17 +14,21 @@ struct StreamUpdates::Channel
     bool finished = false;
     bool terminated = false;
     std::coroutine_handle<> waiter;
+    // A wake-up is on its way: the updates yielded meanwhile need no other.
+    bool waking = false;
     std::function<void()> onTermination;
     // Target of the queued wake-ups; lives as long as a waiter can.
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
 
     void wake()
     {
-        if (!waiter)
+        if (!waiter || waking)
             return;
+        waking = true;
         QMetaObject::invokeMethod(
             context.get(),
             [this] {
+                waking = false;
                 if (const auto h = std::exchange(waiter, {}))
                     h.resume();
             },
