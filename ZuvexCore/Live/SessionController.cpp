@@ -283,7 +283,7 @@ SessionController::Applied SessionController::applyBatch(StreamUpdate first, Str
             if (!resumed)
                 return {};
             if (++applied == batchLimit || m_clock->now() - start >= batchBudget) {
-                result.cut = !updates.atEnd();
+                result.cut = updates.hasQueued();
                 break;
             }
             update = updates.take();

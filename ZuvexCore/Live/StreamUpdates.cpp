@@ -129,6 +129,11 @@ bool StreamUpdates::atEnd() const
     return !m_channel || (m_channel->finished && m_channel->queue.empty());
 }
 
+bool StreamUpdates::hasQueued() const
+{
+    return m_channel && !m_channel->queue.empty();
+}
+
 std::shared_ptr<StreamUpdates::Channel> StreamUpdates::makeChannel(std::function<void()> onTermination)
 {
     auto channel = std::make_shared<Channel>();

@@ -32,6 +32,8 @@ public:
     std::optional<StreamUpdate> take();
     //! Finished by the producer and nothing left to take.
     bool atEnd() const;
+    //! Some update is queued and can be taken without waiting.
+    bool hasQueued() const;
 
     //! The producer's side of a channel.
     static std::shared_ptr<Channel> makeChannel(std::function<void()> onTermination);
