@@ -42,11 +42,16 @@ void TableBlock::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 8, 8);
     p.setClipPath(clip);
-    const QRect headRow = m_grid->cellRect(0, 0).united(m_grid->cellRect(0, m_grid->columnCount() - 1));
-    p.fillRect(QRect(0, 0, width(), headRow.bottom() + 1), t.faint);
+    // Where the rows stand comes from the cells themselves: the grid's cellRect knows nothing of
+    // rows sized by height-for-width, as these are.
+    const auto rowTop = [&](int row) {
+        const QLayoutItem* item = m_grid->itemAtPosition(row, 0);
+        return item && item->widget() ? item->widget()->geometry().top() : height();
+    };
+    p.fillRect(QRect(0, 0, width(), m_rows > 1 ? rowTop(1) : height()), t.faint);
     p.setPen(QPen(t.line, 1));
     for (int r = 1; r < m_rows; ++r) {
-        const int y = m_grid->cellRect(r, 0).top();
+        const int y = rowTop(r);
         p.drawLine(QPointF(0, y + 0.5), QPointF(width(), y + 0.5));
     }
     p.setClipping(false);

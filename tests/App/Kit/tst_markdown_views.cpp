@@ -3,7 +3,9 @@
 #include "App/Kit/MarkdownView.h"
 #include "App/Kit/SelectableText.h"
 #include "App/Kit/TableBlock.h"
+#include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
+#include "support/Shots.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -228,6 +230,31 @@ private Q_SLOTS:
         // A header alone still shows.
         TableBlock headerOnly({u"a"_s, u"b"_s}, {});
         QVERIFY(headerOnly.findChild<InlineText*>(u"cell0x1"_s));
+    }
+
+    void tableShowsItsHeaderFillAndDividers()
+    {
+        // The header fill and the dividers are drawn by the table itself, under its cells, at the
+        // rows the cells' own heights give.
+        QWidget window;
+        window.setPalette(Theme::palette(Appearance::light, u"#C9F24D"_s));
+        auto* layout = new QVBoxLayout(&window);
+        auto* table = new TableBlock({u"a"_s, u"b"_s}, {{u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}});
+        layout->addWidget(table);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        test::saveShot(table, u"table-block-light"_s);
+        const QImage image = table->grab().toImage();
+        const auto cell = [&](const QString& name) { return table->findChild<QWidget*>(name)->geometry(); };
+        // Inside the padding of a cell, away from its text.
+        const QColor head = image.pixelColor(cell(u"cell0x0"_s).topLeft() + QPoint(4, 3));
+        const QColor body = image.pixelColor(cell(u"cell1x0"_s).topLeft() + QPoint(4, 3));
+        const QColor divider = image.pixelColor(cell(u"cell2x0"_s).left() + 40, cell(u"cell2x0"_s).top());
+        const QColor base = window.palette().color(QPalette::Window);
+        QCOMPARE(body, base);
+        QVERIFY2(head != body, qPrintable(head.name()));
+        QVERIFY2(divider != body, qPrintable(divider.name()));
     }
 
     void linksOpenOnlyForSafeSchemes()
