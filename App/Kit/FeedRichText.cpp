@@ -11,6 +11,7 @@
 #include <QTextTable>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,8 @@ namespace zuvex {
 namespace {
 
 constexpr QChar kLineSeparator(0x2028);
+// Around the text of a table cell.
+constexpr QSizeF kCellPadding(12, 7);
 
 QString keptInParagraph(QString text)
 {
@@ -95,6 +98,7 @@ void FeedRichText::setPlain(const QString& text, qreal lineSpacing)
     m_plain = clean;
     m_changedFrom = 0;
     m_code.clear();
+    m_tables.clear();
     m_document.clear();
     ++m_rebuilds;
     QTextBlockFormat block;
@@ -130,6 +134,8 @@ void FeedRichText::setMarkdown(const QString& text, bool streaming)
     m_fresh = m_tailFresh;
     while (!m_code.isEmpty() && m_code.last().position >= removeFrom)
         m_code.removeLast();
+    while (!m_tables.isEmpty() && m_tables.last().first >= removeFrom)
+        m_tables.removeLast();
     const qsizetype boundary = lastSettledBoundary(text, m_stableEnd);
     if (boundary > m_stableEnd) {
         appendBlocks(cursor, MarkdownBlock::parse(text.mid(m_stableEnd, boundary - m_stableEnd)));
@@ -153,6 +159,7 @@ void FeedRichText::rebuild(const QString& text, bool streaming)
     m_markdown = true;
     m_source = text;
     m_code.clear();
+    m_tables.clear();
     m_document.clear();
     m_fresh = true;
     QTextCursor cursor(&m_document);
@@ -192,11 +199,9 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
     for (const MarkdownBlock& block : blocks) {
         switch (block.kind) {
         case MarkdownBlock::Kind::code: {
+            // The box itself (faint fill, rounded border) is drawn by the row, since its lines
+            // scroll sideways inside it; 10 of the 12 points of side padding come from here.
             QTextFrameFormat frame;
-            frame.setBackground(tokens.faint);
-            frame.setBorder(1);
-            frame.setBorderBrush(tokens.line);
-            frame.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             frame.setPadding(10);
             frame.setBottomMargin(spacing);
             if (m_fresh && m_document.isEmpty()) {
@@ -207,9 +212,11 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
             }
             const int position = cursor.position();
             QTextFrame* inserted = cursor.insertFrame(frame);
-            // Room for the copy button beside the first line.
+            // Lines do not wrap; room for the copy button beside the first line.
             QTextBlockFormat inner;
-            inner.setRightMargin(80);
+            inner.setNonBreakableLines(true);
+            inner.setLeftMargin(2);
+            inner.setRightMargin(2 + 80);
             cursor.setBlockFormat(inner);
             if (block.language) {
                 QTextCharFormat label;
@@ -235,10 +242,10 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
         case MarkdownBlock::Kind::table: {
             if (block.header.isEmpty())
                 break;
+            // No outer border: the row clips the table to a rounded box and draws its border.
             QTextTableFormat table;
             table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            table.setBorder(1);
-            table.setBorderBrush(tokens.line);
+            table.setBorder(0);
             table.setBorderCollapse(true);
             table.setCellSpacing(0);
             table.setCellPadding(0);
@@ -249,6 +256,7 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
                 empty.setLineHeight(0, QTextBlockFormat::FixedHeight);
                 cursor.setBlockFormat(empty);
             }
+            const int tablePosition = cursor.position();
             const int columns = int(block.header.size());
             QTextTable* inserted = cursor.insertTable(int(block.rows.size()) + 1, columns, table);
             for (int r = 0; r <= block.rows.size(); ++r) {
@@ -256,12 +264,18 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
                 for (int c = 0; c < columns; ++c) {
                     QTextTableCell cell = inserted->cellAt(r, c);
                     QTextTableCellFormat cellFormat;
-                    cellFormat.setLeftPadding(12);
-                    cellFormat.setRightPadding(12);
-                    cellFormat.setTopPadding(7);
-                    cellFormat.setBottomPadding(7);
-                    if (r == 0)
+                    cellFormat.setLeftPadding(kCellPadding.width());
+                    cellFormat.setRightPadding(kCellPadding.width());
+                    cellFormat.setTopPadding(kCellPadding.height());
+                    cellFormat.setBottomPadding(kCellPadding.height());
+                    if (r == 0) {
                         cellFormat.setBackground(tokens.faint);
+                    } else {
+                        // A divider above each body row.
+                        cellFormat.setTopBorder(1);
+                        cellFormat.setTopBorderBrush(tokens.line);
+                        cellFormat.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    }
                     cell.setFormat(cellFormat);
                     QTextCursor cellCursor = cell.firstCursorPosition();
                     const QString& entry = r == 0 ? block.header[c] : block.rows[r - 1].value(c);
@@ -269,6 +283,7 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
                         cellCursor.insertText(text, format);
                 }
             }
+            m_tables.append({tablePosition, inserted});
             cursor.setPosition(inserted->lastPosition() + 1);
             m_fresh = true;
             break;
@@ -306,6 +321,35 @@ qreal FeedRichText::layout(qreal width)
     if (last.isValid())
         height -= last.blockFormat().bottomMargin();
     return std::max<qreal>(0, std::ceil(height));
+}
+
+QList<FeedRichText::Box> FeedRichText::boxes() const
+{
+    QList<Box> boxes;
+    if (m_code.isEmpty() && m_tables.isEmpty())
+        return boxes;
+    QAbstractTextDocumentLayout* layout = m_document.documentLayout();
+    const qreal width = m_document.textWidth();
+    const auto box = [&](QTextFrame* frame, bool code, int index) {
+        // The frame's rectangle holds its bottom margin, and a table's starts at its first
+        // cell's text, inside the cell's padding.
+        QRectF rect = layout->frameBoundingRect(frame);
+        rect.setHeight(rect.height() - frame->frameFormat().bottomMargin());
+        if (!code)
+            rect.translate(-kCellPadding.width(), -kCellPadding.height());
+        const qreal room = width > 0 ? std::max<qreal>(0, width - rect.left()) : rect.width();
+        return Box{QRectF(rect.left(), rect.top(), std::min(rect.width(), room), rect.height()), rect.width(), code,
+                   index};
+    };
+    qsizetype table = 0;
+    for (qsizetype code = 0; code <= m_code.size(); ++code) {
+        const int before = code < m_code.size() ? m_code[code].position : std::numeric_limits<int>::max();
+        for (; table < m_tables.size() && m_tables[table].first < before; ++table)
+            boxes.append(box(m_tables[table].second, false, int(table)));
+        if (code < m_code.size())
+            boxes.append(box(m_code[code].frame, true, int(code)));
+    }
+    return boxes;
 }
 
 QList<FeedRichText::Line> FeedRichText::linesFrom(int position) const

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QTextDocument>
 #include <QTextFormat>
@@ -34,6 +35,17 @@ public:
         QString text;
     };
 
+    //! A code block or a table as laid out: its box, never wider than the text, and the width
+    //! of its content (a code block's lines do not wrap, so it may be wider than its box).
+    struct Box
+    {
+        QRectF rect;
+        qreal contentWidth = 0;
+        bool code = false;
+        //! The code block's index in codeBlocks(), or the table's among the tables.
+        int index = 0;
+    };
+
     //! Plain text is set in `plainFont` when one is given, else in the interface font.
     explicit FeedRichText(RichText::Style style, std::optional<QFont> plainFont = std::nullopt);
     ~FeedRichText();
@@ -46,6 +58,8 @@ public:
     QTextDocument* document() { return &m_document; }
     const QTextDocument* document() const { return &m_document; }
     const QList<CodeBlock>& codeBlocks() const { return m_code; }
+    //! The code blocks and tables at the current layout, in document order.
+    QList<Box> boxes() const;
     const QString& source() const { return m_source; }
     bool isMarkdown() const { return m_markdown; }
 
@@ -92,6 +106,8 @@ private:
     int m_tailPosition = 0;
     bool m_tailFresh = true;
     QList<CodeBlock> m_code;
+    //! The tables: where each starts, and its frame.
+    QList<std::pair<int, QTextFrame*>> m_tables;
     int m_rebuilds = 0;
     int m_changedFrom = 0;
 };

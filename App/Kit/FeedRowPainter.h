@@ -2,11 +2,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -45,6 +49,19 @@ struct FeedRowAction
     int part = 0;
 };
 
+//! A part of a row whose lines do not wrap: its content scrolls sideways inside `viewport`
+//! (row coordinates) when it is wider.
+struct FeedSideways
+{
+    //! Names the part within its row; the view keeps the part's offset under it.
+    int id = 0;
+    QRectF viewport;
+    qreal contentWidth = 0;
+
+    //! Whole points, so that the last column of the content can be reached.
+    qreal maxOffset() const { return std::ceil(std::max<qreal>(0, contentWidth - viewport.width())); }
+};
+
 //! What a painter needs of the view while painting one row.
 struct FeedPaintState
 {
@@ -60,6 +77,10 @@ struct FeedPaintState
     int hoveredPart = -1;
     //! The current time in milliseconds, for live figures and pulsing dots.
     qint64 nowMs = 0;
+    //! How far each sideways part is scrolled, by its id (absent: not at all).
+    QHash<int, qreal> sideways;
+
+    qreal sidewaysOffset(int id) const { return sideways.value(id); }
 };
 
 //! Lays out and paints one feed row into a rectangle of the width it was laid out at, answers
@@ -91,6 +112,8 @@ public:
     virtual QString copyAllText() const { return {}; }
     //! The row keeps moving (a pulsing dot, a live clock) while it is on screen.
     virtual bool animates(qint64 /*nowMs*/) const { return false; }
+    //! The parts whose content scrolls sideways, as laid out.
+    virtual QList<FeedSideways> sideways() const { return {}; }
     //! Cheap height guess for a width, used until the row is laid out.
     virtual qreal estimate(qreal width) const = 0;
 };

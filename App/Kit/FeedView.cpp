@@ -605,6 +605,24 @@ void FeedView::resizeEvent(QResizeEvent* event)
 
 void FeedView::wheelEvent(QWheelEvent* event)
 {
+    // Shift + wheel, or a sideways swipe, scrolls the part under the pointer sideways.
+    QPointF delta = event->pixelDelta().isNull() ? QPointF(event->angleDelta()) / 3.0 : QPointF(event->pixelDelta());
+    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0)
+        delta = QPointF(delta.y(), 0);
+    if (std::abs(delta.x()) > std::abs(delta.y())) {
+        if (const auto hit = rowPointAt(event->position())) {
+            const auto& [row, rowPainter, local] = *hit;
+            if (const auto part = sidewaysAt(rowPainter, local); part && part->maxOffset() > 0) {
+                scrollSideways(row, *part, offsetOf(m_model->rowId(row), *part) - delta.x());
+                event->accept();
+                return;
+            }
+        }
+        if (event->modifiers() & Qt::ShiftModifier) {
+            event->accept();
+            return;
+        }
+    }
     QAbstractScrollArea::wheelEvent(event);
 }
 
@@ -635,12 +653,14 @@ void FeedView::onReset()
     for (qsizetype row = 0; row < n; ++row)
         m_metrics.append({m_model->estimate(row, width), width, false});
     // The view state of rows that no longer exist goes; that of the others stays.
-    if (!m_rowState.isEmpty()) {
+    if (!m_rowState.isEmpty() || !m_sideways.isEmpty()) {
         QSet<QString> ids;
         for (qsizetype row = 0; row < n; ++row)
             ids.insert(m_model->rowId(row));
         for (auto it = m_rowState.begin(); it != m_rowState.end();)
             it = ids.contains(it.key()) ? std::next(it) : m_rowState.erase(it);
+        for (auto it = m_sideways.begin(); it != m_sideways.end();)
+            it = ids.contains(it.key()) ? std::next(it) : m_sideways.erase(it);
     }
     m_tops.clear();
     m_dirtyFrom = 0;
@@ -747,6 +767,8 @@ void FeedView::onRowsRemoved(qsizetype first, qsizetype count)
         it = ids.contains(it.key()) ? std::next(it) : m_painters.erase(it);
     for (auto it = m_rowState.begin(); it != m_rowState.end();)
         it = ids.contains(it.key()) ? std::next(it) : m_rowState.erase(it);
+    for (auto it = m_sideways.begin(); it != m_sideways.end();)
+        it = ids.contains(it.key()) ? std::next(it) : m_sideways.erase(it);
     bool clear = false;
     for (std::optional<FeedTextPoint>* point : {&m_anchor, &m_position}) {
         if (!*point)
@@ -827,14 +849,115 @@ void FeedView::paintEvent(QPaintEvent* event)
                 state.selected.append(a < b ? std::pair{a.position, b.position} : std::pair{0, 0});
             }
         }
+        const bool hovered = id == m_hoverRow && m_hoverSideways >= 0;
+        QList<FeedSideways> parts;
+        if (hovered || m_sideways.contains(id)) {
+            parts = rowPainter->sideways();
+            for (const FeedSideways& part : std::as_const(parts))
+                if (const qreal shift = offsetOf(id, part); shift > 0)
+                    state.sideways.insert(part.id, shift);
+        }
         p.save();
         p.translate(rect.left(), rect.top() - offset);
         rowPainter->paint(p, state);
+        // The thin indicator of a part that scrolls sideways, while the pointer is over it.
+        for (const FeedSideways& part : std::as_const(parts)) {
+            if (!hovered || part.id != m_hoverSideways || part.maxOffset() <= 0)
+                continue;
+            const QRectF thumb = indicatorThumb(part, state.sidewaysOffset(part.id));
+            QColor color = palette().color(QPalette::Text);
+            color.setAlphaF(m_sidewaysDrag ? 0.45f : 0.3f);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(thumb, thumb.height() / 2, thumb.height() / 2);
+        }
         p.restore();
         animating = animating || rowPainter->animates(now);
     }
     if (animating && !m_animationTimer.isActive())
         m_animationTimer.start();
+}
+
+// ---- sideways parts
+
+std::optional<FeedSideways> FeedView::sidewaysAt(const FeedRowPainter* painter, QPointF local)
+{
+    for (const FeedSideways& part : painter->sideways())
+        if (part.viewport.contains(local))
+            return part;
+    return std::nullopt;
+}
+
+qreal FeedView::offsetOf(const QString& rowId, const FeedSideways& part) const
+{
+    const auto row = m_sideways.constFind(rowId);
+    if (row == m_sideways.constEnd())
+        return 0;
+    return std::clamp<qreal>(row->value(part.id), 0, part.maxOffset());
+}
+
+QPointF FeedView::unscrolled(qsizetype row, const FeedRowPainter* painter, QPointF local) const
+{
+    if (m_sideways.isEmpty())
+        return local;
+    if (const auto part = sidewaysAt(painter, local))
+        return local + QPointF(offsetOf(m_model->rowId(row), *part), 0);
+    return local;
+}
+
+bool FeedView::scrollSideways(qsizetype row, const FeedSideways& part, qreal offset)
+{
+    const QString id = m_model->rowId(row);
+    const qreal before = offsetOf(id, part);
+    const qreal after = std::clamp<qreal>(std::round(offset), 0, part.maxOffset());
+    if (after == before)
+        return false;
+    m_sideways[id].insert(part.id, after);
+    updateRows(row, row);
+    return true;
+}
+
+qreal FeedView::sidewaysOffset(qsizetype row, int part)
+{
+    const FeedRowPainter* rowPainter = painterFor(row);
+    if (!rowPainter)
+        return 0;
+    for (const FeedSideways& candidate : rowPainter->sideways())
+        if (candidate.id == part)
+            return offsetOf(m_model->rowId(row), candidate);
+    return 0;
+}
+
+QRectF FeedView::indicatorTrack(const FeedSideways& part)
+{
+    const QRectF& v = part.viewport;
+    return QRectF(v.left() + 2, v.bottom() - 6, std::max<qreal>(0, v.width() - 4), 3);
+}
+
+QRectF FeedView::indicatorThumb(const FeedSideways& part, qreal offset)
+{
+    const QRectF track = indicatorTrack(part);
+    const qreal share = part.contentWidth > 0 ? part.viewport.width() / part.contentWidth : 1;
+    const qreal width = std::clamp<qreal>(track.width() * share, std::min<qreal>(24, track.width()), track.width());
+    const qreal maximum = part.maxOffset();
+    const qreal x = maximum > 0 ? track.left() + (track.width() - width) * offset / maximum : track.left();
+    return QRectF(x, track.top(), width, track.height());
+}
+
+std::optional<std::tuple<qsizetype, const FeedRowPainter*, QPointF>> FeedView::rowPointAt(QPointF viewportPoint) const
+{
+    if (!m_model)
+        return std::nullopt;
+    const qsizetype row = rowAt(viewportPoint);
+    if (row < 0)
+        return std::nullopt;
+    const FeedRowPainter* rowPainter = laidOut(row);
+    if (!rowPainter)
+        return std::nullopt;
+    const QRectF rect = rowRect(row);
+    return std::tuple{row, rowPainter,
+                      QPointF(viewportPoint.x() - rect.left(), viewportPoint.y() + scrollOffset() - rect.top())};
 }
 
 // ---- selection, clicks and links
@@ -861,7 +984,7 @@ std::optional<FeedTextPoint> FeedView::textPointAt(QPointF viewportPoint, bool n
     }
     FeedRowPainter* rowPainter = painter(row);
     const QRectF rect = rowRect(row);
-    const QPointF local(viewportPoint.x() - rect.left(), y - rect.top());
+    const QPointF local = unscrolled(row, rowPainter, QPointF(viewportPoint.x() - rect.left(), y - rect.top()));
     const int count = rowPainter->textCount();
     if (count == 0) {
         if (!nearest)
@@ -962,6 +1085,18 @@ void FeedView::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    // A press on a sideways part's indicator drags the part's content, not a selection.
+    if (const auto hit = rowPointAt(event->position())) {
+        const auto& [row, rowPainter, local] = *hit;
+        if (const auto part = sidewaysAt(rowPainter, local); part && part->maxOffset() > 0) {
+            const QString id = m_model->rowId(row);
+            if (indicatorTrack(*part).adjusted(0, -5, 0, 5).contains(local)) {
+                m_sidewaysDrag = SidewaysDrag{id, part->id, event->position().x(), offsetOf(id, *part)};
+                updateRows(row, row);
+                return;
+            }
+        }
+    }
     m_pressPoint = event->position();
     m_lastMouse = event->position();
     m_dragged = false;
@@ -981,6 +1116,27 @@ void FeedView::mousePressEvent(QMouseEvent* event)
 void FeedView::mouseMoveEvent(QMouseEvent* event)
 {
     m_lastMouse = event->position();
+    if (m_sidewaysDrag && (event->buttons() & Qt::LeftButton)) {
+        for (qsizetype row = 0; row < m_metrics.size(); ++row) {
+            if (m_model->rowId(row) != m_sidewaysDrag->rowId)
+                continue;
+            const FeedRowPainter* rowPainter = laidOut(row);
+            if (!rowPainter)
+                break;
+            for (const FeedSideways& part : rowPainter->sideways()) {
+                if (part.id != m_sidewaysDrag->part)
+                    continue;
+                // The thumb follows the pointer: its travel spans the whole content.
+                const QRectF track = indicatorTrack(part);
+                const qreal travel = track.width() - indicatorThumb(part, 0).width();
+                const qreal dx = event->position().x() - m_sidewaysDrag->startX;
+                if (travel > 0)
+                    scrollSideways(row, part, m_sidewaysDrag->startOffset + dx * part.maxOffset() / travel);
+            }
+            break;
+        }
+        return;
+    }
     if (!(event->buttons() & Qt::LeftButton) || !m_selecting) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
@@ -1027,6 +1183,11 @@ void FeedView::mouseReleaseEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
+    if (m_sidewaysDrag) {
+        m_sidewaysDrag.reset();
+        viewport()->update();
+        return;
+    }
     const bool click = !m_dragged;
     m_selecting = false;
     if (!click || !m_model)
@@ -1039,8 +1200,9 @@ void FeedView::mouseReleaseEvent(QMouseEvent* event)
     FeedRowPainter* rowPainter = painter(row);
     const QRectF rect = rowRect(row);
     const QPointF local(event->position().x() - rect.left(), event->position().y() + scrollOffset() - rect.top());
+    const QPointF inTexts = unscrolled(row, rowPainter, local);
     for (int t = 0; t < rowPainter->textCount(); ++t) {
-        const QPointF inText = local - rowPainter->textOrigin(t);
+        const QPointF inText = inTexts - rowPainter->textOrigin(t);
         const QString href = rowPainter->text(t)->documentLayout()->anchorAt(inText);
         if (!href.isEmpty()) {
             if (allowedLink(href)) {
@@ -1127,6 +1289,7 @@ bool FeedView::viewportEvent(QEvent* event)
             const qsizetype row = rowAt(mouse->position());
             QString id;
             int part = -1;
+            int sideways = -1;
             Qt::CursorShape shape = Qt::ArrowCursor;
             if (row >= 0) {
                 FeedRowPainter* rowPainter = painter(row);
@@ -1135,10 +1298,13 @@ bool FeedView::viewportEvent(QEvent* event)
                                     mouse->position().y() + scrollOffset() - rect.top());
                 id = m_model->rowId(row);
                 part = rowPainter->partAt(local);
+                if (const auto scrolled = sidewaysAt(rowPainter, local); scrolled && scrolled->maxOffset() > 0)
+                    sideways = scrolled->id;
+                const QPointF inTexts = unscrolled(row, rowPainter, local);
                 bool overLink = false;
                 bool overText = false;
                 for (int t = 0; t < rowPainter->textCount(); ++t) {
-                    const QPointF inText = local - rowPainter->textOrigin(t);
+                    const QPointF inText = inTexts - rowPainter->textOrigin(t);
                     const QTextDocument* doc = rowPainter->text(t);
                     if (QRectF(QPointF(), doc->size()).contains(inText)) {
                         overText = true;
@@ -1150,10 +1316,11 @@ bool FeedView::viewportEvent(QEvent* event)
                                                                                 : Qt::ArrowCursor;
             }
             viewport()->setCursor(shape);
-            if (id != m_hoverRow || part != m_hoverPart) {
+            if (id != m_hoverRow || part != m_hoverPart || sideways != m_hoverSideways) {
                 const QString oldRow = m_hoverRow;
                 m_hoverRow = id;
                 m_hoverPart = part;
+                m_hoverSideways = sideways;
                 for (qsizetype r = 0; r < m_model->count() && !oldRow.isEmpty(); ++r)
                     if (m_model->rowId(r) == oldRow) {
                         updateRows(r, r);
@@ -1181,6 +1348,7 @@ bool FeedView::viewportEvent(QEvent* event)
     } else if (event->type() == QEvent::Leave && !m_hoverRow.isEmpty()) {
         m_hoverRow.clear();
         m_hoverPart = -1;
+        m_hoverSideways = -1;
         viewport()->update();
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QVariantAnimation;
 
@@ -76,6 +77,8 @@ public:
     const FeedRowPainter* painterFor(qsizetype row);
     //! Measures every row that is still an estimate in slices; for tests and benchmarks.
     void measureAll();
+    //! How far a row's sideways part (a code block, a tool's input or output) is scrolled.
+    qreal sidewaysOffset(qsizetype row, int part);
 
 Q_SIGNALS:
     void followingChanged(bool following);
@@ -163,6 +166,20 @@ private:
     void autoScrollTick();
     void runAction(qsizetype row, const FeedRowAction& action);
 
+    // Sideways parts: lines that do not wrap scroll inside their box.
+    //! The part under a row point, if any.
+    static std::optional<FeedSideways> sidewaysAt(const FeedRowPainter* painter, QPointF local);
+    //! A row point as the row's texts see it: inside a scrolled part, moved by its offset.
+    QPointF unscrolled(qsizetype row, const FeedRowPainter* painter, QPointF local) const;
+    qreal offsetOf(const QString& rowId, const FeedSideways& part) const;
+    //! Sets a part's offset, clamped to its content, and repaints the row when it moved.
+    bool scrollSideways(qsizetype row, const FeedSideways& part, qreal offset);
+    //! The thin indicator under a part (row coordinates), and its thumb at `offset`.
+    static QRectF indicatorTrack(const FeedSideways& part);
+    static QRectF indicatorThumb(const FeedSideways& part, qreal offset);
+    //! The row and its laid-out painter under a viewport point, with the point in row coordinates.
+    std::optional<std::tuple<qsizetype, const FeedRowPainter*, QPointF>> rowPointAt(QPointF viewportPoint) const;
+
     QPointer<FeedViewModel> m_model;
     QList<Metric> m_metrics;
     mutable QList<qreal> m_tops;
@@ -202,6 +219,18 @@ private:
     QTimer m_copiedTimer;
     QString m_hoverRow;
     int m_hoverPart = -1;
+    int m_hoverSideways = -1;
+
+    //! Offsets of the sideways parts by row id and part; they outlive the row's layout.
+    QHash<QString, QHash<int, qreal>> m_sideways;
+    struct SidewaysDrag
+    {
+        QString rowId;
+        int part = 0;
+        qreal startX = 0;
+        qreal startOffset = 0;
+    };
+    std::optional<SidewaysDrag> m_sidewaysDrag;
 };
 
 } // namespace zuvex

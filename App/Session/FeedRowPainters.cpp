@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -34,12 +35,16 @@ RichText::Style textStyle(const FeedLook& look, qreal size, const QColor& color)
 }
 
 void paintDocument(QPainter& painter, const QTextDocument* document, QPointF origin, const FeedPaintState& state,
-                   int index, const QColor& color)
+                   int index, const QColor& color, const QList<Inset>& insets, qreal width)
 {
     painter.save();
     painter.translate(origin);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = state.exposed.translated(-origin) & QRectF(QPointF(-4, -4), document->size() + QSizeF(8, 8));
+    QRectF bounds(QPointF(-4, -4), document->size() + QSizeF(8, 8));
+    if (width >= 0)
+        bounds.setRight(width + 4);
+    const QRectF visible = state.exposed.translated(-origin) & bounds;
+    context.clip = visible;
     context.palette.setColor(QPalette::Text, color);
     if (index < state.selected.size() && state.selected[index].first < state.selected[index].second) {
         QAbstractTextDocumentLayout::Selection selection;
@@ -50,8 +55,32 @@ void paintDocument(QPainter& painter, const QTextDocument* document, QPointF ori
         selection.format.setForeground(state.highlightedText);
         context.selections.append(selection);
     }
-    painter.setClipRect(context.clip, Qt::IntersectClip);
+    if (insets.isEmpty()) {
+        painter.setClipRect(visible, Qt::IntersectClip);
+        document->documentLayout()->draw(&painter, context);
+        painter.restore();
+        return;
+    }
+    QRegion outside(visible.toAlignedRect());
+    for (const Inset& inset : insets)
+        outside -= inset.box.toAlignedRect();
+    painter.save();
+    painter.setClipRegion(outside, Qt::IntersectClip);
     document->documentLayout()->draw(&painter, context);
+    painter.restore();
+    for (const Inset& inset : insets) {
+        const QRectF shown = visible & inset.box;
+        if (shown.isEmpty())
+            continue;
+        painter.save();
+        QPainterPath clip;
+        clip.addRoundedRect(inset.box, 8, 8);
+        painter.setClipPath(clip, Qt::IntersectClip);
+        painter.translate(-inset.offset, 0);
+        context.clip = shown.translated(inset.offset, 0);
+        document->documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
     painter.restore();
 }
 
@@ -221,7 +250,25 @@ public:
         Step::paintDot(painter, m_error ? look().danger : faded(look().secondary, 0.5));
         if (m_error)
             drawLine(painter, titleFont(), look().danger, QPointF(Step::contentLeft(), 0), FeedRowView::errorTitle());
-        paintDocument(painter, m_text.document(), textOrigin(0), state, 0, look().primary);
+        // Code blocks and tables: a rounded box with a 1-point inner border; a code block's
+        // lines scroll sideways inside it.
+        const QPointF origin = textOrigin(0);
+        const QList<FeedRichText::Box> boxes = m_text.boxes();
+        QList<Inset> insets;
+        for (const FeedRichText::Box& box : boxes) {
+            if (box.code) {
+                QPainterPath path;
+                path.addRoundedRect(box.rect.translated(origin), 8, 8);
+                painter.fillPath(path, look().faint);
+            }
+            insets.append({box.rect, box.code ? state.sidewaysOffset(box.index + 1) : 0});
+        }
+        paintDocument(painter, m_text.document(), origin, state, 0, look().primary, insets,
+                      m_text.document()->textWidth());
+        painter.setPen(QPen(look().line, 1));
+        painter.setBrush(Qt::NoBrush);
+        for (const FeedRichText::Box& box : boxes)
+            painter.drawRoundedRect(box.rect.translated(origin).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
         const QFont caption = look().font(FeedLook::captionSize);
         for (int i = 0; i < m_text.codeBlocks().size(); ++i) {
             const QRectF button = copyButton(i);
@@ -270,6 +317,16 @@ public:
 
     qreal changedTop() const override { return m_changedTop; }
 
+    QList<FeedSideways> sideways() const override
+    {
+        QList<FeedSideways> parts;
+        const QPointF origin = textOrigin(0);
+        for (const FeedRichText::Box& box : m_text.boxes())
+            if (box.code)
+                parts.append({box.index + 1, box.rect.translated(origin), box.contentWidth});
+        return parts;
+    }
+
 private:
     QFont titleFont() const { return look().font(FeedLook::calloutSize, QFont::DemiBold); }
 
@@ -281,7 +338,10 @@ private:
     QRectF copyButton(int index) const
     {
         const FeedRichText::CodeBlock& block = m_text.codeBlocks()[index];
-        const QRectF frame = m_text.document()->documentLayout()->frameBoundingRect(block.frame);
+        QRectF frame = m_text.document()->documentLayout()->frameBoundingRect(block.frame);
+        // The frame is as wide as its longest line; the button sits at the box's corner.
+        if (m_text.document()->textWidth() > 0)
+            frame.setRight(std::min(frame.right(), m_text.document()->textWidth()));
         const QFontMetricsF metrics(look().font(FeedLook::captionSize));
         // Sized for the longer title so that the button does not jump when it changes.
         const qreal width = metrics.horizontalAdvance(u"Скопировано"_s) + 16;
@@ -401,6 +461,8 @@ public:
         quint32 bit = 0;
         std::unique_ptr<FeedRichText> text;
         QRectF box;
+        QRectF viewport;
+        qreal contentWidth = 0;
         QString counter;
     };
 
@@ -430,6 +492,9 @@ public:
             const qreal textWidth = std::max<qreal>(40, content - 20 - 34 - counterWidth);
             const qreal height = std::max<qreal>(block.text->layout(textWidth), QFontMetricsF(tagFont()).height() + 3);
             block.box = QRectF(Step::contentLeft(), y, content, height + 16);
+            // What the sideways view shows: from the text's left to the counter (or the padding).
+            block.viewport = QRectF(block.box.left() + 10 + 34, block.box.top(), textWidth, block.box.height());
+            block.contentWidth = block.text->document()->idealWidth();
             y = block.box.bottom();
         }
         return std::max(y, Step::dotTop + Step::dot);
@@ -476,8 +541,11 @@ public:
             path.addRoundedRect(block.box, 8, 8);
             painter.fillPath(path, look().faint);
             drawLine(painter, tagFont(), look().tertiary, block.box.topLeft() + QPointF(10, 8 + 3), block.tag);
-            paintDocument(painter, block.text->document(), textOrigin(i), state, i,
-                          block.isError ? look().danger : look().secondary);
+            painter.save();
+            painter.setClipRect(block.viewport, Qt::IntersectClip);
+            paintDocument(painter, block.text->document(), textOrigin(i) - QPointF(state.sidewaysOffset(i + 1), 0),
+                          state, i, block.isError ? look().danger : look().secondary);
+            painter.restore();
             if (!block.counter.isEmpty()) {
                 const QFontMetricsF metrics(caption);
                 drawLine(painter, caption, look().tertiary,
@@ -507,6 +575,13 @@ public:
         return -1;
     }
     bool animates(qint64) const override { return !m_tool.output; }
+    QList<FeedSideways> sideways() const override
+    {
+        QList<FeedSideways> parts;
+        for (int i = 0; i < int(m_blocks.size()); ++i)
+            parts.append({i + 1, m_blocks[i].viewport, m_blocks[i].contentWidth});
+        return parts;
+    }
     qreal estimate(qreal width) const override { return FeedRowPainters::estimate(FeedRow(m_tool), nullptr, width, look()); }
 
 private:
@@ -522,8 +597,9 @@ private:
         block.counter = IOBlock::counterText(text, open);
         block.text = std::make_unique<FeedRichText>(textStyle(look(), 12, isError ? look().danger : look().secondary),
                                                     look().monospace(12));
+        // Lines do not wrap: a long one scrolls sideways inside the block.
         QTextOption option = block.text->document()->defaultTextOption();
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(QTextOption::NoWrap);
         block.text->document()->setDefaultTextOption(option);
         block.text->setPlain(IOBlock::shownText(text, open), 3);
         m_blocks.push_back(std::move(block));

@@ -26,9 +26,16 @@ inline constexpr quint32 promptOpen = 1u << 3;
 namespace FeedPaint {
 QColor faded(QColor color, double opacity);
 RichText::Style textStyle(const FeedLook& look, qreal size, const QColor& color);
-//! Draws a document at `origin` with the selection of its `index`-th selectable text.
+//! A box of a document drawn apart: clipped to its rounded rectangle and scrolled sideways.
+struct Inset
+{
+    QRectF box;
+    qreal offset = 0;
+};
+//! Draws a document at `origin` with the selection of its `index`-th selectable text; what
+//! lies in an inset (document coordinates) is drawn inside it only, and nothing beyond `width`.
 void paintDocument(QPainter& painter, const QTextDocument* document, QPointF origin, const FeedPaintState& state,
-                   int index, const QColor& color);
+                   int index, const QColor& color, const QList<Inset>& insets = {}, qreal width = -1);
 //! One line of text in a font and colour, elided at the end to a width when asked.
 void drawLine(QPainter& painter, const QFont& font, const QColor& color, QPointF topLeft, const QString& text,
               qreal maxWidth = -1);

@@ -24,6 +24,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -143,8 +144,10 @@ struct Fixture
         cursor.setPosition(position);
         const QTextBlock block = cursor.block();
         const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
-        const QPointF inDoc = block.layout()->position()
-            + QPointF(line.cursorToX(position - block.position()), line.y() + line.height() / 2);
+        // A layout's own position is relative to its frame; the block's rectangle is not.
+        const QPointF layoutOrigin = doc->documentLayout()->blockBoundingRect(block).topLeft()
+            - block.layout()->boundingRect().topLeft();
+        const QPointF inDoc = layoutOrigin + QPointF(line.cursorToX(position - block.position()), line.y() + line.height() / 2);
         const QRectF rect = view()->rowRect(row);
         return (rect.topLeft() + painter->textOrigin(text) + inDoc - QPointF(0, view()->scrollOffset())).toPoint();
     }
@@ -316,6 +319,85 @@ private Q_SLOTS:
         QVERIFY(f.view()->cachedPainterCount() <= lastVisible - first + 1);
         f.feed->show();
         QCOMPARE(f.view()->visibleRows().second, last);
+    }
+
+    void longLinesScrollSidewaysInsideTheirBlock_data()
+    {
+        QTest::addColumn<bool>("code");
+        QTest::addColumn<int>("text");
+        QTest::addColumn<int>("part");
+        QTest::newRow("tool output") << false << 1 << 2;
+        QTest::newRow("code block") << true << 0 << 1;
+    }
+    void longLinesScrollSidewaysInsideTheirBlock()
+    {
+        QFETCH(bool, code);
+        QFETCH(int, text);
+        QFETCH(int, part);
+        Fixture f;
+        QVERIFY(f.startLive());
+        const QString longLine = u"ПЕРВОЕ "_s + u"слово "_s.repeated(60) + u"КОНЕЦ"_s;
+        const QString lines = longLine + u"\nВТОРАЯ строка"_s;
+        if (code) {
+            QVERIFY(f.push(ev("text", {{u"text"_s, u"Вот команда:\n\n```sh\n"_s + lines + u"\n```"_s}})));
+        } else {
+            QVERIFY(f.push(ev("tool_use", {{u"toolUseId"_s, u"t-1"_s}, {u"name"_s, u"Bash"_s},
+                                           {u"input"_s, QJsonObject{{u"command"_s, u"ls"_s}}}})));
+            QVERIFY(f.push(ev("tool_result", {{u"toolUseId"_s, u"t-1"_s}, {u"content"_s, lines}})));
+        }
+        const qsizetype row = f.feed->model()->count() - 1;
+        const FeedRowPainter* painter = f.view()->painterFor(row);
+        const QTextDocument* doc = painter->text(text);
+        const auto at = [&](const QString& word) { return doc->find(word).selectionStart(); };
+        const int first = at(u"ПЕРВОЕ"_s);
+        const int end = at(u"КОНЕЦ"_s);
+        const int second = at(u"ВТОРАЯ"_s);
+        QVERIFY(first >= 0 && end > first && second > end);
+        // The long line is one line, wider than the block that shows it.
+        const QTextBlock block = doc->findBlock(first);
+        QCOMPARE(block.layout()->lineForTextPosition(end - block.position()).lineNumber(),
+                 block.layout()->lineForTextPosition(first - block.position()).lineNumber());
+        FeedSideways sideways;
+        for (const FeedSideways& candidate : painter->sideways())
+            if (candidate.id == part)
+                sideways = candidate;
+        QVERIFY(sideways.maxOffset() > 200);
+        QVERIFY(sideways.viewport.right() <= f.view()->rowRect(row).width());
+
+        // Selecting down to the next line copies the whole long line, hidden part included.
+        QWidget* viewport = f.view()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, f.textPoint(row, first, text));
+        QTest::mouseMove(viewport, f.textPoint(row, first, text) + QPoint(8, 0));
+        QTest::mouseMove(viewport, f.textPoint(row, second, text));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, f.textPoint(row, second, text));
+        QCOMPARE(f.view()->selectedText(), longLine + u'\n');
+
+        // Shift + wheel over the block scrolls it sideways, not the feed.
+        const QRectF rect = f.view()->rowRect(row);
+        const QPointF middle = sideways.viewport.center() + rect.topLeft() - QPointF(0, f.view()->scrollOffset());
+        const qreal top = f.view()->scrollOffset();
+        const auto wheel = [&](int angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, angle), Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        };
+        wheel(-120, Qt::ShiftModifier);
+        QCOMPARE(f.view()->sidewaysOffset(row, part), 40.0);
+        QCOMPARE(f.view()->scrollOffset(), top);
+        wheel(120, Qt::ShiftModifier);
+        QCOMPARE(f.view()->sidewaysOffset(row, part), 0.0);
+
+        // Dragging the indicator under the block moves it to its end; a double click there
+        // finds the word under the pointer.
+        const QPointF track(sideways.viewport.left() + 12, sideways.viewport.bottom() - 5);
+        const QPoint grip = (track + rect.topLeft() - QPointF(0, f.view()->scrollOffset())).toPoint();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(viewport, grip + QPoint(3000, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, grip + QPoint(3000, 0));
+        const qreal offset = f.view()->sidewaysOffset(row, part);
+        QCOMPARE(offset, sideways.maxOffset());
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, f.textPoint(row, end + 2, text) - QPoint(int(offset), 0));
+        QCOMPARE(f.view()->selectedText(), u"КОНЕЦ"_s);
     }
 
     void linksOpenOnlyForWebAndMail()
