@@ -410,8 +410,13 @@ void FeedView::measureVisible()
         if (first < 0)
             break;
         bool changed = false;
-        for (qsizetype row = first; row <= last; ++row)
-            changed = measure(row) || changed;
+        // Every row on screen gets a painter now, also one whose height is known but whose
+        // layout was dropped: paint never lays out.
+        for (qsizetype row = first; row <= last; ++row) {
+            const qreal height = m_metrics[row].height;
+            painter(row);
+            changed = changed || m_metrics[row].height != height;
+        }
         if (!changed)
             break;
         ensurePrefix();
@@ -433,6 +438,8 @@ void FeedView::measureAll()
     }
     ensurePrefix();
     updateScrollRange();
+    // The offset may have been clamped onto rows that were laid out long ago and dropped since.
+    measureVisible();
     --m_comparing;
     repaintMoved(screen);
 }
@@ -509,6 +516,8 @@ void FeedView::idleMeasure()
     if (changed) {
         ensurePrefix();
         settle(before, anchor);
+        // Settling may bring rows into view that have no layout yet: they get one before paint.
+        measureVisible();
     }
     --m_comparing;
     repaintMoved(screen);

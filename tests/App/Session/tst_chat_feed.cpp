@@ -398,6 +398,9 @@ private Q_SLOTS:
         QCOMPARE(offset, sideways.maxOffset());
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, f.textPoint(row, end + 2, text) - QPoint(int(offset), 0));
         QCOMPARE(f.view()->selectedText(), u"КОНЕЦ"_s);
+        // The pointer over the block shows its thin indicator.
+        QTest::mouseMove(viewport, middle.toPoint());
+        shot(f.feed.get(), u"chat-feed-sideways-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void linksOpenOnlyForWebAndMail()
