@@ -61,9 +61,12 @@ void paintDocument(QPainter& painter, const QTextDocument* document, QPointF ori
         painter.restore();
         return;
     }
+    // What lies in an inset, or beyond it to the right (a code line longer than its box), is
+    // drawn only by the inset's own pass.
     QRegion outside(visible.toAlignedRect());
     for (const Inset& inset : insets)
-        outside -= inset.box.toAlignedRect();
+        outside -= QRectF(inset.box.left(), inset.box.top(), bounds.right() - inset.box.left(), inset.box.height())
+                       .toAlignedRect();
     painter.save();
     painter.setClipRegion(outside, Qt::IntersectClip);
     document->documentLayout()->draw(&painter, context);

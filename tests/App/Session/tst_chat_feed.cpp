@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -399,7 +400,9 @@ private Q_SLOTS:
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, f.textPoint(row, end + 2, text) - QPoint(int(offset), 0));
         QCOMPARE(f.view()->selectedText(), u"КОНЕЦ"_s);
         // The pointer over the block shows its thin indicator.
-        QTest::mouseMove(viewport, middle.toPoint());
+        QMouseEvent hover(QEvent::MouseMove, middle, viewport->mapToGlobal(middle), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &hover);
         shot(f.feed.get(), u"chat-feed-sideways-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
