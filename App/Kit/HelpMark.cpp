@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -108,6 +110,17 @@ void HelpCard::leaveEvent(QEvent*)
     Q_EMIT hovered(false);
 }
 
+QPoint helpCardPosition(QRect mark, QSize card, QRect area)
+{
+    constexpr int gap = 2;
+    int y = mark.bottom() + 1 + gap;
+    if (y + card.height() > area.bottom() + 1 && mark.top() - gap - card.height() >= area.top())
+        y = mark.top() - gap - card.height();
+    const int x = mark.left() + mark.width() / 2 - card.width() / 2;
+    return {std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - card.width())),
+            std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - card.height()))};
+}
+
 HelpMark::HelpMark(QString title, QString text, QWidget* parent, Clock* clock)
     : QWidget(parent), m_title(std::move(title)), m_text(std::move(text)),
       m_state(clock, [this](bool shown) { showCard(shown); })
@@ -134,13 +147,8 @@ void HelpMark::showCard(bool shown)
             m_card->setObjectName(u"helpCard"_s);
             connect(m_card, &HelpCard::hovered, this, [this](bool over) { m_state.setOverCard(over); });
         }
-        // Below the mark, centred on it, kept on its screen.
-        QPoint at = mapToGlobal(QPoint(width() / 2 - m_card->width() / 2, height() + 2));
-        if (const QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - m_card->width())));
-        }
-        m_card->move(at);
+        const QRect mark(mapToGlobal(QPoint(0, 0)), size());
+        m_card->move(helpCardPosition(mark, m_card->size(), screen()->availableGeometry()));
         m_card->show();
         qApp->installEventFilter(this);
     } else {
@@ -158,6 +166,10 @@ bool HelpMark::eventFilter(QObject* watched, QEvent* event)
         const bool onMark = rect().contains(mapFromGlobal(global));
         if (!onMark && !m_card->geometry().contains(global))
             m_state.dismiss();
+    } else if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // The open card takes Esc before a window's own Esc (a settings window closes with it).
+        event->accept();
+        return true;
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         m_state.dismiss();
         return true;

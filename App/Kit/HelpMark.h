@@ -40,6 +40,10 @@ private:
     std::unique_ptr<Clock::Timer> m_pending;
 };
 
+//! Where a mark's card goes, all in global coordinates: below the mark and centred on it; above
+//! the mark where the screen's `area` ends below it; and shifted into the area either way.
+QPoint helpCardPosition(QRect mark, QSize card, QRect area);
+
 //! The card of a help mark: its title and one paragraph, 300 points wide.
 class HelpCard final : public QWidget
 {

@@ -1,7 +1,9 @@
 #include "App/Kit/Segmented.h"
 
+#include "App/Kit/SegmentedAccessible.h"
 #include "App/Kit/Theme.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +20,8 @@ constexpr qreal kHeight = 28;
 Segmented::Segmented(QList<Option> options, bool stretch, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), m_stretch(stretch)
 {
+    static const bool accessible = (QAccessible::installFactory(&segmentedAccessible), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The slide stands for the spring of 0.2 s: ease-out over the same time.
@@ -44,6 +48,10 @@ void Segmented::setSelection(const QVariant& value)
     m_selection = value;
     movePill(isVisible());
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ValueChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 std::pair<QString, qreal> Segmented::shownTitle(const QString& title, bool selected, qreal width)

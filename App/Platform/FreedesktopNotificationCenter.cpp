@@ -135,20 +135,21 @@ QCoro::Task<void> FreedesktopNotificationCenter::add(NotificationRequest request
         hints.insert(u"desktop-entry"_s, QGuiApplication::desktopFileName());
 
     const uint replaces = m_idByRequest.value(request.identifier, 0);
+    m_posting.insert(request.identifier, false);
     QDBusMessage message = call(u"Notify"_s);
     message << QCoreApplication::applicationName() << replaces << QString() << content.title << body << actions
             << hints << int(-1);
     const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message);
     const QDBusMessage reply = co_await pending;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        if (self)
-            self->m_capabilities.clear();
-        throw std::runtime_error("the notification service refused the notification");
-    }
     if (!self)
         co_return;
+    const bool withdrawn = self->m_posting.take(request.identifier);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        self->m_capabilities.clear();
+        throw std::runtime_error("the notification service refused the notification");
+    }
     const uint id = reply.arguments().first().toUInt();
-    if (self->m_epoch != epoch) {
+    if (self->m_epoch != epoch || withdrawn) {
         // Withdrawn while the service was showing it: it must not stay, nor answer.
         QDBusMessage close = call(u"CloseNotification"_s);
         close << id;
@@ -169,7 +170,24 @@ void FreedesktopNotificationCenter::removeAll()
     m_shown.clear();
     m_idByRequest.clear();
     m_awaitingReply.clear();
+    m_posting.clear();
     ++m_epoch;
+}
+
+void FreedesktopNotificationCenter::remove(const QString& identifier)
+{
+    if (const auto posting = m_posting.find(identifier); posting != m_posting.end())
+        *posting = true;
+    const auto it = m_idByRequest.find(identifier);
+    if (it == m_idByRequest.end())
+        return;
+    const uint id = *it;
+    m_idByRequest.erase(it);
+    m_shown.remove(id);
+    m_awaitingReply.remove(identifier);
+    QDBusMessage message = call(u"CloseNotification"_s);
+    message << id;
+    QDBusConnection::sessionBus().asyncCall(message);
 }
 
 void FreedesktopNotificationCenter::respond(const NotificationResponse& response)

@@ -24,6 +24,7 @@ public:
     QCoro::Task<void> add(NotificationRequest request) override;
     //! Also forgets the replies asked for, and closes what is still being posted once it shows.
     void removeAll() override;
+    void remove(const QString& identifier) override;
     //! Only a reply this center asked for (replyRequested), once, and not after removeAll().
     void respond(const NotificationResponse& response) override;
 
@@ -55,6 +56,8 @@ private:
     QSet<QString> m_capabilities;
     QMap<uint, Shown> m_shown;
     QMap<QString, uint> m_idByRequest;
+    //! Posts waiting for the service's answer, by request identifier; true once withdrawn.
+    QMap<QString, bool> m_posting;
     //! Request identifiers whose reply the application is asking the user for.
     QSet<QString> m_awaitingReply;
     //! Grows at every removeAll(), so a post still waiting for the service knows it is withdrawn.

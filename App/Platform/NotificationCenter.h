@@ -72,6 +72,8 @@ public:
     virtual QCoro::Task<void> add(NotificationRequest request) = 0;
     //! Withdraws every notification this process has shown and forgets their data.
     virtual void removeAll() = 0;
+    //! Withdraws the notification with this identifier, also one still being posted.
+    virtual void remove(const QString& identifier) = 0;
 
 Q_SIGNALS:
     //! The user clicked, dismissed, pressed a button of or replied to one of our notifications.
@@ -98,6 +100,11 @@ public:
     QCoro::Task<bool> requestAuthorization() override;
     QCoro::Task<void> add(NotificationRequest request) override;
     void removeAll() override { shown.clear(); }
+    void remove(const QString& identifier) override
+    {
+        removed.append(identifier);
+        shown.removeIf([&](const NotificationRequest& r) { return r.identifier == identifier; });
+    }
 
     //! Plays a response to a posted notification, as the desktop would.
     void act(const QString& requestIdentifier, const QString& actionIdentifier, std::optional<QString> text = {});
@@ -109,6 +116,7 @@ public:
     QList<NotificationCategory> categories;
     QList<NotificationRequest> posted;
     QList<NotificationRequest> shown;
+    QStringList removed;
 };
 
 } // namespace zuvex

@@ -2,6 +2,7 @@
 
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/WindowFrame.h"
 #include "App/Platform/Preferences.h"
 #include "App/Projects/ExplorerView.h"
 #include "ZuvexCore/Live/RelayStore.h"
@@ -28,6 +29,9 @@ ExplorerWindow::ExplorerWindow(RelayStore* store, QString projectId, QWidget* pa
     resize(1100, 720);
     if (const std::optional<QByteArray> frame = Theme::preferences()->dataValue(frameName))
         restoreGeometry(*frame);
+    keepOnScreen(this);
+    // No tabs here: the tab key closes the window.
+    closeWithKeys(this, {QKeySequence(Qt::CTRL | Qt::Key_W)});
     if (store)
         connect(store, &RelayStore::projectsChanged, this, &ExplorerWindow::sync);
     sync();

@@ -57,7 +57,7 @@ FolderChats::FolderChats(QString projectId, QString folderId, RelayStore* store,
     layout->addStretch();
     setWidget(column);
 
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    auto* refresh = new QShortcut(pageRefreshKey(), this);
     connect(refresh, &QShortcut::activated, this, &FolderChats::reload);
     connect(workspace, &Workspace::chatsChanged, this, &FolderChats::scheduleSync);
     connect(workspace, &Workspace::tasksChanged, this, &FolderChats::scheduleSync);

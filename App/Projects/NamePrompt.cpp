@@ -61,6 +61,8 @@ QLineEdit* NamePrompt::addField(const QString& placeholder)
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
     layout->insertWidget(layout->indexOf(last) + 1, field);
+    // Tab goes from field to field, then to the buttons, as the prompt reads.
+    setTabOrder(last, field);
     resize(width(), sizeHint().height());
     return field;
 }

@@ -32,7 +32,7 @@ ProjectHome::ProjectHome(QString projectId, RelayStore* store, Workspace* worksp
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The refresh action: the folders, chats and tasks again.
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    auto* refresh = new QShortcut(pageRefreshKey(), this);
     connect(refresh, &QShortcut::activated, this, [this] {
         if (m_found)
             reload();

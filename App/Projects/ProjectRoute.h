@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QMetaType>
 #include <QString>
 
@@ -38,6 +39,13 @@ struct ChatOpenedAction
 {
     std::function<void(const QString& chatId)> run = [](const QString&) {};
 };
+
+//! The sidebar pages' own refresh key. F5 alone: under GNOME the desktop's refresh key is Ctrl+R
+//! too, which the menu's "Обновить" owns, and a key with two owners fires neither.
+inline QKeySequence pageRefreshKey()
+{
+    return QKeySequence(Qt::Key_F5);
+}
 
 } // namespace zuvex
 

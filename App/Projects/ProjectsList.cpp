@@ -151,7 +151,7 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
     setWidget(column);
 
     // The refresh action: the projects again.
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    auto* refresh = new QShortcut(pageRefreshKey(), this);
     connect(refresh, &QShortcut::activated, this, [this] {
         if (m_store)
             run(m_store->refresh());

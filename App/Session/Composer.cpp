@@ -18,6 +18,7 @@
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Relay/RelayError.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
@@ -458,7 +459,12 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
     connect(m_agents, &QAbstractButton::clicked, this, &Composer::agentsRequested);
     connect(m_task, &QAbstractButton::clicked, this, &Composer::askForTask);
     connect(m_send, &QAbstractButton::clicked, this, &Composer::send);
-    connect(m_stop, &QAbstractButton::clicked, this, &Composer::interrupt);
+    connect(m_stop, &QAbstractButton::clicked, this, [this] {
+        // The second click of a double click on "Отправить" lands here once the button is swapped.
+        const auto since = controller()->clock()->now() - m_stopShownAt;
+        if (since >= std::chrono::milliseconds(QApplication::doubleClickInterval()))
+            interrupt();
+    });
     connect(m_field, &ComposerField::submitted, this, &Composer::send);
     connect(m_field, &QTextEdit::textChanged, this, [this] {
         const QString text = m_field->toPlainText();
@@ -604,6 +610,8 @@ void Composer::refreshSession()
 void Composer::refreshState()
 {
     m_field->setPlaceholderText(placeholder());
+    // The field has no label of its own: its prompt names it to screen readers.
+    m_field->setAccessibleName(placeholder());
     refreshSendButton();
 }
 
@@ -648,6 +656,9 @@ void Composer::refreshSendButton()
     m_send->setEnabled(can);
     m_stop->setFill(Theme::tokens(this).danger, m_sendRadius);
     m_stop->setInk(QColor(Qt::white));
+    if (m_sendShown && !sendShown)
+        m_stopShownAt = controller()->clock()->now();
+    m_sendShown = sendShown;
     m_send->setVisible(sendShown);
     m_stop->setVisible(!sendShown);
 }

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -175,6 +176,9 @@ private:
     QString m_draft;
     QString m_remaining;
     QString m_notice;
+    //! Whether the send button showed last, and when the stop button last took its place.
+    bool m_sendShown = false;
+    std::chrono::milliseconds m_stopShownAt{-1'000'000};
     int m_sendSize = 28;
     int m_sendRadius = 8;
 

@@ -51,6 +51,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Tab follows the row as it reads: the buttons were made in the other order.
+    setTabOrder(m_cancel, m_confirm);
 }
 
 QLineEdit* ConfirmDialog::addField(const QString& prompt)
@@ -62,6 +64,8 @@ QLineEdit* ConfirmDialog::addField(const QString& prompt)
     m_field->setPlaceholderText(prompt);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(2, m_field);
+    setTabOrder(m_field, m_cancel);
+    setTabOrder(m_cancel, m_confirm);
     m_field->setFocus();
     return m_field;
 }

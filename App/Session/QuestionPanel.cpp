@@ -10,13 +10,12 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -152,16 +151,6 @@ QuestionPanel::QuestionPanel(SessionController* controller, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
 
-    // Ctrl+Return submits the form while focus is in the panel; the permission panel's window-wide
-    // Ctrl+Return would otherwise make the key ambiguous when both show.
-    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (m_submit && m_submit->isEnabled())
-                submit();
-        });
-    }
     if (controller)
         connect(controller->feed(), &SessionFeed::pendingQuestionChanged, this, &QuestionPanel::sync);
     sync();
@@ -379,6 +368,38 @@ void QuestionPanel::paintTokens()
         p.setColor(QPalette::Text, tokens.accent);
         symbol->setPalette(p);
     }
+}
+
+namespace {
+
+bool isSubmitKey(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+} // namespace
+
+bool QuestionPanel::event(QEvent* event)
+{
+    // While the focus is in the panel Ctrl+Return is its own, as a key press: the permission
+    // panel's shortcut for the same key would otherwise make it fire neither.
+    if (event->type() == QEvent::ShortcutOverride && isSubmitKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void QuestionPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (!isSubmitKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_submit && m_submit->isEnabled())
+        submit();
 }
 
 bool QuestionPanel::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/WindowFrame.h"
 #include "App/Platform/Preferences.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
@@ -262,6 +263,9 @@ SettingsWindow::SettingsWindow(RelayStore* store, Preferences* preferences, QWid
     setWindowTitle(u"Настройки"_s);
     setMinimumSize(minimumSize);
     resize(defaultSize);
+    keepOnScreen(this);
+    // A preferences window: Esc closes it as it closes a dialog; it has no tabs for Ctrl+W.
+    closeWithKeys(this, {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"sidebar"_s);

@@ -30,22 +30,37 @@ AppCommands::AppCommands(ShellContext context, QMenuBar* bar, QObject* parent)
       m_window(bar->addMenu(u"Окно"_s)), m_help(bar->addMenu(u"Справка"_s))
 {
     AppNotifications* center = m_context.center;
-    connect(add(m_file, u"Новый чат"_s, {QKeySequence(Qt::CTRL | Qt::Key_N)}), &QAction::triggered, this,
-            [center] { center->post(AppNotifications::newTab); });
-    connect(add(m_file, u"Новая вкладка"_s, {QKeySequence(Qt::CTRL | Qt::Key_T)}), &QAction::triggered, this,
-            [center] { center->post(AppNotifications::newTab); });
-    connect(add(m_file, u"Открыть проект…"_s, {QKeySequence(Qt::CTRL | Qt::Key_O)}), &QAction::triggered, this,
-            [center] { center->post(AppNotifications::showProjects); });
+    // What the main window answers comes to the front with it when asked from another window.
+    auto toMain = [bar, center](QString name) {
+        return [bar, center, name] {
+            if (QWidget* main = bar->window(); main != QApplication::activeWindow()) {
+                main->raise();
+                main->activateWindow();
+            }
+            center->post(name);
+        };
+    };
+    connect(addAppWide(m_file, u"Новый чат"_s, {QKeySequence(Qt::CTRL | Qt::Key_N)}), &QAction::triggered, this,
+            toMain(AppNotifications::newTab));
+    connect(addAppWide(m_file, u"Новая вкладка"_s, {QKeySequence(Qt::CTRL | Qt::Key_T)}), &QAction::triggered, this,
+            toMain(AppNotifications::newTab));
+    connect(addAppWide(m_file, u"Открыть проект…"_s, {QKeySequence(Qt::CTRL | Qt::Key_O)}), &QAction::triggered, this,
+            toMain(AppNotifications::showProjects));
     m_file->addSeparator();
+    // The tabs are this window's: elsewhere Ctrl+W belongs to the window in front.
     m_closeTab = add(m_file, u"Закрыть вкладку"_s, {QKeySequence(Qt::CTRL | Qt::Key_W)});
     connect(m_closeTab, &QAction::triggered, this, &AppCommands::closeTab);
-    connect(add(m_file, u"Закрыть окно"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)}), &QAction::triggered,
-            this, &AppCommands::closeWindow);
+    connect(addAppWide(m_file, u"Закрыть окно"_s, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)}),
+            &QAction::triggered, this, &AppCommands::closeWindow);
     m_file->addSeparator();
-    connect(add(m_file, u"Настройки…"_s, {QKeySequence(Qt::CTRL | Qt::Key_Comma)}), &QAction::triggered, this,
+    connect(addAppWide(m_file, u"Настройки…"_s, {QKeySequence(Qt::CTRL | Qt::Key_Comma)}), &QAction::triggered, this,
             &AppCommands::settingsRequested);
+    m_file->addSeparator();
+    // QKeySequence::Quit is empty under some key schemes (the offscreen platform's among them).
+    connect(addAppWide(m_file, u"Выход"_s, {QKeySequence(Qt::CTRL | Qt::Key_Q)}), &QAction::triggered, this,
+            &AppCommands::quitRequested);
 
-    connect(add(m_view, u"Обновить"_s, {QKeySequence(Qt::CTRL | Qt::Key_R)}), &QAction::triggered, this, [this] {
+    connect(addAppWide(m_view, u"Обновить"_s, {QKeySequence(Qt::CTRL | Qt::Key_R)}), &QAction::triggered, this, [this] {
         QCoro::Task<void> task = m_context.store->refresh();
     });
     m_view->addSeparator();
@@ -60,9 +75,9 @@ AppCommands::AppCommands(ShellContext context, QMenuBar* bar, QObject* parent)
     Workspace* workspace = m_context.workspace;
     connect(add(m_window, u"Следующая вкладка"_s, {QKeySequence(Qt::CTRL | Qt::Key_Tab)}), &QAction::triggered, this,
             [workspace] { workspace->switchTab(1); });
-    // Shift turns Tab into Backtab before shortcuts are matched.
+    // Shift turns Tab into Backtab before shortcuts are matched; the menu shows the first key.
     connect(add(m_window, u"Предыдущая вкладка"_s,
-                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)}),
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)}),
             &QAction::triggered, this, [workspace] { workspace->switchTab(-1); });
     m_window->addSeparator();
     m_tabsEnd = m_window->addSeparator();
@@ -93,6 +108,16 @@ QAction* AppCommands::add(QMenu* menu, const QString& text, const QList<QKeySequ
 {
     QAction* item = menu->addAction(text);
     item->setShortcuts(keys);
+    return item;
+}
+
+QAction* AppCommands::addAppWide(QMenu* menu, const QString& text, const QList<QKeySequence>& keys)
+{
+    QAction* item = add(menu, text, keys);
+    // Any window of the application that carries it (ZuvexApp adds these to its other windows),
+    // so that a sheet over the main window does not take the command away from the others.
+    item->setShortcutContext(Qt::ApplicationShortcut);
+    m_appWide.append(item);
     return item;
 }
 

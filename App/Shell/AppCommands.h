@@ -43,6 +43,9 @@ public:
     QAction* action(const QString& text) const;
     //! The items of the open tabs, the first nine in strip order.
     const QList<QAction*>& tabActions() const { return m_tabActions; }
+    //! The commands that mean the same in every window: new chat and tab, projects, closing the
+    //! window, settings, quitting, refresh.
+    const QList<QAction*>& applicationActions() const { return m_appWide; }
     QMenu* fileMenu() const { return m_file; }
     QMenu* viewMenu() const { return m_view; }
     QMenu* windowMenu() const { return m_window; }
@@ -55,9 +58,12 @@ public:
 Q_SIGNALS:
     //! The settings window should open at the stored section.
     void settingsRequested();
+    //! "Выход": the application should end as when its last window closes.
+    void quitRequested();
 
 private:
     QAction* add(QMenu* menu, const QString& text, const QList<QKeySequence>& keys);
+    QAction* addAppWide(QMenu* menu, const QString& text, const QList<QKeySequence>& keys);
     void rebuildTabItems();
     void syncEnabled();
     void setScale(double scale);
@@ -70,6 +76,7 @@ private:
     QAction* m_closeTab = nullptr;
     QAction* m_tabsEnd = nullptr;
     QList<QAction*> m_tabActions;
+    QList<QAction*> m_appWide;
 };
 
 } // namespace zuvex

@@ -1,5 +1,6 @@
 #include "App/Shell/AppWindow.h"
 
+#include "App/Kit/WindowFrame.h"
 #include "App/Platform/Preferences.h"
 #include "App/Shell/AppCommands.h"
 #include "App/Shell/MainWindow.h"
@@ -23,6 +24,7 @@ AppWindow::AppWindow(ShellContext context, QWidget* parent)
     resize(defaultSize);
     if (const std::optional<QByteArray> frame = m_context.preferences->dataValue(frameName))
         restoreGeometry(*frame);
+    keepOnScreen(this);
     connect(m_commands, &AppCommands::settingsRequested, this, &AppWindow::settingsRequested);
     auto linkMain = [this] {
         if (MainWindow* main = m_root->mainWindow()) {

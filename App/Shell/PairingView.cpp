@@ -138,6 +138,10 @@ QWidget* labeled(const QString& title, QWidget* content, QWidget* parent)
     column->addWidget(new KitLabel(title, Theme::font(Theme::captionSize), KitLabel::Ink::secondary, box));
     content->setParent(box);
     column->addWidget(content);
+    // The field is known by its label to screen readers.
+    for (QLineEdit* field : content->findChildren<QLineEdit*>())
+        if (field->accessibleName().isEmpty())
+            field->setAccessibleName(title);
     return box;
 }
 

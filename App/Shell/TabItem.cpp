@@ -9,6 +9,8 @@
 #include "App/Kit/ToolTip.h"
 #include "ZuvexCore/Live/SessionController.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
@@ -25,6 +27,31 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
+namespace {
+
+// A page tab to screen readers, selected while it is the active tab.
+class TabItemAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TabItemAccessible(TabItem* item) : QAccessibleWidget(item, QAccessible::PageTab) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = static_cast<TabItem*>(widget())->active();
+        return s;
+    }
+};
+
+QAccessibleInterface* tabItemAccessible(const QString& className, QObject* object)
+{
+    if (auto* item = qobject_cast<TabItem*>(object); item && className == QLatin1String("zuvex::TabItem"))
+        return new TabItemAccessible(item);
+    return nullptr;
+}
+
+} // namespace
+
 TabItem::TabItem(TabStrip* strip, Workspace* workspace, Workspace::Tab tab, qsizetype index, bool active)
     : QWidget(nullptr), m_strip(strip), m_workspace(workspace), m_tab(std::move(tab)), m_index(index),
       m_active(active), m_dot(new StateDot(SessionState::idle, this)), m_project(new QLabel(this)),
@@ -32,6 +59,8 @@ TabItem::TabItem(TabStrip* strip, Workspace* workspace, Workspace::Tab tab, qsiz
       m_close(new SymbolButton(symbolGlyph(u"xmark"), u"Закрыть вкладку  Ctrl+W — работа на сервере продолжится"_s, 16,
                                this))
 {
+    static const bool accessible = (QAccessible::installFactory(&tabItemAccessible), true);
+    Q_UNUSED(accessible);
     setObjectName(u"tab:"_s + m_tab.id);
     setAcceptDrops(true);
     setAttribute(Qt::WA_Hover);
@@ -112,12 +141,19 @@ double TabItem::opacity() const
 void TabItem::update(const Workspace::Tab& tab, qsizetype index, bool active)
 {
     const bool sameController = m_tab.controller == tab.controller;
+    const bool wasActive = m_active;
     m_tab = tab;
     m_index = index;
     m_active = active;
     refreshTexts();
     if (!sameController)
         followState();
+    if (wasActive != m_active && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     QWidget::update();
 }
 
@@ -130,6 +166,7 @@ void TabItem::refreshTexts()
     m_hint->setText(hint());
     m_hint->setVisible(!hint().isEmpty());
     setToolTip(plainToolTip(project + u" · "_s + m_tab.title));
+    setAccessibleName(project + u" · "_s + m_tab.title);
     QPalette tertiary = m_project->palette();
     tertiary.setColor(QPalette::WindowText, t.tertiary);
     m_project->setPalette(tertiary);

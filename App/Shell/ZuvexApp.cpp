@@ -1,6 +1,7 @@
 #include "App/Shell/ZuvexApp.h"
 
 #include "App/Projects/ExplorerWindow.h"
+#include "App/Shell/AppCommands.h"
 #include "App/Shell/AppDelegate.h"
 #include "App/Shell/AppNotifications.h"
 #include "App/Shell/AppWindow.h"
@@ -15,6 +16,7 @@
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -102,6 +104,11 @@ void ZuvexApp::showWindow()
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_window, &AppWindow::settingsRequested, this, &ZuvexApp::showSettings);
         connect(m_window, &AppWindow::explorerRequested, this, &ZuvexApp::showExplorer);
+        connect(m_window->commands(), &AppCommands::quitRequested, this, &ZuvexApp::quit);
+        if (m_settings)
+            carryCommands(m_settings);
+        for (const QPointer<ExplorerWindow>& explorer : std::as_const(m_explorers))
+            carryCommands(explorer);
     }
     m_window->bringToFront();
     readSavedAfterFirstFrame();
@@ -157,6 +164,7 @@ void ZuvexApp::showSettings()
         m_settings = new SettingsWindow(m_store.get(), m_services.preferences);
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
         registerSettingsSections(*m_settings, context());
+        carryCommands(m_settings);
     }
     if (m_settings->isMinimized())
         m_settings->showNormal();
@@ -172,6 +180,7 @@ void ZuvexApp::showExplorer(const QString& projectId)
         window = new ExplorerWindow(m_store.get(), projectId);
         window->setAttribute(Qt::WA_DeleteOnClose);
         connect(window, &QObject::destroyed, this, [this, projectId] { m_explorers.remove(projectId); });
+        carryCommands(window);
     }
     window->show();
     window->raise();
@@ -181,6 +190,19 @@ void ZuvexApp::showExplorer(const QString& projectId)
 ExplorerWindow* ZuvexApp::explorer(const QString& projectId) const
 {
     return m_explorers.value(projectId).data();
+}
+
+void ZuvexApp::carryCommands(QWidget* window)
+{
+    if (window && m_window)
+        window->addActions(m_window->commands()->applicationActions());
+}
+
+void ZuvexApp::quit()
+{
+    // Every window closes as its close button would (frames kept, chats' drafts saved); the
+    // last one closing ends the application.
+    QApplication::closeAllWindows();
 }
 
 void ZuvexApp::wake()

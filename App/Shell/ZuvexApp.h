@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace zuvex {
 
 class AppDelegate;
@@ -66,6 +68,8 @@ public:
     //! The open explorer window of the project, if any.
     ExplorerWindow* explorer(const QString& projectId) const;
     qsizetype explorerCount() const { return m_explorers.size(); }
+    //! "Выход": closes every window, as closing the last one does, which ends the application.
+    void quit();
     //! The machine woke from sleep.
     void wake();
 
@@ -77,6 +81,8 @@ Q_SIGNALS:
 private:
     void readSavedAfterFirstFrame();
     static QCoro::Task<void> readSaved(QPointer<ZuvexApp> self);
+    //! The main window's application-wide commands, in another window of the application.
+    void carryCommands(QWidget* window);
 
     Services m_services;
     std::unique_ptr<AppDelegate> m_delegate;

@@ -173,9 +173,22 @@ void Notifier::notifyAttention(const SessionController::Attention& attention)
             body += u'\n' + numbered.join(u"  "_s);
         }
     }
+    m_attention.insert(attention.requestId, attention.sessionId);
     post(title, QString(), body, false, category,
          {{u"sessionId"_s, attention.sessionId}, {u"requestId"_s, attention.requestId}, {u"options"_s, options}},
          u"attention-"_s + attention.requestId);
+}
+
+void Notifier::settle(const QString& sessionId, const QSet<QString>& pendingRequestIds)
+{
+    for (auto it = m_attention.begin(); it != m_attention.end();) {
+        if (it.value() == sessionId && !pendingRequestIds.contains(it.key())) {
+            m_center->remove(u"attention-"_s + it.key());
+            it = m_attention.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Notifier::sendTest()
@@ -213,6 +226,10 @@ QCoro::Task<void> Notifier::deliver(QPointer<Notifier> self, NotificationRequest
         const bool allowed = co_await requestAuthorizationIfNeededCall;
         // Withdrawn (signed out) while asking: it belongs to a sign-in that is over.
         if (!allowed || !self || self->m_epoch != epoch)
+            co_return;
+        // Settled while asking: there is nothing left to answer.
+        const QString attention = u"attention-"_s;
+        if (request.identifier.startsWith(attention) && !self->m_attention.contains(request.identifier.mid(attention.size())))
             co_return;
         auto addCall = self->m_center->add(std::move(request));
         co_await addCall;
@@ -254,6 +271,7 @@ QCoro::Task<bool> Notifier::isDeniedBySystem()
 void Notifier::withdrawAll()
 {
     ++m_epoch;
+    m_attention.clear();
     m_center->removeAll();
 }
 

@@ -5,8 +5,10 @@
 #include "ZuvexCore/Support/Json.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -54,6 +56,10 @@ public:
     void registerCategories();
     void notifyFinished(const SessionController::Finish& finish);
     void notifyAttention(const SessionController::Attention& attention);
+    //! The chat's requests still waiting for an answer: the attention notifications of its other
+    //! requests are withdrawn, their request settled (answered here, in the notification or on
+    //! another device), so that their buttons answer nothing more.
+    void settle(const QString& sessionId, const QSet<QString>& pendingRequestIds);
     void sendTest();
     QCoro::Task<bool> requestAuthorizationIfNeeded();
     QCoro::Task<bool> isDeniedBySystem();
@@ -106,6 +112,8 @@ private:
     ProjectLookup m_routerWorkspace;
     Now m_now;
     quint64 m_epoch = 0; //!< grows at every withdrawAll()
+    //! The attention notifications posted, request id to session id, until settled.
+    QHash<QString, QString> m_attention;
 };
 
 template<>

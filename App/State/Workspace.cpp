@@ -258,6 +258,20 @@ void Workspace::addTab(const RelaySession& session, const QString& projectName, 
         if (notifier)
             notifier->notifyAttention(attention);
     });
+    // A request that leaves the chat's pending ones is settled: its notification goes.
+    SessionFeed* feed = controller->feed();
+    auto settle = [notifier, feed, id = session.id] {
+        if (!notifier)
+            return;
+        QSet<QString> pending;
+        for (const PendingPermission& p : feed->pendingPermissions())
+            pending.insert(p.requestId);
+        if (feed->pendingQuestion())
+            pending.insert(feed->pendingQuestion()->requestId);
+        notifier->settle(id, pending);
+    };
+    connect(feed, &SessionFeed::pendingPermissionsChanged, this, settle);
+    connect(feed, &SessionFeed::pendingQuestionChanged, this, settle);
     controller->start();
 
     QList<Tab> tabs = m_tabs;

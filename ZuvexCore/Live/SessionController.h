@@ -92,6 +92,8 @@ public:
     // ---- observed state
 
     const RelaySession& session() const { return m_session; }
+    //! The clock its waits run on, which the chat screen's own timing shares.
+    Clock* clock() const { return m_clock; }
     //! The chat's rows and everything reduced from its events; its own signals say what changed.
     SessionFeed* feed() const { return m_feed; }
     bool isConnected() const { return m_isConnected; }

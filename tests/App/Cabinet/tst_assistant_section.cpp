@@ -11,6 +11,7 @@
 #include "App/Kit/Theme.h"
 #include "App/Projects/NamePrompt.h"
 #include "CabinetFixture.h"
+#include "support/Keyboard.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
 
@@ -486,6 +487,38 @@ private Q_SLOTS:
         QTRY_COMPARE(f.requestsTo("POST", u"/api/old/assistant/known"_s).size(), 3);
         QCOMPARE(lastSent(f, u"/api/old/assistant/known"_s, u"known"_s).last().toObject().value(u"relation"_s).toString(),
                  u" сестра "_s);
+    }
+
+    // "Новый человек" by keyboard alone: the name field has the focus, Tab goes on to the
+    // relation, then to the buttons as they read, and Return adds the person.
+    void newPersonByKeyboard()
+    {
+        test::CabinetFixture f;
+        KnownPart known(f.store.get());
+        known.resize(700, 500);
+        known.show();
+        QVERIFY(QTest::qWaitForWindowActive(&known));
+        QTRY_VERIFY(!known.loading());
+        auto* add = known.findChild<QPushButton*>(u"addPersonButton"_s);
+        add->setFocus();
+        QTest::keyClick(add, Qt::Key_Space);
+        auto* prompt = waitForChild<NamePrompt>(&known, u"namePrompt"_s);
+        QVERIFY(prompt);
+        QVERIFY(QTest::qWaitForWindowActive(prompt));
+        QTRY_COMPARE(QApplication::focusWidget(), prompt->field());
+        const QList<QWidget*> walk = test::tabWalk(prompt);
+        QCOMPARE(walk.size(), 4);
+        QCOMPARE(walk[1], prompt->findChild<QLineEdit*>(u"relationField"_s));
+        QVERIFY2(test::readingOrderFault(walk).isEmpty(), qPrintable(test::readingOrderFault(walk)));
+        QTRY_COMPARE(QApplication::focusWidget(), prompt->field());
+
+        test::typeText(prompt->field(), u"Вера"_s);
+        QTest::keyClick(prompt->field(), Qt::Key_Tab);
+        test::typeText(QApplication::focusWidget(), u"сестра"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(f.requestsTo("POST", u"/api/old/assistant/known"_s).size(), 1);
+        QCOMPARE(lastSent(f, u"/api/old/assistant/known"_s, u"known"_s).last().toObject(),
+                 (QJsonObject{{u"name"_s, u"Вера"_s}, {u"relation"_s, u"сестра"_s}}));
     }
 
     void failedKnownLoad()

@@ -8,6 +8,7 @@
 #include "App/Settings/SettingsWindow.h"
 #include "App/Shell/SettingsSections.h"
 #include "PlansFixture.h"
+#include "support/Keyboard.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
 
@@ -333,6 +334,28 @@ private Q_SLOTS:
                                                                      {"kind"_L1, u"interval"_s},
                                                                      {"minutes"_L1, 120}}}));
         QCOMPARE(f.rowTexts(), QStringList{u"Каждые 2 ч|Зувекс · «Проверь сборки»"_s});
+    }
+
+    // The form by keyboard alone: the prompt has the focus, Tab follows the form as it reads
+    // (the sending button once there is something to send), and that button takes Return.
+    void formByKeyboard()
+    {
+        SchedulesFixture f;
+        f.show();
+        ScheduleForm* form = f.openForm();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        auto* prompt = form->findChild<QPlainTextEdit*>(u"promptEditor"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), prompt);
+        test::typeText(prompt, u"сводка за день"_s);
+        const QList<QWidget*> walk = test::tabWalk(form);
+        QVERIFY(walk.contains(form->findChild<QComboBox*>(u"projectPicker"_s)));
+        QVERIFY(walk.contains(SchedulesFixture::submit(form)));
+        QVERIFY2(test::readingOrderFault(walk).isEmpty(), qPrintable(test::readingOrderFault(walk)));
+        for (int i = 0; i < 10 && QApplication::focusWidget() != SchedulesFixture::submit(form); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(f.bodiesTo("POST", listPath).size(), 1);
+        QCOMPARE(f.bodiesTo("POST", listPath).first().value("prompt"_L1), QJsonValue(u"сводка за день"_s));
     }
 
     void refusedFormStaysWithItsInput()

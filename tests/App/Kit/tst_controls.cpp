@@ -4,6 +4,7 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/ZuvexButton.h"
 
+#include <QAccessible>
 #include <QDirIterator>
 #include <QFile>
 #include <QRawFont>
@@ -184,6 +185,33 @@ private Q_SLOTS:
         // Natural width: 14 points each side of each title.
         const QFontMetricsF bold(Theme::font(13, QFont::DemiBold));
         QCOMPARE(qRound(picker.segmentRect(1).width()), qRound(bold.horizontalAdvance(u"Тёмная"_s) + 28));
+    }
+
+    // Screen readers get one radio button per segment, named by its title, the selected checked.
+    void segmentedAccessibility()
+    {
+        Segmented picker({{u"auto"_s, u"Как в системе"_s}, {u"dark"_s, u"Тёмная"_s}, {u"light"_s, u"Светлая"_s}}, false);
+        picker.setSelection(u"dark"_s);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&picker);
+        QVERIFY(group);
+        QCOMPARE(group->childCount(), 3);
+        QStringList names;
+        for (int i = 0; i < group->childCount(); ++i) {
+            QAccessibleInterface* segment = group->child(i);
+            QCOMPARE(segment->role(), QAccessible::RadioButton);
+            QCOMPARE(segment->parent(), group);
+            QCOMPARE(group->indexOfChild(segment), i);
+            names << segment->text(QAccessible::Name);
+            QCOMPARE(bool(segment->state().checked), i == 1);
+        }
+        QCOMPARE(names, (QStringList{u"Как в системе"_s, u"Тёмная"_s, u"Светлая"_s}));
+        const QRect third = group->child(2)->rect();
+        QCOMPARE(group->childAt(third.center().x(), third.center().y()), group->child(2));
+        picker.setSelection(u"light"_s);
+        QVERIFY(group->child(2)->state().checked);
+        QVERIFY(!group->child(1)->state().checked);
     }
 
     void longTitleShrinksThenCuts()

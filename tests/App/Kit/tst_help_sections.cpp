@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -167,6 +168,47 @@ private Q_SLOTS:
         QTest::keyClick(&mark, Qt::Key_Escape);
         QVERIFY(!mark.shown());
         QVERIFY(!card->isVisible());
+    }
+
+    void cardPosition_data()
+    {
+        QTest::addColumn<QRect>("mark");
+        QTest::addColumn<QPoint>("at");
+        // A card of 300 × 120 on a screen of 800 × 600.
+        QTest::newRow("room below: below, centred") << QRect(388, 100, 24, 24) << QPoint(250, 126);
+        QTest::newRow("no room below: above") << QRect(388, 560, 24, 24) << QPoint(250, 438);
+        QTest::newRow("at the right edge: shifted left") << QRect(770, 100, 24, 24) << QPoint(500, 126);
+        QTest::newRow("at the left edge: shifted right") << QRect(2, 100, 24, 24) << QPoint(0, 126);
+        QTest::newRow("bottom right corner: above, shifted") << QRect(770, 570, 24, 24) << QPoint(500, 448);
+        QTest::newRow("room neither below nor above: kept inside") << QRect(388, 60, 24, 500) << QPoint(250, 480);
+    }
+    void cardPosition()
+    {
+        QFETCH(QRect, mark);
+        QFETCH(QPoint, at);
+        const QRect area(0, 0, 800, 600);
+        const QPoint placed = helpCardPosition(mark, {300, 120}, area);
+        QCOMPARE(placed, at);
+        QVERIFY(area.contains(QRect(placed, QSize(300, 120))));
+    }
+
+    // The composer's marks sit at the bottom of the window: their cards open above them.
+    void cardAtTheScreensBottomOpensAbove()
+    {
+        FakeClock clock;
+        QWidget window;
+        auto* mark = new HelpMark(hintTitle(Hint::mode), hintText(Hint::mode), &window, &clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = window.screen()->availableGeometry();
+        window.setGeometry(area.left() + 40, area.bottom() - 60, 300, 40);
+        QTRY_VERIFY(window.geometry().bottom() >= area.bottom() - 30);
+        mark->move(10, 8);
+        QTest::mouseClick(mark, Qt::LeftButton, {}, QPoint(12, 12));
+        QVERIFY(mark->shown());
+        const QRect card = mark->card()->geometry();
+        QVERIFY2(area.contains(card), qPrintable(u"card %1,%2 %3x%4"_s.arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
+        QVERIFY(card.bottom() < mark->mapToGlobal(QPoint(0, 0)).y());
     }
 
     void hoverOpensAndAClickElsewhereCloses()

@@ -253,6 +253,35 @@ private Q_SLOTS:
         QVERIFY(responses.isEmpty());
     }
 
+    void removeWithdrawsThatOne()
+    {
+        post(u"attention-r6"_s);
+        center->remove(u"attention-r7"_s); // never posted: closes nothing
+        QTest::qWait(100);
+        QCOMPARE(displayed(), 1);
+        center->remove(u"attention-r6"_s);
+        QTRY_COMPARE(displayed(), 0);
+
+        // One still being posted is closed as soon as the service has it.
+        NotificationRequest request;
+        request.identifier = u"attention-r8"_s;
+        request.content.title = u"Нужно разрешение · Сборка"_s;
+        request.content.categoryIdentifier = u"ZUVEX_PERMISSION"_s;
+        bool done = false;
+        [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
+            auto addCall = c->add(std::move(r));
+            co_await addCall;
+            done = true;
+        }(center.get(), request, done);
+        QVERIFY(!done);
+        center->remove(u"attention-r8"_s);
+        QTRY_VERIFY(done);
+        QTRY_COMPARE(displayed(), 0);
+        QTest::qWait(200);
+        QCOMPARE(displayed(), 0);
+        QVERIFY(responses.isEmpty());
+    }
+
     void removeAllWithdrawsOurs()
     {
         post(u"attention-r4"_s);

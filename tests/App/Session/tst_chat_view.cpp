@@ -694,6 +694,58 @@ private Q_SLOTS:
         QVERIFY(f.feedView().visibleRows().second == f.model().count() - 1);
     }
 
+    // A question and a permission both pending: Ctrl+Return answers the question while the
+    // focus is in its panel, and allows the first permission anywhere else. Also run under the
+    // GNOME desktop's keys (see CMakeLists.txt).
+    void ctrlReturnOwners_data()
+    {
+        QTest::addColumn<bool>("inQuestion");
+        QTest::newRow("focus in the question panel") << true;
+        QTest::newRow("focus in the composer") << false;
+    }
+    void ctrlReturnOwners()
+    {
+        QFETCH(bool, inQuestion);
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        QJsonObject question = questionPayload(u"q-1"_s);
+        // Several may be picked: the panel answers with its button, not on a click.
+        QJsonArray questions = question.value(u"questions"_s).toArray();
+        QJsonObject first = questions[0].toObject();
+        first.insert(u"multiSelect"_s, true);
+        questions[0] = first;
+        question.insert(u"questions"_s, questions);
+        f.feed().apply(feedEvent(1, u"question"_s, question));
+        f.feed().apply(feedEvent(2, u"permission_request"_s, {{u"requestId"_s, u"p-1"_s}, {u"name"_s, u"Bash"_s}}));
+        QTRY_VERIFY(f.view->questionPanel()->isVisible() && f.view->permissionPanel()->isVisible());
+        auto* own = f.view->questionPanel()->findChild<QLineEdit*>(u"questionOwn"_s);
+        QVERIFY(own);
+        own->setFocus();
+        own->insert(u"да"_s);
+        if (!inQuestion) {
+            f.view->composer()->focusField();
+            QTRY_VERIFY(f.view->composer()->field()->hasFocus());
+        }
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+        const QByteArray decided = inQuestion ? "/answer" : "/permission";
+        const QByteArray untouched = inQuestion ? "/permission" : "/answer";
+        QVERIFY(f.console.waitForRequest([&](const console::RecordedRequest& r) {
+            return r.method == "POST" && r.rawPath.endsWith(decided);
+        }));
+        QTest::qWait(100);
+        for (const console::RecordedRequest& r : f.console.requests())
+            QVERIFY2(!r.rawPath.endsWith(untouched), r.rawPath.constData());
+        // The other request is still waiting for its answer.
+        if (inQuestion)
+            QCOMPARE(f.feed().pendingPermissions().size(), 1);
+        else
+            QVERIFY(f.feed().pendingQuestion());
+    }
+
     void shots_data()
     {
         QTest::addColumn<bool>("dark");

@@ -20,6 +20,7 @@
 #include "ZuvexCore/Support/Clock.h"
 #include "App/Kit/ToolTip.h"
 #include "support/PlainTexts.h"
+#include "support/Keyboard.h"
 #include "support/Shots.h"
 #include "support/TestSupport.h"
 #include "tools/console/HttpFault.h"
@@ -883,6 +884,8 @@ private Q_SLOTS:
         Fixture f(true, u"running"_s);
         QVERIFY(f.controller->isWorking());
         QCOMPARE(f.field()->placeholderText(), u"Можно дописать — уйдёт в работу"_s);
+        // The field has no label: its prompt names it to screen readers.
+        QCOMPARE(f.field()->accessibleName(), u"Можно дописать — уйдёт в работу"_s);
         auto* stop = f.child<SymbolButton>(u"interruptButton"_s);
         QVERIFY(stop->isVisible());
         QVERIFY(!f.sendButton()->isVisible());
@@ -902,12 +905,35 @@ private Q_SLOTS:
         QTRY_COMPARE(f.prompts(), QStringList{u"иещё проверь выход"_s});
         QVERIFY(stop->isVisible());
 
+        // Past the double-click interval of the swap, a click on the stop button interrupts.
+        f.clock.advance(std::chrono::milliseconds(QApplication::doubleClickInterval()));
         QTest::mouseClick(stop, Qt::LeftButton);
         QTRY_COMPARE(f.requestsTo(u"/api/sessions/{id}/interrupt"_s).size(), 1);
         QTRY_VERIFY(!queue->isVisible()); // an interrupted turn takes nothing more
         // The command menu's interrupt item does the same.
         Fixture::action(f.composer->commandMenu(), u"Прервать ход"_s)->trigger();
         QTRY_COMPARE(f.requestsTo(u"/api/sessions/{id}/interrupt"_s).size(), 2);
+    }
+
+    // A double click on "Отправить" while the agent works: the first click sends, the stop
+    // button takes its place, and the second click lands on it within the double-click interval:
+    // it is ignored. A click after the interval interrupts.
+    void doubleClickOnSend()
+    {
+        Fixture f(true, u"running"_s);
+        f.type(u"ещё проверь выход"_s);
+        QVERIFY(f.sendButton()->isVisible());
+        QTest::mouseClick(f.sendButton(), Qt::LeftButton);
+        auto* stop = f.child<SymbolButton>(u"interruptButton"_s);
+        QVERIFY(stop->isVisible());
+        f.clock.advance(std::chrono::milliseconds(QApplication::doubleClickInterval() - 1));
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTRY_COMPARE(f.prompts(), QStringList{u"ещё проверь выход"_s});
+        QTest::qWait(100);
+        QVERIFY(f.requestsTo(u"/api/sessions/{id}/interrupt"_s).isEmpty());
+        f.clock.advance(std::chrono::milliseconds(1));
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTRY_COMPARE(f.requestsTo(u"/api/sessions/{id}/interrupt"_s).size(), 1);
     }
 
     void compactConfirmation()
@@ -961,6 +987,26 @@ private Q_SLOTS:
         QCOMPARE(f.requestsTo(u"/api/projects/{id}/tasks"_s)[2].json().toObject().value("remaining"_L1), QJsonValue(u""_s));
         QTRY_VERIFY(f.composer->notice().startsWith(u"Задача не заведена: "_s));
         QVERIFY(f.child<QLabel>(u"composerNotice"_s)->isVisible());
+    }
+
+    // The task dialog by keyboard alone: the field has the focus, Tab follows the dialog's
+    // reading order, Return makes the task.
+    void makeTaskByKeyboard()
+    {
+        Fixture f;
+        Fixture::action(f.composer->commandMenu(), u"В задачи"_s)->trigger();
+        ConfirmDialog* dialog = f.composer->confirmation();
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->field());
+        const QList<QWidget*> walk = test::tabWalk(dialog);
+        QCOMPARE(walk, (QList<QWidget*>{dialog->field(), dialog->cancelButton(), dialog->confirmButton()}));
+        QVERIFY2(test::readingOrderFault(walk).isEmpty(), qPrintable(test::readingOrderFault(walk)));
+        typeInto(dialog->field(), u"дописать тесты"_s);
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QTRY_COMPARE(f.requestsTo(u"/api/projects/{id}/tasks"_s).size(), 2);
+        QCOMPARE(f.requestsTo(u"/api/projects/{id}/tasks"_s)[0].json().toObject().value("remaining"_L1),
+                 QJsonValue(u"дописать тесты"_s));
     }
 
     void attachDialog()

@@ -175,6 +175,31 @@ private Q_SLOTS:
         QCOMPARE(menus.commands.action(u"Настройки…"_s)->shortcut(), QKeySequence(u"Ctrl+,"_s));
     }
 
+    void quitAndMenuTexts()
+    {
+        test::ShellFixture f;
+        Menus menus(f);
+        // "Выход" ends the file menu, with Ctrl+Q, and asks the application to end.
+        QAction* quit = menus.commands.fileMenu()->actions().last();
+        QCOMPARE(quit->text(), u"Выход"_s);
+        QCOMPARE(quit->shortcut(), QKeySequence(u"Ctrl+Q"_s));
+        QSignalSpy quitting(&menus.commands, &AppCommands::quitRequested);
+        quit->trigger();
+        QCOMPARE(quitting.size(), 1);
+        // The menu names the keys as they are pressed.
+        QCOMPARE(menus.commands.action(u"Предыдущая вкладка"_s)->shortcut().toString(QKeySequence::NativeText),
+                 u"Ctrl+Shift+Tab"_s);
+        // The commands every window carries, and only those: the tabs and the text size are the
+        // main window's.
+        QStringList appWide;
+        for (QAction* a : menus.commands.applicationActions()) {
+            appWide << a->text();
+            QCOMPARE(a->shortcutContext(), Qt::ApplicationShortcut);
+        }
+        QCOMPARE(appWide, (QStringList{u"Новый чат"_s, u"Новая вкладка"_s, u"Открыть проект…"_s, u"Закрыть окно"_s,
+                                       u"Настройки…"_s, u"Выход"_s, u"Обновить"_s}));
+    }
+
     //! The keys as the user presses them in the window.
     void keyboard()
     {

@@ -7,6 +7,7 @@
 #include "App/Projects/ProjectHome.h"
 #include "App/Projects/ProjectsList.h"
 #include "App/Projects/Sidebar.h"
+#include "App/Settings/SettingsWindow.h"
 #include "App/Kit/StateDot.h"
 #include "App/Session/AgentsSheet.h"
 #include "App/Session/ChatView.h"
@@ -28,6 +29,7 @@
 #include "support/Shots.h"
 
 #include <QCoroSignal>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -506,6 +508,132 @@ private Q_SLOTS:
         app.app.showExplorer(ScriptedChat::projectId);
         QVERIFY(app.app.explorer(ScriptedChat::projectId));
         QCOMPARE(app.app.explorerCount(), 2);
+    }
+
+    // The application's commands from the explorer and the settings window, by keyboard. Also
+    // run under the GNOME desktop's keys (see CMakeLists.txt).
+    void commandsInEveryWindow_data()
+    {
+        QTest::addColumn<bool>("settings"); // the settings window, else the explorer
+        QTest::addColumn<bool>("sheetOnMain"); // a sheet holds the main window meanwhile
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("effect");
+        const QKeySequence closeWindow(Qt::CTRL | Qt::SHIFT | Qt::Key_W), closeTab(Qt::CTRL | Qt::Key_W),
+            escape(Qt::Key_Escape), settings(Qt::CTRL | Qt::Key_Comma), newChat(Qt::CTRL | Qt::Key_N),
+            refresh(Qt::CTRL | Qt::Key_R), quit(Qt::CTRL | Qt::Key_Q);
+        QTest::newRow("explorer, close window") << false << false << closeWindow << u"closes"_s;
+        QTest::newRow("explorer, Ctrl+W closes it, not a tab") << false << false << closeTab << u"closes"_s;
+        QTest::newRow("explorer, Esc leaves it") << false << false << escape << u"stays"_s;
+        QTest::newRow("explorer, settings") << false << false << settings << u"settings"_s;
+        QTest::newRow("explorer, new chat") << false << false << newChat << u"newTab"_s;
+        QTest::newRow("explorer, refresh") << false << false << refresh << u"refresh"_s;
+        QTest::newRow("explorer, quit") << false << false << quit << u"quits"_s;
+        QTest::newRow("explorer, quit with a sheet on the main window") << false << true << quit << u"quits"_s;
+        QTest::newRow("settings, close window") << true << false << closeWindow << u"closes"_s;
+        QTest::newRow("settings, Ctrl+W") << true << false << closeTab << u"closes"_s;
+        QTest::newRow("settings, Esc") << true << false << escape << u"closes"_s;
+        QTest::newRow("settings, new chat") << true << false << newChat << u"newTab"_s;
+        QTest::newRow("settings, quit") << true << false << quit << u"quits"_s;
+    }
+    void commandsInEveryWindow()
+    {
+        QFETCH(bool, settings);
+        QFETCH(bool, sheetOnMain);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, effect);
+        test::ShellFixture f(true, true);
+        App app(f);
+        QVERIFY(app.main());
+        f.openTabs({{u"s-a"_s, u"Первый"_s}});
+        if (sheetOnMain) {
+            auto* sheet = new QDialog(app.app.window());
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->setWindowModality(Qt::WindowModal);
+            sheet->open();
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        }
+        QPointer<QWidget> window;
+        if (settings) {
+            app.app.showSettings();
+            window = app.app.settingsWindow();
+        } else {
+            app.app.showExplorer(ScriptedChat::projectId);
+            window = app.app.explorer(ScriptedChat::projectId);
+        }
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QSignalSpy posted(&f.center, &AppNotifications::posted);
+        f.console.clearRequests();
+        QTest::keySequence(window, key);
+        if (effect == u"closes"_s) {
+            QVERIFY(f.until([&] { return window.isNull(); }));
+            QVERIFY(app.app.window()->isVisible());
+            QCOMPARE(f.workspace->tabs().size(), 1);
+        } else if (effect == u"stays"_s) {
+            QTest::qWait(50);
+            QVERIFY(window && window->isVisible());
+        } else if (effect == u"settings"_s) {
+            QVERIFY(f.until([&] { return app.app.settingsWindow() && app.app.settingsWindow()->isVisible(); }));
+        } else if (effect == u"newTab"_s) {
+            QCOMPARE(posted.size(), 1);
+            QCOMPARE(posted[0][0].toString(), AppNotifications::newTab);
+        } else if (effect == u"refresh"_s) {
+            QVERIFY(f.until([&] { return f.requestCount("GET", "/api/projects") == 1; }));
+        } else {
+            // As when the last window closes: every window goes, the tabs stay for the next start.
+            QVERIFY(f.until([&] { return window.isNull() && !app.app.window(); }));
+            for (QWidget* top : QApplication::topLevelWidgets())
+                QVERIFY2(!top->isVisible(), qPrintable(top->objectName()));
+            QCOMPARE(f.workspace->tabs().size(), 1);
+        }
+    }
+
+    // Ctrl+R is the menu's "Обновить" (the store) on every sidebar page, F5 the page's own
+    // refresh. Also run under the GNOME desktop's keys, where the desktop's refresh key is both.
+    void refreshKeys_data()
+    {
+        QTest::addColumn<QList<ProjectRoute>>("path");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QByteArray>("read"); // what the key reads from the console
+        const QList<ProjectRoute> home{ProjectRoute::project(ScriptedChat::projectId)};
+        const QList<ProjectRoute> folder{ProjectRoute::project(ScriptedChat::projectId),
+                                         ProjectRoute::folder(ScriptedChat::projectId, u"agents"_s)};
+        const QKeySequence menu(Qt::CTRL | Qt::Key_R), page(Qt::Key_F5);
+        const QByteArray projects = "/api/projects";
+        const QByteArray chats = "/api/projects/" + ScriptedChat::projectId.toUtf8() + "/chats";
+        QTest::newRow("projects, Ctrl+R") << QList<ProjectRoute>() << menu << projects;
+        QTest::newRow("projects, F5") << QList<ProjectRoute>() << page << projects;
+        QTest::newRow("project page, Ctrl+R") << home << menu << projects;
+        QTest::newRow("project page, F5") << home << page << chats;
+        QTest::newRow("folder, Ctrl+R") << folder << menu << projects;
+        QTest::newRow("folder, F5") << folder << page << chats;
+    }
+    void refreshKeys()
+    {
+        QFETCH(QList<ProjectRoute>, path);
+        QFETCH(QKeySequence, key);
+        QFETCH(QByteArray, read);
+        // Under GNOME the desktop's refresh key is Ctrl+R as well: the case of two owners.
+        if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") == u"GNOME"_s)
+            QVERIFY(QKeySequence::keyBindings(QKeySequence::Refresh).contains(QKeySequence(Qt::CTRL | Qt::Key_R)));
+        test::ShellFixture f(true, true);
+        App app(f);
+        MainWindow* main = app.main();
+        QVERIFY(main);
+        QVERIFY(f.until([&] { return cardOf(main->sidebar(), ScriptedChat::projectId) != nullptr; }));
+        for (const ProjectRoute& route : path)
+            main->sidebar()->push(route);
+        QVERIFY(QTest::qWaitForWindowActive(app.app.window()));
+        // The pages' first loads are over.
+        QTest::qWait(200);
+        f.console.clearRequests();
+        QTest::keySequence(app.app.window(), key);
+        QVERIFY(f.until([&] { return f.requestCount("GET", read) == 1; }));
+        QTest::qWait(100);
+        // One owner: the store's refresh reads no project's lists, the page's reads no projects.
+        const QByteArray other = read == "/api/projects" ? QByteArray("/api/projects/" + ScriptedChat::projectId.toUtf8() + "/chats")
+                                                          : QByteArray("/api/projects");
+        QCOMPARE(f.requestCount("GET", other), 0);
     }
 };
 

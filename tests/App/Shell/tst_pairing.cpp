@@ -346,6 +346,9 @@ private Q_SLOTS:
     {
         Fixture f;
         QCOMPARE(f.ownerLine(), u" "_s);
+        // Screen readers know the fields by their labels.
+        QCOMPARE(f.address()->accessibleName(), u"Адрес консоли"_s);
+        QCOMPARE(f.password()->accessibleName(), u"Пароль"_s);
         f.address()->setText(u"  "_s + f.console.baseUrl() + u"\t"_s);
         QCOMPARE(f.ownerLine(), u"проверяю адрес…"_s);
         QCOMPARE(f.preferences->stringValue(u"zuvex.address"_s), u"  "_s + f.console.baseUrl() + u"\t"_s);

@@ -1,3 +1,6 @@
+#include "App/Kit/WindowFrame.h"
+#include "App/Projects/ExplorerWindow.h"
+#include "App/Settings/SettingsWindow.h"
 #include "App/Shell/AppWindow.h"
 #include "App/Shell/MainWindow.h"
 #include "App/Shell/PairingView.h"
@@ -5,6 +8,7 @@
 #include "ShellFixture.h"
 
 #include <QJsonArray>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -192,6 +196,82 @@ private Q_SLOTS:
         f.widget.reset();
         auto next = std::make_unique<AppWindow>(f.context());
         QCOMPARE(next->size(), QSize(1000, 640));
+    }
+
+    void fitWindow_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("fitted");
+        QTest::addColumn<QSize>("lowered");
+        // Two screens side by side: 900 × 600 and, to its right, 1600 × 1000.
+        QTest::newRow("too large for the small screen") << QRect(0, 0, 1180, 760) << QSize(900, 585)
+                                                        << QRect(0, 0, 900, 600) << QSize(900, 585);
+        QTest::newRow("the minimum larger than the screen is lowered")
+            << QRect(10, 10, 1140, 800) << QSize(1080, 720) << QRect(0, 0, 900, 600) << QSize(900, 600);
+        QTest::newRow("hanging off the right edge: moved in") << QRect(600, 100, 500, 400) << QSize(100, 100)
+                                                              << QRect(400, 100, 500, 400) << QSize(100, 100);
+        QTest::newRow("on the large screen: left alone") << QRect(1000, 50, 1180, 760) << QSize(900, 585)
+                                                         << QRect(1000, 50, 1180, 760) << QSize(900, 585);
+        QTest::newRow("on a screen that is gone: on the current one")
+            << QRect(4000, 300, 1000, 640) << QSize(900, 585) << QRect(1500, 300, 1000, 640) << QSize(900, 585);
+    }
+    void fitWindow()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, fitted);
+        QFETCH(QSize, lowered);
+        const QList<QRect> areas{QRect(0, 0, 900, 600), QRect(900, 0, 1600, 1000)};
+        const WindowFit fit = zuvex::fitWindow(frame, minimum, areas, areas[1]);
+        QCOMPARE(fit.frame, fitted);
+        QCOMPARE(fit.minimum, lowered);
+        // The desktop's decoration is inside the screen too.
+        const WindowFit framed = zuvex::fitWindow(frame, minimum, areas, areas[1], QMargins(1, 30, 1, 1));
+        QVERIFY(areas[0].contains(framed.frame.marginsAdded(QMargins(1, 30, 1, 1)))
+                || areas[1].contains(framed.frame.marginsAdded(QMargins(1, 30, 1, 1))));
+    }
+
+    // Every window opens inside the screen, first and restored, keeping its minimum where the
+    // screen has room for it. Also run on a screen of 900 × 600 (see CMakeLists.txt).
+    void windowsFitTheScreen()
+    {
+        test::ShellFixture f(true);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        auto inside = [&](QWidget* w) {
+            return area.contains(w->frameGeometry()) ? QString()
+                                                     : u"%1 at %2,%3 %4×%5 on %6×%7"_s.arg(w->objectName())
+                                                           .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
+                                                           .arg(area.width()).arg(area.height());
+        };
+        {
+            AppWindow first(f.context());
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            QVERIFY2(inside(&first).isEmpty(), qPrintable(inside(&first)));
+            const int decoration = first.frameGeometry().width() - first.width();
+            if (area.width() - decoration >= RootView::minimumFrame.width())
+                QVERIFY(first.minimumWidth() >= RootView::minimumFrame.width());
+        }
+        // Saved larger than the screen and hanging off it; then on a screen that is gone.
+        for (const QRect saved : {QRect(area.right() - 300, area.bottom() - 200, area.width() + 300, area.height() + 200),
+                                  QRect(area.right() + 3000, area.top() + 40, 1000, 640)}) {
+            QWidget probe;
+            probe.setGeometry(saved);
+            f.preferences->setData(AppWindow::frameName, probe.saveGeometry());
+            AppWindow restored(f.context());
+            restored.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&restored));
+            QVERIFY2(inside(&restored).isEmpty(), qPrintable(inside(&restored)));
+        }
+        ExplorerWindow explorer(f.store.get(), ScriptedChat::projectId);
+        explorer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&explorer));
+        QVERIFY2(inside(&explorer).isEmpty(), qPrintable(inside(&explorer)));
+        SettingsWindow settings(f.store.get(), f.preferences.get());
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        QVERIFY2(inside(&settings).isEmpty(), qPrintable(inside(&settings)));
     }
 };
 

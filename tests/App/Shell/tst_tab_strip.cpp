@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QAccessible>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -141,6 +142,27 @@ private Q_SLOTS:
         QVERIFY(items[9]->active());
         QCOMPARE(items[9]->closeButton()->opacity(), 1.0);
         QCOMPARE(items[3]->closeButton()->opacity(), 0.4);
+    }
+
+    // Each tab is a page tab to screen readers: its project and title, selected while active.
+    void tabsForScreenReaders()
+    {
+        test::ShellFixture f;
+        WorkArea* area = f.show(std::make_unique<WorkArea>(f.context()));
+        f.openTabs({{u"s-1"_s, u"Первый"_s}, {u"s-2"_s, u"Второй"_s}});
+        const QList<TabItem*> items = area->strip()->items();
+        QCOMPARE(items.size(), 2);
+        QAccessibleInterface* first = QAccessible::queryAccessibleInterface(items[0]);
+        QAccessibleInterface* second = QAccessible::queryAccessibleInterface(items[1]);
+        QCOMPARE(first->role(), QAccessible::PageTab);
+        QCOMPARE(first->text(QAccessible::Name), u"Зувекс · Первый"_s);
+        QCOMPARE(second->text(QAccessible::Name), u"Зувекс · Второй"_s);
+        QVERIFY(first->state().selectable);
+        QVERIFY(!first->state().selected);
+        QVERIFY(second->state().selected);
+        f.workspace->select(u"s-1"_s);
+        QVERIFY(first->state().selected);
+        QVERIFY(!second->state().selected);
     }
 
     void newTabButton()

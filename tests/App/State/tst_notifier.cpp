@@ -64,6 +64,7 @@ public:
         co_return;
     }
     void removeAll() override { shown.clear(); }
+    void remove(const QString&) override {}
 
     QList<NotificationRequest> shown;
 };

@@ -5,6 +5,7 @@
 #include "ZuvexCore/Live/MemoryVault.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Live/SessionController.h"
+#include "ZuvexCore/Support/Json.h"
 #include "ZuvexCore/Support/Clock.h"
 #include "tools/console/HttpFault.h"
 #include "tools/console/ScriptedChat.h"
@@ -759,6 +760,41 @@ private Q_SLOTS:
                                                                    SessionController::Attention::Kind::question,
                                                                    u"q-1"_s, u"Нужен ответ"_s, {u"Да"_s}});
         QTRY_COMPARE(m_center->shown.size(), 1);
+    }
+
+    // A request settled in the window or on another device takes its notification away, so that
+    // its buttons answer nothing more; the chat's other requests keep theirs.
+    void settledRequestsWithdrawTheirNotification_data()
+    {
+        QTest::addColumn<QString>("settledBy");
+        QTest::newRow("allowed in the window") << u"window"_s;
+        QTest::newRow("decided on another device") << u"elsewhere"_s;
+    }
+    void settledRequestsWithdrawTheirNotification()
+    {
+        QFETCH(QString, settledBy);
+        QVERIFY(startWith({u"a"_s}));
+        m_notifier->setAppIsActive(false);
+        const Workspace::Tab& tab = ws().tabs().first();
+        SessionFeed* feed = tab.controller->feed();
+        auto apply = [feed](const QString& type, const QJsonObject& payload) {
+            feed->apply(json::decode<RelayEvent>(QJsonObject{
+                {u"seq"_s, feed->cursor() + 1}, {u"type"_s, type}, {u"payload"_s, payload}, {u"ts"_s, 1.7e12}}));
+        };
+        for (const QString& id : {u"p-1"_s, u"p-2"_s}) {
+            apply(u"permission_request"_s, {{u"requestId"_s, id}, {u"name"_s, u"Bash"_s}});
+            tab.controller->onAttention()(SessionController::Attention{
+                u"a"_s, u"Разговор"_s, SessionController::Attention::Kind::permission, id, u"Можно?"_s, {}});
+        }
+        QTRY_COMPARE(m_center->shown.size(), 2);
+        QVERIFY(m_center->removed.isEmpty());
+        if (settledBy == u"window"_s)
+            test::await(tab.controller->decidePermission(feed->pendingPermissions().first(), PermissionDecision::allow));
+        else
+            apply(u"permission_decision"_s, {{u"requestId"_s, u"p-1"_s}, {u"decision"_s, u"allow"_s}});
+        QCOMPARE(m_center->removed, QStringList{u"attention-p-1"_s});
+        QCOMPARE(m_center->shown.size(), 1);
+        QCOMPARE(m_center->shown[0].identifier, u"attention-p-2"_s);
     }
 
     void projectNameFollowsTheStore()
