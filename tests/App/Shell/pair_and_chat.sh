@@ -3,8 +3,10 @@
 # folder, preferences, session bus and keyring of its own, zuvex starts on the pairing screen with
 # the test console's address filled in, signs in with the password the console printed (typed
 # into the screen) and the second factor it asks for next, then the user opens a project, its folder of working agents and a chat from
-# the sidebar, and the chat's rows show in the work area. Every wait polls; each step is checked
-# in the console's request log and on a grab of the screen, kept when the test fails.
+# the sidebar, and the chat's rows show in the work area; with a draft typed into the chat, the
+# user opens the project's explorer window and quits from it with Ctrl+Q: the application ends
+# with the tab and the draft saved. Every wait polls; each step is checked in the console's
+# request log, on a grab of the screen or in the saved preferences, kept when the test fails.
 set -euo pipefail
 app=$1 console=$2 grab=$3
 
@@ -86,6 +88,7 @@ until_true 60 "keyring on the session bus" secrets_up
 
 QT_QPA_PLATFORM=xcb "$app" >"$work/zuvex.log" 2>&1 &
 pids+=($!)
+zuvex=$!
 watched=$! watched_name=zuvex
 
 window=
@@ -138,4 +141,35 @@ until_true 60 "chat rows in the work area" ink_above rows 320 120 840 200 20
 until_true 60 "tab set published" seen "PUT /api/workspace/tabs"
 grep -q "publishing the tab set failed" "$work/zuvex.log" && fail "the console refused the tab set (zuvex.log)"
 echo "paired through the pairing screen with the second factor, opened a chat from the sidebar, its rows are shown"
+
+# A draft in the chat's composer.
+prefs=$XDG_CONFIG_HOME/zuvex/preferences.json
+xdotool mousemove $((X + 700)) $((Y + HEIGHT - 70)) click 1
+sleep 0.3
+xdotool type --delay 20 "draft kept"
+until_true 60 "draft stored" file_has "$prefs" 'zuvex.draft.s-login'
+# Back to the project page, and its explorer window from the row "Структура и история".
+xdotool mousemove $((X + 55)) $((Y + 88)) click 1
+explorer=
+open_explorer() {
+  explorer=$(xdotool search --onlyvisible --name "структура и история" 2>/dev/null | head -n 1)
+  [[ -n $explorer ]] && return 0
+  xdotool mousemove $((X + 100)) $((Y + 630)) click 1
+  return 1
+}
+until_true 60 "explorer window" open_explorer
+xdotool windowfocus --sync "$explorer"
+# "Выход" by its key, in the explorer window: the application ends as when its last window closes.
+xdotool key ctrl+q
+watched=${pids[0]} watched_name=console
+# Ended, though not reaped yet (a zombie still answers kill -0).
+ended() { local state; state=$(ps -o stat= -p "$zuvex" 2>/dev/null || true); [[ -z $state || $state == Z* ]]; }
+until_true 30 "end of zuvex after Ctrl+Q in the explorer window" ended
+status=0
+wait "$zuvex" || status=$?
+[[ $status -eq 0 ]] || fail "zuvex ended with status $status (zuvex.log)"
+jq -r '."zuvex.tabs"."$bytes"' "$prefs" | base64 -d | jq -e 'map(.id) == ["s-login"]' >/dev/null \
+  || fail "the open tab was not saved ($prefs)"
+[[ $(jq -r '."zuvex.draft.s-login"' "$prefs") == "draft kept" ]] || fail "the chat's draft was not saved ($prefs)"
+echo "quit with Ctrl+Q from the explorer window, the tab and the draft saved"
 ok=true
