@@ -38,6 +38,16 @@ private:
 
     int displayed() { return dunstctl({u"count"_s, u"displayed"_s}).toInt(); }
 
+    //! Posts without waiting; `done` turns true once the service has answered.
+    void startPosting(NotificationRequest request, bool& done)
+    {
+        [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
+            auto addCall = c->add(std::move(r));
+            co_await addCall;
+            done = true;
+        }(center.get(), std::move(request), done);
+    }
+
     void pick(const QString& title)
     {
         QFile f(m_session.home() + u"/pick"_s);
@@ -143,11 +153,7 @@ private Q_SLOTS:
         request.content.categoryIdentifier = u"ZUVEX_ASK"_s;
         request.content.userInfo = {{u"sessionId"_s, u"s1"_s}, {u"requestId"_s, u"q1"_s}};
         bool done = false;
-        [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
-            auto addCall = c->add(std::move(r));
-            co_await addCall;
-            done = true;
-        }(center.get(), request, done);
+        startPosting(request, done);
         QTRY_VERIFY(done);
         QTRY_COMPARE(displayed(), 1);
         pick(u"Ответить"_s);
@@ -268,11 +274,7 @@ private Q_SLOTS:
         request.content.title = u"Нужно разрешение · Сборка"_s;
         request.content.categoryIdentifier = u"ZUVEX_PERMISSION"_s;
         bool done = false;
-        [](FreedesktopNotificationCenter* c, NotificationRequest r, bool& done) -> QCoro::Task<void> {
-            auto addCall = c->add(std::move(r));
-            co_await addCall;
-            done = true;
-        }(center.get(), request, done);
+        startPosting(request, done);
         QVERIFY(!done);
         center->remove(u"attention-r8"_s);
         QTRY_VERIFY(done);
