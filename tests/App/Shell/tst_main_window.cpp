@@ -544,6 +544,8 @@ private Q_SLOTS:
         test::ShellFixture f(true, true);
         App app(f);
         QVERIFY(app.main());
+        // The start-up reads are over (the usage comes last).
+        QVERIFY(f.until([&] { return f.requestCount("GET", "/api/usage") >= 1; }));
         f.openTabs({{u"s-a"_s, u"Первый"_s}});
         if (sheetOnMain) {
             auto* sheet = new QDialog(app.app.window());
@@ -624,7 +626,8 @@ private Q_SLOTS:
         for (const ProjectRoute& route : path)
             main->sidebar()->push(route);
         QVERIFY(QTest::qWaitForWindowActive(app.app.window()));
-        // The pages' first loads are over.
+        // The start-up reads (the usage comes last) and the pages' first loads are over.
+        QVERIFY(f.until([&] { return f.requestCount("GET", "/api/usage") >= 1; }));
         QTest::qWait(200);
         f.console.clearRequests();
         QTest::keySequence(app.app.window(), key);
