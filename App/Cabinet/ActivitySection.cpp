@@ -1,11 +1,11 @@
 #include "App/Cabinet/ActivitySection.h"
 
 #include "App/Cabinet/SectionParts.h"
+#include "App/Kit/DateText.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
-#include "App/Session/FeedRowText.h"
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Cabinet/ActivityAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"

@@ -1,11 +1,11 @@
 #include "App/Cabinet/AnalyticsSection.h"
 
-#include "App/Cabinet/CountText.h"
 #include "App/Cabinet/SectionParts.h"
+#include "App/Kit/CountText.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
+#include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Theme.h"
-#include "App/Settings/SettingsBlocks.h"
 #include "ZuvexCore/Cabinet/ActivityAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 

@@ -4,12 +4,12 @@
 #include "App/Cabinet/IconButton.h"
 #include "App/Cabinet/StatePages.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/NamePrompt.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SymbolButton.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "App/Projects/NamePrompt.h"
 #include "ZuvexCore/Cabinet/AssistantAPI.h"
 
 #include <QDateTime>

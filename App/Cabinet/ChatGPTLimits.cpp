@@ -1,7 +1,7 @@
 #include "App/Cabinet/ChatGPTLimits.h"
 
 #include "App/Cabinet/LimitBar.h"
-#include "App/Settings/SettingsBlocks.h"
+#include "App/Kit/SettingsBlocks.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "App/Cabinet/FilesLogic.h"
 
-#include "App/Cabinet/SizeDateText.h"
+#include "App/Kit/SizeDateText.h"
 
 #include <QDir>
 #include <QFileInfo>

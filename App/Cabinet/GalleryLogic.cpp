@@ -1,6 +1,6 @@
 #include "App/Cabinet/GalleryLogic.h"
 
-#include "App/Cabinet/SizeDateText.h"
+#include "App/Kit/SizeDateText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,22 +1,11 @@
 #pragma once
 
+#include "App/Kit/GuideStep.h"
+
 #include <QList>
-#include <QString>
 #include <QWidget>
 
-#include <optional>
-
 namespace zuvex {
-
-//! One card of the guide.
-struct GuideStep
-{
-    QString title; //!< also the step's identity
-    QString text;
-    std::optional<QString> tip;
-
-    bool operator==(const GuideStep&) const = default;
-};
 
 //! The short how-to of the application: a lead, then one numbered card per step in the given order.
 class GuideSection final : public QWidget

@@ -2,10 +2,10 @@
 
 #include "App/Cabinet/ChatGPTLimits.h"
 #include "App/Cabinet/LimitBar.h"
-#include "App/Settings/SettingsBlocks.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/Hint.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/SpinButton.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"

@@ -1,11 +1,10 @@
 #include "App/Projects/ChatCard.h"
 
+#include "App/Kit/DateText.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/StateDot.h"
 #include "App/Kit/Theme.h"
 #include "App/Projects/NavigatorText.h"
-#include "App/Session/DealText.h"
-#include "App/Session/FeedRowText.h"
 #include "ZuvexCore/Relay/WireTime.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "App/Projects/CommitText.h"
 
-#include "App/Session/FeedRowText.h"
+#include "App/Kit/DateText.h"
 
 using namespace Qt::StringLiterals;
 

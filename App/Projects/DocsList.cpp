@@ -1,7 +1,7 @@
 #include "App/Projects/DocsList.h"
 
-#include "App/Cabinet/SizeDateText.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/SizeDateText.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Projects/DocEditor.h"

@@ -1,6 +1,6 @@
 #include "App/Projects/FileContentText.h"
 
-#include "App/Cabinet/SizeDateText.h"
+#include "App/Kit/SizeDateText.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "App/Projects/FilesTree.h"
 
-#include "App/Cabinet/SizeDateText.h"
+#include "App/Kit/SizeDateText.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Projects/ExplorerFetch.h"

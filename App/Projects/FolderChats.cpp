@@ -1,11 +1,11 @@
 #include "App/Projects/FolderChats.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/NamePrompt.h"
 #include "App/Kit/Note.h"
 #include "App/Kit/Theme.h"
 #include "App/Projects/ChatCard.h"
 #include "App/Projects/FolderChatsLogic.h"
-#include "App/Projects/NamePrompt.h"
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Cabinet/ProjectChatsAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"

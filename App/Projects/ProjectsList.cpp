@@ -2,10 +2,10 @@
 
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/NamePrompt.h"
 #include "App/Kit/Note.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
-#include "App/Projects/NamePrompt.h"
 #include "App/Projects/NavCard.h"
 #include "App/Projects/ProjectCard.h"
 #include "App/Projects/ProjectsListLogic.h"

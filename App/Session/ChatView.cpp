@@ -1,11 +1,11 @@
 #include "App/Session/ChatView.h"
 
+#include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/FeedView.h"
 #include "App/Platform/Preferences.h"
 #include "App/Session/AgentsSheet.h"
 #include "App/Session/ChatFeed.h"
 #include "App/Session/Composer.h"
-#include "App/Session/ConfirmDialog.h"
 #include "App/Session/DealCard.h"
 #include "App/Session/PermissionPanel.h"
 #include "App/Session/QuestionPanel.h"

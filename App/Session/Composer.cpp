@@ -1,5 +1,6 @@
 #include "App/Session/Composer.h"
 
+#include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SymbolButton.h"
@@ -9,7 +10,6 @@
 #include "App/Session/AgentsButton.h"
 #include "App/Session/AttachmentStrip.h"
 #include "App/Session/ComposerText.h"
-#include "App/Session/ConfirmDialog.h"
 #include "App/Session/ContextGauge.h"
 #include "App/Session/PasteWatcher.h"
 #include "App/State/Drafts.h"

@@ -1,6 +1,6 @@
 #include "App/Session/ContextGaugeText.h"
 
-#include "App/Cabinet/CountText.h"
+#include "App/Kit/CountText.h"
 
 #include <algorithm>
 

@@ -1,19 +1,8 @@
 #include "App/Session/DealText.h"
 
-#include "App/Session/FeedRowText.h"
-#include "ZuvexCore/Relay/WireTime.h"
-
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
-
-QString taskPostedText(const ProjectTask& task, const QDateTime& now)
-{
-    const QString date = relativeDateText(wireDate(task.createdAt), now);
-    if (task.author && !task.author->isEmpty())
-        return u"поставил: "_s + *task.author + u" · "_s + date;
-    return u"поставлено · "_s + date;
-}
 
 namespace DealText {
 

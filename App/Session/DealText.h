@@ -1,14 +1,12 @@
 #pragma once
 
+#include "App/Kit/DateText.h"
 #include "ZuvexCore/Cabinet/ProjectTask.h"
 
 #include <QDateTime>
 #include <QString>
 
 namespace zuvex {
-
-//! Who posted a task and when: "поставил: автор · дата" or "поставлено · дата".
-QString taskPostedText(const ProjectTask& task, const QDateTime& now = QDateTime::currentDateTime());
 
 //! What the task card says and sends; no pixels.
 namespace DealText {

@@ -49,27 +49,6 @@ QString prefixedLines(const QString& text, QStringView prefix)
 
 } // namespace
 
-QLocale interfaceLocale()
-{
-    return QLocale(QLocale::Russian, QLocale::Russia);
-}
-
-QString relativeDateText(const QDateTime& date, const QDateTime& now)
-{
-    const QLocale locale = interfaceLocale();
-    const QDateTime local = date.toLocalTime();
-    const QDate day = local.date();
-    const QDate today = now.toLocalTime().date();
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
-    if (day == today)
-        return u"сегодня, "_s + time;
-    if (day == today.addDays(-1))
-        return u"вчера, "_s + time;
-    const QString dayText = day.year() == today.year() ? locale.toString(day, u"d MMMM")
-                                                        : locale.toString(day, u"d MMMM yyyy 'г'.");
-    return dayText + u", "_s + time;
-}
-
 QString OwnerNameKey::defaultValue()
 {
     return u"Вы"_s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Kit/DateText.h"
 #include "ZuvexCore/Live/FeedRow.h"
 #include "ZuvexCore/Live/ToolRow.h"
 #include "ZuvexCore/Relay/JSONValue.h"
@@ -12,13 +13,6 @@
 #include <optional>
 
 namespace zuvex {
-
-//! The locale of the interface: dates, numbers and relative times are written in Russian.
-QLocale interfaceLocale();
-
-//! The date label of user rows and of the project, explorer and cabinet date lines:
-//! "сегодня, 14:05", "вчера, 09:30", "3 марта, 12:00", "3 марта 2025 г., 12:00".
-QString relativeDateText(const QDateTime& date, const QDateTime& now = QDateTime::currentDateTime());
 
 //! The owner's display name under user messages that carry no author.
 struct OwnerNameKey

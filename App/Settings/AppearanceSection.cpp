@@ -3,10 +3,10 @@
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Segmented.h"
+#include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 #include "App/Platform/Preferences.h"
-#include "App/Settings/SettingsBlocks.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

@@ -1,8 +1,8 @@
 #include "App/Settings/DeviceRow.h"
 
-#include "App/Cabinet/SizeDateText.h"
 #include "App/Kit/ButtonStyles.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/SizeDateText.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "ZuvexCore/Support/UnicodeText.h"

@@ -3,11 +3,11 @@
 #include "App/Kit/Card.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
+#include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 #include "App/Platform/Preferences.h"
-#include "App/Settings/SettingsBlocks.h"
 #include "App/State/Notifier.h"
 #include "ZuvexCore/Live/RelayStore.h"
 

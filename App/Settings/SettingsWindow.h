@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Cabinet/GuideSection.h"
+#include "App/Kit/GuideStep.h"
 
 #include <QHash>
 #include <QList>

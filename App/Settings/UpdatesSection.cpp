@@ -3,10 +3,10 @@
 #include "App/Kit/Card.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
+#include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "App/Settings/SettingsBlocks.h"
 #include "App/Settings/Updater.h"
 
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 // A signed-in store against the test console whose account routes are the console's desk, and
 // one cabinet section on it, shown in an appearance.
 
+#include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "App/Session/ConfirmDialog.h"
 #include "ZuvexCore/Live/MemoryVault.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Support/Clock.h"

@@ -1,7 +1,7 @@
-#include "App/Cabinet/AnalyticsSection.h"
-#include "App/Cabinet/CountText.h"
-#include "App/Kit/KitLabel.h"
 #include "AccountFixture.h"
+#include "App/Cabinet/AnalyticsSection.h"
+#include "App/Kit/CountText.h"
+#include "App/Kit/KitLabel.h"
 #include "support/TestSupport.h"
 #include "tools/console/HttpFault.h"
 

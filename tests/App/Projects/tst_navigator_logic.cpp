@@ -1,4 +1,4 @@
-#include "App/Cabinet/SizeDateText.h"
+#include "App/Kit/SizeDateText.h"
 #include "App/Projects/NavigatorText.h"
 #include "App/Projects/ProjectRoute.h"
 #include "App/Projects/Reorderable.h"

@@ -1,12 +1,12 @@
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/NamePrompt.h"
 #include "App/Kit/Note.h"
-#include "App/Projects/NamePrompt.h"
 #include "App/Projects/ProjectCard.h"
 #include "App/Projects/ProjectsList.h"
 #include "App/Projects/ProjectsListLogic.h"
 #include "NavigatorFixture.h"
-#include "support/Shots.h"
 #include "ZuvexCore/Live/SessionController.h"
+#include "support/Shots.h"
 
 #include <QLineEdit>
 #include <QMenu>

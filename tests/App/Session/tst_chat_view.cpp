@@ -1,3 +1,4 @@
+#include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/FeedView.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/NotificationCenter.h"
@@ -8,7 +9,6 @@
 #include "App/Session/ChatLayout.h"
 #include "App/Session/ChatView.h"
 #include "App/Session/Composer.h"
-#include "App/Session/ConfirmDialog.h"
 #include "App/Session/DealCard.h"
 #include "App/Session/FeedExtraRows.h"
 #include "App/Session/PermissionPanel.h"

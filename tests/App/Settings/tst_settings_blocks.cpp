@@ -1,10 +1,10 @@
 #include "App/Kit/Card.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Switch.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
-#include "App/Settings/SettingsBlocks.h"
 
 #include <QLineEdit>
 #include <QTest>

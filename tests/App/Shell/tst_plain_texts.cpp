@@ -1,3 +1,4 @@
+#include "App/Kit/ConfirmDialog.h"
 #include "App/Projects/FolderChats.h"
 #include "App/Projects/FolderRow.h"
 #include "App/Projects/ProjectCard.h"
@@ -8,7 +9,6 @@
 #include "App/Session/AttachmentStrip.h"
 #include "App/Session/ChatView.h"
 #include "App/Session/Composer.h"
-#include "App/Session/ConfirmDialog.h"
 #include "App/Session/PermissionPanel.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Shell/AppWindow.h"

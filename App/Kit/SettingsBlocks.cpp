@@ -1,4 +1,4 @@
-#include "App/Settings/SettingsBlocks.h"
+#include "App/Kit/SettingsBlocks.h"
 
 #include "App/Kit/ButtonStyles.h"
 #include "App/Kit/Card.h"

@@ -1,4 +1,4 @@
-#include "App/Projects/NamePrompt.h"
+#include "App/Kit/NamePrompt.h"
 
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Theme.h"

@@ -1,4 +1,4 @@
-#include "App/Session/ConfirmDialog.h"
+#include "App/Kit/ConfirmDialog.h"
 
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Theme.h"

@@ -1,6 +1,6 @@
-#include "App/Cabinet/SizeDateText.h"
+#include "App/Kit/SizeDateText.h"
 
-#include "App/Session/FeedRowText.h"
+#include "App/Kit/DateText.h"
 #include "ZuvexCore/Relay/WireTime.h"
 
 #include <QLocale>

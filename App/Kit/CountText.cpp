@@ -1,4 +1,4 @@
-#include "App/Cabinet/CountText.h"
+#include "App/Kit/CountText.h"
 
 #include <QLocale>
 
