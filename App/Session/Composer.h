@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Kit/ConfirmDialog.h"
 #include "App/Session/AttachmentTray.h"
 #include "App/Session/PastedImages.h"
 #include "App/State/Workspace.h"
@@ -22,7 +23,6 @@ namespace zuvex {
 
 class AgentsButton;
 class AttachmentStrip;
-class ConfirmDialog;
 class ContextGauge;
 class PasteWatcher;
 class Preferences;
