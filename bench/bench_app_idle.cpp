@@ -41,7 +41,7 @@ namespace {
 constexpr int chatCount = 10;
 constexpr int eventsPerChat = 5000;
 constexpr int idleSeconds = 30;
-constexpr double memoryTargetMiB = 200;
+constexpr double memoryTargetMiB = 150;
 constexpr double cpuTargetPercent = 1;
 
 QString chatId(int i)
@@ -156,6 +156,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     zuvex::Workspace* workspace = zuvexApp->workspace();
+    const double beforeChatsMiB = double(zuvex::bench::statusKiB("VmRSS:")) / 1024;
     QElapsedTimer loading;
     loading.start();
     const double loadingCpuBefore = zuvex::bench::cpuSeconds();
@@ -192,8 +193,9 @@ int main(int argc, char** argv)
 
     const double rssMiB = double(zuvex::bench::statusKiB("VmRSS:")) / 1024;
     const double peakMiB = double(zuvex::bench::statusKiB("VmHWM:")) / 1024;
-    std::printf("resident memory: %.1f MiB (peak %.1f MiB)\n", rssMiB, peakMiB);
-    std::printf("ratio resident memory / 200 MiB: %.2f (target <= 1.00) %s\n", rssMiB / memoryTargetMiB,
+    std::printf("resident memory: %.1f MiB (peak %.1f MiB); %.1f MiB before the chats opened, %.2f MiB per open chat\n",
+                rssMiB, peakMiB, beforeChatsMiB, (rssMiB - beforeChatsMiB) / chatCount);
+    std::printf("ratio resident memory / %.0f MiB: %.2f (target <= 1.00) %s\n", memoryTargetMiB, rssMiB / memoryTargetMiB,
                 rssMiB <= memoryTargetMiB ? "ok" : "OVER TARGET");
 
     TimerCount count;

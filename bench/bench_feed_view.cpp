@@ -1,7 +1,8 @@
 // The chat feed view over 3,000 mixed rows: showing, resizing and scrolling it against laying
 // out and painting only the rows visible in the same viewports; a streamed delta at the end of
 // that feed against one paragraph's layout; the last 1,000 of 20,000 deltas against the first
-// 1,000; and the view's own resident memory per 1,000 rows.
+// 1,000; the CPU a view takes while an answer streams at 175 deltas a second; and the view's own
+// resident memory per 1,000 rows.
 
 #include "BenchRatio.h"
 
@@ -20,12 +21,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -261,9 +266,11 @@ struct Streaming
         shown->view.measureAll();
         QCoreApplication::processEvents();
     }
+    //! A delta in a frame of its own: applied at once, as the next frame would, and painted.
     void delta(int i)
     {
         feed->appendTextDelta(deltaText(i));
+        shown->view.applyChanges();
         // Delivers the repaint of what changed.
         QCoreApplication::processEvents();
     }
@@ -340,6 +347,49 @@ long long statusKiB(const char* key)
     return -1;
 }
 
+double cpuSeconds()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// An answer streaming at 175 deltas a second into the 3,000-row view at its end, for 4 s of
+// real time with the event loop running: the CPU it takes, and how often the row is laid out.
+void measureStreaming()
+{
+    constexpr int perSecond = 175;
+    constexpr int seconds = 4;
+    Streaming s;
+    QCoreApplication::processEvents();
+    const qint64 layouts = s.shown->view.layoutCount();
+    int sent = 0;
+    QElapsedTimer wall;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 due = wall.nsecsElapsed() * perSecond / 1'000'000'000;
+        while (sent < due)
+            s.feed->appendTextDelta(deltaText(sent++));
+    });
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    const double cpuBefore = cpuSeconds();
+    wall.start();
+    tick.start();
+    loop.exec();
+    tick.stop();
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double elapsed = double(wall.elapsed()) / 1000;
+    const double percent = 100 * cpu / elapsed;
+    std::printf("streaming %d deltas/s for %.1f s: %d deltas, %.1f layouts/s, %.2f %% of one core\n", perSecond,
+                elapsed, sent, double(s.shown->view.layoutCount() - layouts) / elapsed, percent);
+    std::printf("ratio CPU while streaming / 5 %% of a core: %.2f (target <= 1.00) %s\n", percent / 5,
+                percent <= 5 ? "ok" : "OVER TARGET");
+}
+
 // Resident memory is a property of the process, so it is measured once, before any timing.
 void measureMemory()
 {
@@ -384,6 +434,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     measureMemory();
+    measureStreaming();
     return zuvex::bench::runWithRatios(argc, argv,
                                        {{"show 3,000 rows / visible rows only", "BM_Show", "BM_ShowReference", 3.0},
                                         {"resize 900 -> 700 / visible rows only", "BM_Resize", "BM_ResizeReference", 3.0},

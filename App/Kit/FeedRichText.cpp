@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,11 +40,10 @@ bool isFenceLine(QStringView line)
 }
 
 // The last offset after `from` that starts a line following an empty line outside a code fence:
-// the blocks before it no longer change when more text arrives. `from` is outside a fence.
-qsizetype lastSettledBoundary(const QString& text, qsizetype from)
+// the blocks before it no longer change when more text arrives.
+qsizetype lastSettledBoundary(const QString& text, qsizetype from, bool inFence)
 {
     qsizetype boundary = from;
-    bool inFence = false;
     bool previousEmpty = false;
     qsizetype lineStart = from;
     while (lineStart < text.size()) {
@@ -62,6 +62,81 @@ qsizetype lastSettledBoundary(const QString& text, qsizetype from)
     return boundary;
 }
 
+// Where a slice of Markdown that starts at `from`, with a code fence open there or not, ends.
+struct Cut
+{
+    qsizetype end = 0;
+    // The cut splits a paragraph, a list or code, which the next slice continues.
+    bool inside = false;
+    // The opening line of the fence still open at `end`; empty when none is.
+    QString fence;
+};
+
+constexpr QChar kBreakHere(0x200B);
+
+// A run with no break in it gets a zero-width break every few characters once it is long: the
+// line breaking of one long run costs the square of its length, and the lines look the same.
+QString breakLongRuns(QString text)
+{
+    constexpr qsizetype longRun = 256;
+    constexpr qsizetype every = 16;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isSpace() || c == kBreakHere) {
+            run = 0;
+            continue;
+        }
+        ++run;
+        if (run >= longRun && run % every == 0 && !c.isHighSurrogate())
+            text.insert(++i, kBreakHere);
+    }
+    return text;
+}
+
+Cut markdownCut(const QString& text, qsizetype from, qsizetype limit, const QString& fence)
+{
+    const qsizetype stop = std::min(text.size(), from + limit);
+    QString open = fence;
+    std::optional<Cut> blank;
+    std::optional<Cut> line;
+    bool previousEmpty = false;
+    qsizetype lineStart = from;
+    while (lineStart < stop) {
+        const qsizetype feed = text.indexOf(u'\n', lineStart);
+        if (feed < 0 || feed >= stop)
+            break;
+        const QStringView view = QStringView(text).sliced(lineStart, feed - lineStart);
+        const bool empty = view.trimmed().isEmpty();
+        if (isFenceLine(view))
+            open = open.isEmpty() ? view.toString() : QString();
+        if (open.isEmpty() && previousEmpty && !empty && lineStart > from)
+            blank = Cut{lineStart, false, {}};
+        previousEmpty = empty && open.isEmpty();
+        lineStart = feed + 1;
+        // A cut just before a closing fence would leave an empty code box behind.
+        const bool beforeClosing = !open.isEmpty()
+            && isFenceLine(QStringView(text).sliced(lineStart, std::min<qsizetype>(64, text.size() - lineStart)));
+        if (lineStart < stop && !beforeClosing)
+            line = Cut{lineStart, true, open};
+    }
+    if (stop == text.size())
+        return Cut{stop, false, open};
+    if (blank)
+        return *blank;
+    if (line)
+        return *line;
+    // One line longer than a slice: after its last space, else anywhere but inside a pair.
+    // Looked for in the slice only: a search back to the start of the text makes slicing square.
+    const qsizetype space = QStringView(text).sliced(lineStart, stop - lineStart).lastIndexOf(u' ');
+    if (space >= 0)
+        return Cut{lineStart + space + 1, true, open};
+    qsizetype end = stop;
+    if (end - 1 > from && text[end - 1].isHighSurrogate())
+        --end;
+    return Cut{end, true, open};
+}
+
 } // namespace
 
 FeedRichText::FeedRichText(RichText::Style style, std::optional<QFont> plainFont)
@@ -70,6 +145,10 @@ FeedRichText::FeedRichText(RichText::Style style, std::optional<QFont> plainFont
     m_document.setUndoRedoEnabled(false);
     m_document.setDocumentMargin(0);
     m_document.setDefaultFont(Theme::font(m_style.size));
+    // A word wider than the line wraps inside it rather than running past the row.
+    QTextOption option = m_document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_document.setDefaultTextOption(option);
 }
 
 FeedRichText::~FeedRichText() = default;
@@ -78,51 +157,115 @@ void FeedRichText::setPlain(const QString& text, qreal lineSpacing)
 {
     QString clean = text;
     clean.replace(u"\r\n"_s, u"\n"_s);
-    QTextCursor cursor(&m_document);
-    QTextCharFormat format;
-    format.setFont(m_plainFont);
-    format.setForeground(m_style.color);
     // A text that only grew (streamed thinking) gets its new part appended.
     const bool grows = !m_markdown && !m_source.isNull() && clean.size() > m_plain.size() && clean.startsWith(m_plain)
         && m_lineSpacing == lineSpacing;
+    if (!m_markdown && !m_source.isNull() && clean == m_plain && m_lineSpacing == lineSpacing)
+        return;
     m_markdown = false;
     m_source = text;
     m_lineSpacing = lineSpacing;
     if (grows) {
+        const bool waiting = pending();
+        m_plain = clean;
+        // A part still waiting, or a new part too long to write at once, goes in with grow().
+        if (waiting || m_plain.size() - m_built > wholeLimit)
+            return;
+        QTextCursor cursor(&m_document);
         cursor.movePosition(QTextCursor::End);
         m_changedFrom = cursor.position();
-        cursor.insertText(clean.mid(m_plain.size()), format);
-        m_plain = clean;
+        cursor.insertText(breakLongRuns(m_plain.mid(m_built)), plainFormat());
+        m_built = m_plain.size();
         return;
     }
     m_plain = clean;
+    rebuildPlain();
+}
+
+QTextCharFormat FeedRichText::plainFormat() const
+{
+    QTextCharFormat format;
+    format.setFont(m_plainFont);
+    format.setForeground(m_style.color);
+    return format;
+}
+
+void FeedRichText::rebuildPlain()
+{
     m_changedFrom = 0;
     m_code.clear();
     m_tables.clear();
     m_document.clear();
     ++m_rebuilds;
+    m_slices = 0;
+    m_built = 0;
+    m_plainCut = false;
+    QTextCursor cursor(&m_document);
     QTextBlockFormat block;
-    if (lineSpacing > 0)
-        block.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    if (m_lineSpacing > 0)
+        block.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(block);
-    cursor.setBlockCharFormat(format);
-    cursor.insertText(clean, format);
+    cursor.setBlockCharFormat(plainFormat());
+    if (m_plain.size() <= wholeLimit) {
+        cursor.insertText(breakLongRuns(m_plain), plainFormat());
+        m_built = m_plain.size();
+    } else {
+        writePlainSlice(cursor);
+    }
+}
+
+void FeedRichText::writePlainSlice(QTextCursor& cursor)
+{
+    const qsizetype stop = std::min(m_plain.size(), m_built + sliceChars);
+    qsizetype end = stop;
+    bool cut = false;
+    if (stop < m_plain.size()) {
+        // At a line end, where a new block changes nothing on screen; else within the long line.
+        const QStringView slice = QStringView(m_plain).sliced(m_built, stop - m_built);
+        const qsizetype feed = slice.lastIndexOf(u'\n');
+        if (feed >= 0) {
+            end = m_built + feed + 1;
+        } else {
+            cut = true;
+            const qsizetype space = slice.lastIndexOf(u' ');
+            if (space >= 0)
+                end = m_built + space + 1;
+            else if (end - 1 > m_built && m_plain[end - 1].isHighSurrogate())
+                --end;
+        }
+    }
+    if (m_plainCut)
+        cursor.insertBlock();
+    cursor.insertText(breakLongRuns(m_plain.mid(m_built, end - m_built)), plainFormat());
+    m_built = end;
+    m_plainCut = cut;
+    ++m_slices;
 }
 
 void FeedRichText::setMarkdown(const QString& text, bool streaming)
 {
+    // A finished text shown already is not built again.
+    if (!streaming && !m_streamed && m_markdown && text == m_source)
+        return;
     // Only a streamed text that grew at its end is applied in place; the part before the open
     // tail is trusted to be unchanged, so that a delta costs the tail and not the whole text.
-    const bool grows = streaming && m_markdown && text.size() >= m_source.size()
+    // A huge streamed text also stays in place when it finishes: a whole build would start it
+    // again from its first slice.
+    const bool grows = m_markdown && (streaming || (m_streamed && text.size() > wholeLimit))
+        && text.size() >= m_source.size()
         && QStringView(text).sliced(m_stableEnd, m_source.size() - m_stableEnd)
                == QStringView(m_source).sliced(m_stableEnd);
     if (!grows) {
         rebuild(text, streaming);
         return;
     }
+    m_streamed = streaming;
     if (text.size() == m_source.size())
         return;
     m_source = text;
+    // A part still waiting takes the new text along when grow() writes it.
+    if (!m_tailWritten)
+        return;
     QTextCursor cursor(&m_document);
     // One edit block: the layout runs once for the whole change, not once per inserted run.
     cursor.beginEditBlock();
@@ -136,12 +279,7 @@ void FeedRichText::setMarkdown(const QString& text, bool streaming)
         m_code.removeLast();
     while (!m_tables.isEmpty() && m_tables.last().first >= removeFrom)
         m_tables.removeLast();
-    const qsizetype boundary = lastSettledBoundary(text, m_stableEnd);
-    if (boundary > m_stableEnd) {
-        appendBlocks(cursor, MarkdownBlock::parse(text.mid(m_stableEnd, boundary - m_stableEnd)));
-        markTail(cursor, boundary);
-    }
-    appendBlocks(cursor, MarkdownBlock::parse(text.mid(m_stableEnd)));
+    writeTail(cursor, streaming);
     cursor.endEditBlock();
 }
 
@@ -152,34 +290,97 @@ void FeedRichText::markTail(const QTextCursor& cursor, qsizetype sourceOffset)
     m_tailFresh = m_fresh;
 }
 
+void FeedRichText::writeSlice(QTextCursor& cursor, qsizetype limit)
+{
+    const Cut cut = markdownCut(m_source, m_stableEnd, limit, m_fence);
+    const QString part = breakLongRuns(m_source.mid(m_stableEnd, cut.end - m_stableEnd));
+    appendBlocks(cursor, MarkdownBlock::parse(m_fence.isEmpty() ? part : m_fence + u'\n' + part));
+    if (cut.inside && !m_fresh) {
+        // The next slice goes on where this one stopped, without a paragraph's spacing between.
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setBottomMargin(0);
+        cursor.setBlockFormat(format);
+    }
+    markTail(cursor, cut.end);
+    m_fence = cut.fence;
+    ++m_slices;
+}
+
+void FeedRichText::writeTail(QTextCursor& cursor, bool streaming)
+{
+    if (m_source.size() - m_stableEnd > wholeLimit) {
+        m_tailWritten = false;
+        return;
+    }
+    if (streaming) {
+        const qsizetype boundary = lastSettledBoundary(m_source, m_stableEnd, !m_fence.isEmpty());
+        if (boundary > m_stableEnd) {
+            const QString part = breakLongRuns(m_source.mid(m_stableEnd, boundary - m_stableEnd));
+            appendBlocks(cursor, MarkdownBlock::parse(m_fence.isEmpty() ? part : m_fence + u'\n' + part));
+            markTail(cursor, boundary);
+            m_fence.clear();
+        }
+        // A long paragraph or list with no blank line is settled up to a line end, so that a
+        // delta parses and lays out its last lines, not all of it.
+        if (m_source.size() - m_stableEnd > openLimit)
+            writeSlice(cursor, m_source.size() - m_stableEnd - openLimit / 8);
+    }
+    const QString part = breakLongRuns(m_source.mid(m_stableEnd));
+    appendBlocks(cursor, MarkdownBlock::parse(m_fence.isEmpty() ? part : m_fence + u'\n' + part));
+    m_tailWritten = true;
+}
+
 void FeedRichText::rebuild(const QString& text, bool streaming)
 {
     ++m_rebuilds;
     m_changedFrom = 0;
     m_markdown = true;
+    m_streamed = streaming;
     m_source = text;
     m_code.clear();
     m_tables.clear();
     m_document.clear();
     m_fresh = true;
+    m_fence.clear();
+    m_slices = 0;
+    m_tailWritten = true;
     QTextCursor cursor(&m_document);
     cursor.beginEditBlock();
     m_stableEnd = 0;
     m_tailPosition = 0;
     m_tailFresh = true;
-    if (!streaming) {
-        appendBlocks(cursor, MarkdownBlock::parseCached(text));
+    if (!streaming && text.size() <= wholeLimit) {
+        appendBlocks(cursor, MarkdownBlock::parseCached(breakLongRuns(text)));
         markTail(cursor, text.size());
-        cursor.endEditBlock();
-        return;
+    } else {
+        if (text.size() > wholeLimit)
+            writeSlice(cursor, sliceChars);
+        writeTail(cursor, streaming);
     }
-    const qsizetype boundary = lastSettledBoundary(text, 0);
-    if (boundary > 0) {
-        appendBlocks(cursor, MarkdownBlock::parse(text.left(boundary)));
-        markTail(cursor, boundary);
-    }
-    appendBlocks(cursor, MarkdownBlock::parse(text.mid(boundary)));
     cursor.endEditBlock();
+}
+
+bool FeedRichText::grow(const QDeadlineTimer& deadline)
+{
+    bool wrote = false;
+    while (pending() && (!wrote || !deadline.hasExpired())) {
+        QTextCursor cursor(&m_document);
+        cursor.movePosition(QTextCursor::End);
+        m_changedFrom = std::min(m_changedFrom, cursor.position());
+        cursor.beginEditBlock();
+        if (!m_markdown)
+            writePlainSlice(cursor);
+        else if (m_source.size() - m_stableEnd > sliceChars)
+            writeSlice(cursor, sliceChars);
+        else
+            writeTail(cursor, m_streamed);
+        cursor.endEditBlock();
+        wrote = true;
+        // Laid out here, slice by slice, so that the deadline covers the layout too.
+        if (m_document.textWidth() > 0)
+            m_document.documentLayout()->documentSize();
+    }
+    return wrote;
 }
 
 void FeedRichText::startBlock(QTextCursor& cursor, const QTextBlockFormat& format)
@@ -311,8 +512,16 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
 
 qreal FeedRichText::layout(qreal width)
 {
-    if (!qFuzzyCompare(m_document.textWidth(), width))
+    if (!qFuzzyCompare(m_document.textWidth(), width)) {
+        // Laying a text of many slices out again at once would cost what slicing saved.
+        if (m_slices > 1 && (m_markdown ? m_source : m_plain).size() > wholeLimit && m_document.textWidth() > 0) {
+            if (m_markdown)
+                rebuild(m_source, m_streamed);
+            else
+                rebuildPlain();
+        }
         m_document.setTextWidth(width);
+    }
     if (m_document.isEmpty())
         return 0;
     qreal height = m_document.documentLayout()->documentSize().height();
@@ -384,6 +593,7 @@ QString FeedRichText::plainText(const QTextDocument& document, int from, int to)
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     QString text = cursor.selection().toPlainText();
     text.replace(kLineSeparator, u'\n');
+    text.remove(kBreakHere);
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include "App/Kit/RichText.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QList>
 #include <QRectF>
@@ -24,6 +25,11 @@ namespace zuvex {
 //! tables at the top level get a framed box and a grid of their own. A growing Markdown text (a streamed
 //! answer) is applied in place: the blocks before its last blank line outside code stay, and
 //! only the open trailing part is parsed again and rewritten.
+//!
+//! A huge text is written in slices of about `sliceChars` characters, cut at a blank line, else
+//! at a line end, else at a space, else anywhere: the first slice at once and the others by
+//! grow(), so that no step parses or lays out more than a slice however the text runs. A cut
+//! inside a paragraph continues it on the next line; one inside code opens a code box again.
 class FeedRichText final
 {
 public:
@@ -46,6 +52,12 @@ public:
         int index = 0;
     };
 
+    //! How much of a huge text one slice writes; a text up to `wholeLimit` is written at once.
+    static constexpr qsizetype sliceChars = 8 * 1024;
+    static constexpr qsizetype wholeLimit = 2 * sliceChars;
+    //! A streamed text's open part, parsed again with every delta, is cut at a line end past this.
+    static constexpr qsizetype openLimit = 4 * 1024;
+
     //! Plain text is set in `plainFont` when one is given, else in the interface font.
     explicit FeedRichText(RichText::Style style, std::optional<QFont> plainFont = std::nullopt);
     ~FeedRichText();
@@ -63,7 +75,14 @@ public:
     const QString& source() const { return m_source; }
     bool isMarkdown() const { return m_markdown; }
 
-    //! Lays out for a width; gives the height without the last block's spacing after.
+    //! Part of a huge text still waits to be written; grow() writes more of it.
+    bool pending() const { return m_markdown ? !m_tailWritten : m_built < m_plain.size(); }
+    //! Writes slices of the waiting text until the deadline has passed, at least one; each is
+    //! laid out at the current width before the next. True when it wrote anything.
+    bool grow(const QDeadlineTimer& deadline);
+
+    //! Lays out for a width; gives the height without the last block's spacing after. A text
+    //! written in slices starts again from its first slice at a new width.
     qreal layout(qreal width);
     //! The width the text needs on one line per hard break.
     qreal naturalWidth();
@@ -89,7 +108,16 @@ public:
 
 private:
     void rebuild(const QString& text, bool streaming);
+    void rebuildPlain();
+    QTextCharFormat plainFormat() const;
     void markTail(const QTextCursor& cursor, qsizetype sourceOffset);
+    //! Writes the next slice of the Markdown text as settled blocks.
+    void writeSlice(QTextCursor& cursor, qsizetype limit);
+    //! Writes the open part after the settled blocks, settling at blank lines while streaming,
+    //! or leaves it waiting when it is too long to write at once.
+    void writeTail(QTextCursor& cursor, bool streaming);
+    //! Writes the next slice of the plain text.
+    void writePlainSlice(QTextCursor& cursor);
     void appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>& blocks);
     void startBlock(QTextCursor& cursor, const QTextBlockFormat& format);
 
@@ -101,6 +129,16 @@ private:
     qreal m_lineSpacing = 0;
     bool m_markdown = false;
     bool m_fresh = true;
+    bool m_streamed = false;
+    // The open part after the settled blocks is in the document.
+    bool m_tailWritten = true;
+    // The opening line of a code fence that the settled part leaves open, to open the next slice.
+    QString m_fence;
+    // How much of the plain text is in the document, and whether its last slice ended mid-line.
+    qsizetype m_built = 0;
+    bool m_plainCut = false;
+    // Slices written since the last whole build; a text of several starts again at a new width.
+    int m_slices = 0;
     // The source offset and document position where the open, re-parsed part begins.
     qsizetype m_stableEnd = 0;
     int m_tailPosition = 0;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -116,6 +117,10 @@ public:
     virtual QList<FeedSideways> sideways() const { return {}; }
     //! Cheap height guess for a width, used until the row is laid out.
     virtual qreal estimate(qreal width) const = 0;
+    //! Part of the row's text is still to be written (a huge text goes in slice by slice).
+    virtual bool pending() const { return false; }
+    //! Writes more of a pending text until the deadline; the view lays the row out again after.
+    virtual bool grow(const QDeadlineTimer& /*deadline*/) { return false; }
 };
 
 //! The rows a feed view shows, with per-row change signals: a change of one row re-measures and

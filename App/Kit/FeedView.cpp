@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +35,13 @@ namespace {
 constexpr qreal kMinWidth = 40;
 // A slice of idle measuring, in milliseconds.
 constexpr qint64 kIdleSliceMs = 4;
+// A slice of writing huge texts, in milliseconds: well within what one event may take.
+constexpr qint64 kGrowSliceMs = 12;
+// One frame of changes: a row's changes are applied at most this often. Streamed text reads as
+// smoothly at 30 frames a second as at 60, for about two thirds of the time.
+constexpr qint64 kFrameMs = 33;
+// Painters kept beyond the rows near the screen before the cache is trimmed.
+constexpr qsizetype kCacheSlack = 8;
 
 bool allowedLink(const QString& href)
 {
@@ -56,13 +65,19 @@ FeedView::FeedView(QWidget* parent) : QAbstractScrollArea(parent)
 
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &FeedView::idleMeasure);
+    m_growTimer.setSingleShot(true);
+    connect(&m_growTimer, &QTimer::timeout, this, &FeedView::growRows);
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &FeedView::applyChanges);
+    m_sinceFrame.start();
     m_animationTimer.setInterval(33);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] {
         const auto [first, last] = visibleRows();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         bool any = false;
         for (qsizetype row = first; row >= 0 && row <= last; ++row) {
-            const auto it = m_painters.constFind(m_model->rowId(row));
+            const auto it = m_painters.constFind(m_ids[row]);
             if (it != m_painters.constEnd() && it->painter->animates(now)) {
                 any = true;
                 updateRows(row, row);
@@ -115,7 +130,7 @@ void FeedView::setRowSpacing(qreal spacing)
 
 void FeedView::setCacheLimit(int limit)
 {
-    m_cacheLimit = std::max(1, limit);
+    m_cacheLimit = limit < 0 ? -1 : std::max(1, limit);
     trimCache();
 }
 
@@ -166,8 +181,12 @@ void FeedView::setRowState(const QString& rowId, quint32 state)
     m_painters.remove(rowId);
     if (!m_model)
         return;
-    for (qsizetype row = 0; row < m_model->count(); ++row) {
-        if (m_model->rowId(row) == rowId) {
+    for (qsizetype row = 0; row < m_ids.size(); ++row) {
+        if (m_ids[row] == rowId) {
+            if (!isVisible()) {
+                forget(row);
+                break;
+            }
             // A toggled part keeps its place on screen, whether or not the feed follows.
             const FeedGeometry before = geometryNow();
             const auto anchor = anchorNow();
@@ -255,11 +274,20 @@ qsizetype FeedView::rowAt(QPointF viewportPoint) const
 
 std::pair<qsizetype, qsizetype> FeedView::visibleRows() const
 {
+    return rowsIn(scrollOffset(), scrollOffset() + viewport()->height());
+}
+
+std::pair<qsizetype, qsizetype> FeedView::keptRows() const
+{
+    const qreal height = viewport()->height();
+    return rowsIn(scrollOffset() - height, scrollOffset() + 2 * height);
+}
+
+std::pair<qsizetype, qsizetype> FeedView::rowsIn(qreal top, qreal bottom) const
+{
     if (m_metrics.isEmpty())
         return {-1, -1};
     ensurePrefix();
-    const qreal top = scrollOffset();
-    const qreal bottom = top + viewport()->height();
     const auto firstIt = std::upper_bound(m_tops.begin(), m_tops.end() - 1, top);
     qsizetype first = std::max<qsizetype>(0, qsizetype(firstIt - m_tops.begin()) - 1);
     if (first < m_metrics.size() && m_tops[first] + m_metrics[first].height < top)
@@ -275,7 +303,7 @@ std::pair<qsizetype, qsizetype> FeedView::visibleRows() const
 
 FeedRowPainter* FeedView::painter(qsizetype row)
 {
-    const QString id = m_model->rowId(row);
+    const QString& id = m_ids[row];
     auto it = m_painters.find(id);
     if (it == m_painters.end()) {
         Cached cached;
@@ -297,6 +325,9 @@ FeedRowPainter* FeedView::painter(qsizetype row)
             if (was != height)
                 rowMoved(row, std::min(was, height));
         }
+        // A huge text goes on being written between events.
+        if (it->painter->pending() && isVisible() && !m_growTimer.isActive())
+            m_growTimer.start(0);
     }
     return it->painter.get();
 }
@@ -377,9 +408,59 @@ void FeedView::layoutPass()
 
 const FeedRowPainter* FeedView::painterFor(qsizetype row)
 {
+    applyChanges();
     if (!m_model || row < 0 || row >= m_metrics.size())
         return nullptr;
     return painter(row);
+}
+
+void FeedView::forget(qsizetype row)
+{
+    m_painters.remove(m_ids[row]);
+    m_metrics[row] = {m_model->estimate(row, rowWidth()), rowWidth(), false};
+    markDirty(row);
+}
+
+void FeedView::growRows()
+{
+    if (!m_model || !isVisible())
+        return;
+    const QDeadlineTimer deadline(kGrowSliceMs);
+    const FeedGeometry before = geometryNow();
+    const auto anchor = anchorNow();
+    auto [first, last] = visibleRows();
+    const auto [keptFirst, keptLast] = keptRows();
+    bool grew = false;
+    bool more = false;
+    // The rows on screen first, then those near it.
+    QList<qsizetype> order;
+    for (qsizetype row = first; row >= 0 && row <= last; ++row)
+        order.append(row);
+    for (qsizetype row = keptFirst; row >= 0 && row <= keptLast; ++row)
+        if (row < first || row > last)
+            order.append(row);
+    for (const qsizetype row : order) {
+        const auto it = m_painters.find(m_ids[row]);
+        if (it == m_painters.end() || !it->painter->pending())
+            continue;
+        if (deadline.hasExpired()) {
+            more = true;
+            break;
+        }
+        if (it->painter->grow(deadline)) {
+            it->width = -1;
+            grew = true;
+        }
+        painter(row);
+        more = more || m_painters.value(m_ids[row]).painter->pending();
+    }
+    if (grew) {
+        ensurePrefix();
+        settle(before, anchor);
+        viewport()->update();
+    }
+    if (more)
+        m_growTimer.start(0);
 }
 
 bool FeedView::measure(qsizetype row)
@@ -387,7 +468,7 @@ bool FeedView::measure(qsizetype row)
     const qreal width = rowWidth();
     Metric& metric = m_metrics[row];
     if (metric.exact && metric.width == width) {
-        const auto it = m_painters.constFind(m_model->rowId(row));
+        const auto it = m_painters.constFind(m_ids[row]);
         if (it == m_painters.constEnd() || it->width == width)
             return false;
     }
@@ -398,7 +479,8 @@ bool FeedView::measure(qsizetype row)
 
 void FeedView::measureVisible()
 {
-    if (!m_model || m_metrics.isEmpty())
+    // A view that is not shown lays nothing out; it measures when it is shown.
+    if (!m_model || m_metrics.isEmpty() || !isVisible())
         return;
     const auto screen = screenRows();
     ++m_comparing;
@@ -430,6 +512,7 @@ void FeedView::measureVisible()
 
 void FeedView::measureAll()
 {
+    applyChanges();
     const auto screen = screenRows();
     ++m_comparing;
     for (qsizetype row = 0; row < m_metrics.size(); ++row) {
@@ -446,18 +529,28 @@ void FeedView::measureAll()
 
 void FeedView::trimCache()
 {
-    // Trimmed in batches, so that the sort runs once per many new layouts.
-    if (m_painters.size() <= m_cacheLimit + std::max(1, m_cacheLimit / 8))
+    if (!m_model)
         return;
-    const auto [first, last] = visibleRows();
+    const bool limited = m_cacheLimit >= 0;
+    // Trimmed in batches, so that the rows to keep are looked for once per many new layouts.
+    if (limited ? m_painters.size() <= m_cacheLimit + std::max(1, m_cacheLimit / 8)
+                : m_painters.size() <= m_keptAfterTrim + kCacheSlack)
+        return;
+    const auto [first, last] = limited ? visibleRows() : keptRows();
     QSet<QString> keep;
     for (qsizetype row = first; row >= 0 && row <= last; ++row)
-        keep.insert(m_model->rowId(row));
+        keep.insert(m_ids[row]);
     if (m_anchor && m_position) {
         const qsizetype from = std::min(m_anchor->row, m_position->row);
         const qsizetype to = std::max(m_anchor->row, m_position->row);
         for (qsizetype row = from; row <= to && row < m_metrics.size(); ++row)
-            keep.insert(m_model->rowId(row));
+            keep.insert(m_ids[row]);
+    }
+    if (!limited) {
+        for (auto it = m_painters.begin(); it != m_painters.end();)
+            it = keep.contains(it.key()) ? std::next(it) : m_painters.erase(it);
+        m_keptAfterTrim = m_painters.size();
+        return;
     }
     QList<std::pair<quint64, QString>> order;
     order.reserve(m_painters.size());
@@ -640,12 +733,25 @@ void FeedView::hideEvent(QHideEvent* event)
     QAbstractScrollArea::hideEvent(event);
     m_idleTimer.stop();
     m_animationTimer.stop();
-    // Only what is needed to show again stays laid out.
-    const int limit = m_cacheLimit;
-    const auto [first, last] = visibleRows();
-    m_cacheLimit = first < 0 ? 0 : int(last - first + 1);
-    trimCache();
-    m_cacheLimit = limit;
+    m_growTimer.stop();
+    m_frameTimer.stop();
+    // The heights stay; the laid-out rows go, and are laid out again when shown.
+    m_changed.clear();
+    m_painters.clear();
+    m_keptAfterTrim = 0;
+}
+
+void FeedView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (!m_model)
+        return;
+    // Rows that changed while hidden were only estimated; what shows now is measured.
+    updateScrollRange();
+    if (m_scroll.following())
+        scrollToEndNow();
+    measureVisible();
+    viewport()->update();
 }
 
 // ---- model signals
@@ -653,19 +759,23 @@ void FeedView::hideEvent(QHideEvent* event)
 void FeedView::onReset()
 {
     m_painters.clear();
+    m_keptAfterTrim = 0;
     m_metrics.clear();
     m_anchor.reset();
     m_position.reset();
+    m_ids.clear();
+    m_changed.clear();
     const qsizetype n = m_model ? m_model->count() : 0;
     const qreal width = rowWidth();
     m_metrics.reserve(n);
-    for (qsizetype row = 0; row < n; ++row)
+    m_ids.reserve(n);
+    for (qsizetype row = 0; row < n; ++row) {
         m_metrics.append({m_model->estimate(row, width), width, false});
+        m_ids.append(m_model->rowId(row));
+    }
     // The view state of rows that no longer exist goes; that of the others stays.
     if (!m_rowState.isEmpty() || !m_sideways.isEmpty()) {
-        QSet<QString> ids;
-        for (qsizetype row = 0; row < n; ++row)
-            ids.insert(m_model->rowId(row));
+        const QSet<QString> ids(m_ids.cbegin(), m_ids.cend());
         for (auto it = m_rowState.begin(); it != m_rowState.end();)
             it = ids.contains(it.key()) ? std::next(it) : m_rowState.erase(it);
         for (auto it = m_sideways.begin(); it != m_sideways.end();)
@@ -696,6 +806,9 @@ void FeedView::onRowsInserted(qsizetype first, qsizetype count)
         added.append({m_model->estimate(row, width), width, false});
     m_metrics.insert(first, count, Metric{});
     std::copy(added.cbegin(), added.cend(), m_metrics.begin() + first);
+    m_ids.insert(first, count, QString());
+    for (qsizetype row = first; row < first + count; ++row)
+        m_ids[row] = m_model->rowId(row);
     markDirty(first);
     for (std::optional<FeedTextPoint>* point : {&m_anchor, &m_position})
         if (*point && (*point)->row >= first)
@@ -708,6 +821,44 @@ void FeedView::onRowsInserted(qsizetype first, qsizetype count)
 
 void FeedView::onRowsChanged(qsizetype first, qsizetype count)
 {
+    const qsizetype end = std::min(first + count, m_ids.size());
+    // A row may change into another (a streamed answer into the finished one): what was kept
+    // for the old id goes.
+    for (qsizetype row = first; row < end; ++row) {
+        QString id = m_model->rowId(row);
+        if (id != m_ids[row]) {
+            m_painters.remove(m_ids[row]);
+            m_changed.remove(m_ids[row]);
+            m_ids[row] = std::move(id);
+        }
+    }
+    if (!isVisible()) {
+        for (qsizetype row = first; row < end; ++row)
+            forget(row);
+        updateScrollRange();
+        return;
+    }
+    // Applied once per frame: a row that streams many deltas a frame is laid out once.
+    for (qsizetype row = first; row < end; ++row)
+        m_changed.insert(m_ids[row]);
+    if (!m_frameTimer.isActive())
+        m_frameTimer.start(int(std::max<qint64>(0, kFrameMs - m_sinceFrame.elapsed())));
+}
+
+void FeedView::applyChanges()
+{
+    m_frameTimer.stop();
+    if (m_changed.isEmpty() || !m_model)
+        return;
+    m_sinceFrame.restart();
+    const QSet<QString> changed = std::exchange(m_changed, {});
+    // Changed rows are mostly the newest: looked for from the end.
+    QList<qsizetype> rows;
+    for (qsizetype row = m_ids.size() - 1; row >= 0 && rows.size() < changed.size(); --row)
+        if (changed.contains(m_ids[row]))
+            rows.prepend(row);
+    if (rows.isEmpty())
+        return;
     const FeedGeometry before = geometryNow();
     const auto anchor = anchorNow();
     const auto [visibleFirst, visibleLast] = visibleRows();
@@ -716,9 +867,8 @@ void FeedView::onRowsChanged(qsizetype first, qsizetype count)
     // when it moved.
     qreal changedFrom = contentHeight();
     qreal changedTo = 0;
-    for (qsizetype row = first; row < first + count && row < m_metrics.size(); ++row) {
-        const QString id = m_model->rowId(row);
-        auto it = m_painters.find(id);
+    for (const qsizetype row : rows) {
+        auto it = m_painters.find(m_ids[row]);
         const qreal height = m_metrics[row].height;
         qreal changedTop = 0;
         if (it != m_painters.end()) {
@@ -765,19 +915,17 @@ void FeedView::onRowsRemoved(qsizetype first, qsizetype count)
         anchor->first -= count;
     else if (anchor && anchor->first >= first)
         anchor.reset();
-    m_metrics.remove(first, count);
+    // What the removed rows held goes with them; the other rows are not looked at.
+    const qsizetype end = std::min(first + count, m_ids.size());
+    for (qsizetype row = first; row < end; ++row) {
+        m_painters.remove(m_ids[row]);
+        m_rowState.remove(m_ids[row]);
+        m_sideways.remove(m_ids[row]);
+        m_changed.remove(m_ids[row]);
+    }
+    m_ids.remove(first, end - first);
+    m_metrics.remove(first, end - first);
     markDirty(first);
-    m_tops.clear();
-    m_dirtyFrom = 0;
-    QSet<QString> ids;
-    for (qsizetype row = 0; row < m_model->count(); ++row)
-        ids.insert(m_model->rowId(row));
-    for (auto it = m_painters.begin(); it != m_painters.end();)
-        it = ids.contains(it.key()) ? std::next(it) : m_painters.erase(it);
-    for (auto it = m_rowState.begin(); it != m_rowState.end();)
-        it = ids.contains(it.key()) ? std::next(it) : m_rowState.erase(it);
-    for (auto it = m_sideways.begin(); it != m_sideways.end();)
-        it = ids.contains(it.key()) ? std::next(it) : m_sideways.erase(it);
     bool clear = false;
     for (std::optional<FeedTextPoint>* point : {&m_anchor, &m_position}) {
         if (!*point)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMargins>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -26,6 +27,11 @@ namespace zuvex {
 //! painters are a bounded cache. The view follows its end while its scroll position is at the
 //! end, holds one text selection across its rows, and keeps the rows' view state (expanded,
 //! open) by row id for as long as the row exists.
+//!
+//! Its cost is bounded whatever comes: the changes of a row are applied once per frame, a view
+//! that is not shown lays nothing out and keeps no painter, one that is shown keeps those of
+//! the rows within a screen's height of what it shows, and a huge text is written and laid
+//! out a slice at a time between events.
 class FeedView final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -40,7 +46,9 @@ public:
     //! Space around the rows and between them.
     void setContentMargins(QMargins margins);
     void setRowSpacing(qreal spacing);
-    //! How many laid-out rows are kept beyond those on screen and in the selection.
+    //! How many laid-out rows are kept beyond those on screen and in the selection, the least
+    //! recently used going first; without a limit (the default, or a negative one) the rows
+    //! within a screen's height above and below the screen are kept and no others.
     void setCacheLimit(int limit);
 
     bool following() const { return m_scroll.following(); }
@@ -73,8 +81,11 @@ public:
     qsizetype cachedPainterCount() const { return m_painters.size(); }
     //! Row layouts done so far (a count, for tests and benchmarks).
     qint64 layoutCount() const { return m_layouts; }
-    //! A laid-out painter of the row, laying it out now when needed.
+    //! A laid-out painter of the row, laying it out now when needed; changes waiting for the
+    //! next frame are applied first.
     const FeedRowPainter* painterFor(qsizetype row);
+    //! Applies now the row changes that wait for the next frame (for tests and benchmarks).
+    void applyChanges();
     //! Measures every row that is still an estimate in slices; for tests and benchmarks.
     void measureAll();
     //! How far a row's sideways part (a code block, a tool's input or output) is scrolled.
@@ -105,6 +116,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Metric
@@ -142,7 +154,15 @@ private:
     //! Lays out the row if it is not exact at the current width; true when its height changed.
     bool measure(qsizetype row);
     void measureVisible();
+    //! The rows that intersect [top, bottom) in content coordinates, or {-1,-1}.
+    std::pair<qsizetype, qsizetype> rowsIn(qreal top, qreal bottom) const;
+    //! The rows whose painters a view without a cache limit keeps.
+    std::pair<qsizetype, qsizetype> keptRows() const;
     void trimCache();
+    //! Writes and lays out more of the pending huge texts of the kept rows, for one slice.
+    void growRows();
+    //! A row whose layout is not current gets its estimate and no painter.
+    void forget(qsizetype row);
     void updateScrollRange();
     //! Sets the scroll position from code: never counts as the user's own movement.
     void setOffset(qreal offset);
@@ -182,13 +202,16 @@ private:
 
     QPointer<FeedViewModel> m_model;
     QList<Metric> m_metrics;
+    //! The rows' ids, as the model last announced them.
+    QList<QString> m_ids;
     mutable QList<qreal> m_tops;
     mutable qsizetype m_dirtyFrom = 0;
     QHash<QString, Cached> m_painters;
     QHash<QString, quint32> m_rowState;
     quint64 m_useClock = 0;
     qint64 m_layouts = 0;
-    int m_cacheLimit = 300;
+    int m_cacheLimit = -1;
+    qsizetype m_keptAfterTrim = 0;
     QMargins m_margins{20, 18, 20, 8};
     qreal m_spacing = 12;
     qreal m_offset = 0;
@@ -203,6 +226,11 @@ private:
     QVariantAnimation* m_jumpAnimation = nullptr;
     QTimer m_idleTimer;
     QTimer m_animationTimer;
+    QTimer m_growTimer;
+    //! Rows changed since the last frame, by id, and when that frame was.
+    QSet<QString> m_changed;
+    QTimer m_frameTimer;
+    QElapsedTimer m_sinceFrame;
 
     // Selection
     std::optional<FeedTextPoint> m_anchor;

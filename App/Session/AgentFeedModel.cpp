@@ -131,6 +131,8 @@ public:
     }
     bool animates(qint64 nowMs) const override { return m_run.isActive(nowOf(nowMs)); }
     qreal estimate(qreal) const override { return AgentFeedPage::showsPrompt(m_run) ? 64 : 40; }
+    bool pending() const override { return m_open && m_prompt.pending(); }
+    bool grow(const QDeadlineTimer& deadline) override { return m_open && m_prompt.grow(deadline); }
 
 private:
     QFont statusFont() const { return look().font(FeedLook::calloutSize, QFont::DemiBold); }
@@ -210,6 +212,8 @@ public:
                                          look())
             + 50;
     }
+    bool pending() const override { return m_text.pending(); }
+    bool grow(const QDeadlineTimer& deadline) override { return m_text.grow(deadline); }
 
 private:
     QFont titleFont() const { return look().font(FeedLook::calloutSize, QFont::DemiBold); }

@@ -91,7 +91,10 @@ void drawLine(QPainter& painter, const QFont& font, const QColor& color, QPointF
               qreal maxWidth)
 {
     const QFontMetricsF metrics(font);
-    const QString shown = maxWidth >= 0 ? metrics.elidedText(text, Qt::ElideRight, maxWidth) : text;
+    // No line of a row shows more than this; a longer text from the console is not shaped whole.
+    constexpr qsizetype longest = 1024;
+    const QString cut = text.size() > longest ? text.left(longest) : text;
+    const QString shown = maxWidth >= 0 ? metrics.elidedText(cut, Qt::ElideRight, maxWidth) : cut;
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), shown);
@@ -190,6 +193,8 @@ public:
     QPointF textOrigin(int) const override { return m_bubble.topLeft() + QPointF(13, 9); }
     QString copyAllText() const override { return m_row.text; }
     qreal estimate(qreal width) const override { return FeedRowPainters::estimate(FeedRow(m_row), nullptr, width, look()); }
+    bool pending() const override { return m_text.pending(); }
+    bool grow(const QDeadlineTimer& deadline) override { return m_text.grow(deadline); }
 
 private:
     FeedRow::User m_row;
@@ -319,6 +324,8 @@ public:
     }
 
     qreal changedTop() const override { return m_changedTop; }
+    bool pending() const override { return m_text.pending(); }
+    bool grow(const QDeadlineTimer& deadline) override { return m_text.grow(deadline); }
 
     QList<FeedSideways> sideways() const override
     {
@@ -372,6 +379,7 @@ public:
     {
         if (m_expanded)
             m_text.setPlain(row.text);
+        m_preview = previewOf(row.text);
     }
 
     void update(const FeedRow::Thinking& row)
@@ -379,6 +387,7 @@ public:
         m_row = row;
         if (m_expanded)
             m_text.setPlain(row.text);
+        m_preview = previewOf(row.text);
     }
 
     qreal layout(qreal width) override
@@ -417,7 +426,7 @@ public:
         if (!m_expanded) {
             const QFont mono = look().monospace(12);
             const qreal monoTop = 7 + (m_headerHeight - QFontMetricsF(mono).height()) / 2;
-            drawLine(painter, mono, look().tertiary, QPointF(x, monoTop), ThinkingRow::preview(m_row.text),
+            drawLine(painter, mono, look().tertiary, QPointF(x, monoTop), m_preview,
                      std::max<qreal>(0, m_box.width() - 11 - x));
         } else {
             paintDocument(painter, m_text.document(), textOrigin(0), state, 0, look().secondary);
@@ -440,11 +449,17 @@ public:
         return QRectF(0, 0, m_box.width(), 7 + m_headerHeight + 3).contains(point) ? 1 : -1;
     }
     qreal estimate(qreal width) const override { return FeedRowPainters::estimate(FeedRow(m_row), nullptr, width, look()); }
+    bool pending() const override { return m_expanded && m_text.pending(); }
+    bool grow(const QDeadlineTimer& deadline) override { return m_expanded && m_text.grow(deadline); }
 
 private:
+    // The preview line is found once per text, in its first part only: a line is never wider.
+    static QString previewOf(const QString& text) { return ThinkingRow::preview(text.left(4096)); }
+
     FeedRow::Thinking m_row;
     bool m_expanded;
     FeedRichText m_text;
+    QString m_preview;
     QRectF m_box;
     qreal m_headerHeight = 0;
     qreal m_textTop = 0;

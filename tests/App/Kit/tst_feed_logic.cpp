@@ -1,6 +1,7 @@
 #include "App/Kit/ChatScroll.h"
 #include "App/Kit/FeedRichText.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTextBlock>
@@ -20,6 +21,24 @@ QStringList blocksOf(const QTextDocument& document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         out.append(block.text());
     return out;
+}
+
+// The blocks' texts run together: what a build wrote, wherever it broke its blocks.
+QString runTogether(const QTextDocument& document)
+{
+    return blocksOf(document).join(QString());
+}
+
+// The characters of the text a document holds, without the breaks a build adds to long runs.
+int written(const QTextDocument& document)
+{
+    return document.characterCount() - int(document.toPlainText().count(QChar(0x200B)));
+}
+
+// The text without what a build may turn into breaks between blocks or lines.
+QString withoutBreaks(QString text)
+{
+    return text.remove(u' ').remove(u'\n').remove(QChar(0x2028)).remove(QChar(0x200B));
 }
 
 RichText::Style style()
@@ -130,6 +149,120 @@ private Q_SLOTS:
         finished.setMarkdown(text, false);
         streamed.setMarkdown(text, false);
         QCOMPARE(blocksOf(*streamed.document()), blocksOf(*finished.document()));
+    }
+
+    void hugeTextsAreWrittenInSlices_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("markdown");
+        const qsizetype size = 3 * FeedRichText::wholeLimit;
+        QString words;
+        for (int i = 0; words.size() < size; ++i)
+            words += u"слово"_s + QString::number(i) + u' ';
+        QString lines;
+        for (int i = 0; lines.size() < size; ++i)
+            lines += u"строка вывода номер "_s + QString::number(i) + u'\n';
+        lines.chop(1);
+        QTest::newRow("one word") << QString(size, u'щ') << true;
+        QTest::newRow("a line of words") << words << true;
+        QTest::newRow("plain, one word") << QString(size, u'щ') << false;
+        QTest::newRow("plain, a line of words") << words << false;
+        QTest::newRow("plain, many lines") << lines << false;
+    }
+    void hugeTextsAreWrittenInSlices()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, markdown);
+        FeedRichText sliced(style());
+        const auto set = [&] { markdown ? sliced.setMarkdown(text, false) : sliced.setPlain(text); };
+        set();
+        const qreal firstHeight = sliced.layout(600);
+        // The first build and every step after it write one slice at most.
+        constexpr int slack = 64;
+        QVERIFY(sliced.pending());
+        QVERIFY(written(*sliced.document()) <= FeedRichText::sliceChars + slack);
+        int before = written(*sliced.document());
+        while (sliced.pending()) {
+            QVERIFY(sliced.grow(QDeadlineTimer(0)));
+            QVERIFY(written(*sliced.document()) - before <= FeedRichText::sliceChars + slack);
+            before = written(*sliced.document());
+        }
+        QVERIFY(!sliced.grow(QDeadlineTimer(0)));
+        // Nothing lost or doubled; no block holds more than a slice; lines break between words.
+        QCOMPARE(withoutBreaks(runTogether(*sliced.document())), withoutBreaks(text));
+        for (QTextBlock block = sliced.document()->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.text().size() - block.text().count(QChar(0x200B)) <= FeedRichText::sliceChars);
+        const qreal whole = sliced.layout(600);
+        QVERIFY(whole > 2 * firstHeight);
+        // A new width starts again from the first slice; the same text set again changes nothing.
+        sliced.layout(500);
+        QVERIFY(sliced.pending());
+        QVERIFY(written(*sliced.document()) <= FeedRichText::sliceChars + slack);
+        const int rebuilds = sliced.rebuilds();
+        set();
+        QCOMPARE(sliced.rebuilds(), rebuilds);
+    }
+
+    void hugeMarkdownKeepsItsBlocks()
+    {
+        // Paragraphs, lists and code with blank lines between: slices end at blank lines, so
+        // the blocks are those of the parts built alone, one after the other.
+        const QString unit = u"Абзац с **жирным** и `кодом`.\n\n- пункт\n- ещё пункт\n\n```cpp\nint a;\n\nint b;\n```\n\n"_s;
+        QString text;
+        int units = 0;
+        for (; text.size() < 3 * FeedRichText::wholeLimit; ++units)
+            text += unit;
+        FeedRichText part(style());
+        part.setMarkdown(unit.repeated(2), false);
+        const QStringList twice = blocksOf(*part.document());
+        part.setMarkdown(unit, false);
+        const QStringList once = blocksOf(*part.document());
+        // What a further unit adds comes before what ends the text (the empty block after code).
+        const qsizetype per = twice.size() - once.size();
+        FeedRichText sliced(style());
+        sliced.setMarkdown(text, false);
+        while (sliced.pending())
+            sliced.grow(QDeadlineTimer(0));
+        QStringList expected;
+        for (int i = 0; i < units; ++i)
+            expected += twice.mid(0, per);
+        expected += once.mid(per);
+        QCOMPARE(blocksOf(*sliced.document()), expected);
+        QCOMPARE(sliced.codeBlocks().size(), units);
+
+        // One code block longer than a slice goes on in further boxes, none of its lines lost.
+        QString code;
+        for (int i = 0; code.size() < 3 * FeedRichText::wholeLimit; ++i)
+            code += u"    call(%1);\n"_s.arg(i);
+        FeedRichText boxes(style());
+        boxes.setMarkdown(u"```cpp\n"_s + code + u"```"_s, false);
+        while (boxes.pending())
+            boxes.grow(QDeadlineTimer(0));
+        QVERIFY(boxes.codeBlocks().size() > 1);
+        QString joined;
+        for (const FeedRichText::CodeBlock& block : boxes.codeBlocks())
+            joined += block.text;
+        // The last box is closed by its fence, which leaves its last line feed out.
+        QCOMPARE(joined, code.chopped(1));
+    }
+
+    void aLongStreamedListKeepsItsOpenPartShort()
+    {
+        QString list;
+        for (int i = 0; list.size() < 6 * FeedRichText::openLimit; ++i)
+            list += u"- пункт номер %1 длинного списка\n"_s.arg(i);
+        FeedRichText streamed(style());
+        for (qsizetype end = 40; end < list.size(); end += 40) {
+            streamed.setMarkdown(list.left(end), true);
+            // A delta parses again only the last part of a list that has no blank line.
+            QVERIFY(streamed.document()->characterCount() - streamed.tailStart() <= FeedRichText::openLimit + 40);
+        }
+        streamed.setMarkdown(list, true);
+        FeedRichText whole(style());
+        whole.setMarkdown(list, false);
+        while (whole.pending())
+            whole.grow(QDeadlineTimer(0));
+        QCOMPARE(blocksOf(*streamed.document()), blocksOf(*whole.document()));
     }
 
     void plainTextGrowsInPlace()

@@ -1,3 +1,4 @@
+#include "App/Kit/FeedRichText.h"
 #include "App/Kit/FeedView.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
@@ -9,6 +10,7 @@
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Clock.h"
+#include "ZuvexCore/Support/Json.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
 
@@ -128,6 +130,13 @@ struct Fixture
         return true;
     }
     qreal toEnd() const { return view()->geometryNow().toEnd; }
+    //! Applies an event to the chat's feed at once, as the controller does with one from the socket.
+    void apply(const char* type, QJsonObject payload)
+    {
+        QJsonObject event = ev(type, std::move(payload));
+        event.insert(u"seq"_s, controller->feed()->cursor() + 1);
+        controller->feed()->apply(json::decode<RelayEvent>(event));
+    }
     //! The view row of a feed row id.
     qsizetype rowOf(const QString& id) const
     {
@@ -306,13 +315,14 @@ private Q_SLOTS:
     void doubleClickSelectsAWordAndAHiddenFeedDropsItsLayouts()
     {
         Fixture f;
+        // Every row measured keeps its layout here, so that hiding has many to drop.
+        f.view()->setCacheLimit(1000);
         QVERIFY(f.startLive());
         QVERIFY(f.fill(6));
         const qsizetype last = f.feed->model()->count() - 1;
         const int at = f.view()->painterFor(last)->text(0)->toPlainText().indexOf(u"несколько"_s);
         QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, {}, f.textPoint(last, at + 3));
         QCOMPARE(f.view()->selectedText(), u"несколько"_s);
-        f.view()->setCacheLimit(1000);
         f.view()->measureAll();
         QVERIFY(f.view()->cachedPainterCount() > 20);
         const auto [first, lastVisible] = f.view()->visibleRows();
@@ -404,6 +414,123 @@ private Q_SLOTS:
                           Qt::NoModifier);
         QApplication::sendEvent(viewport, &hover);
         shot(f.feed.get(), u"chat-feed-sideways-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    }
+
+    void aHiddenFeedLaysNothingOutUntilShown()
+    {
+        Fixture f;
+        f.feed->hide();
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill());
+        f.delta(u"Печатаю ответ"_s);
+        QTRY_VERIFY(f.controller->feed()->streamingAssistantId().has_value());
+        QVERIFY(f.push(ev("text", {{u"text"_s, u"Готовый ответ"_s}})));
+        QCOMPARE(f.view()->layoutCount(), 0);
+        QCOMPARE(f.view()->cachedPainterCount(), 0);
+        f.feed->show();
+        QVERIFY(f.toEnd() <= 1);
+        const auto [first, last] = f.view()->visibleRows();
+        QCOMPARE(last, f.feed->model()->count() - 1);
+        for (qsizetype row = first; row <= last; ++row)
+            QVERIFY(f.view()->isExact(row));
+        QVERIFY(f.view()->layoutCount() <= 2 * (last - first + 1) + 2);
+    }
+
+    void deltasOfOneFrameAreLaidOutOnce()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill(3));
+        f.delta(u"Начало ответа"_s);
+        QTRY_VERIFY(f.controller->feed()->streamingAssistantId().has_value());
+        QTest::qWait(40);
+        f.view()->measureAll();
+        const qint64 before = f.view()->layoutCount();
+        for (int i = 0; i < 40; ++i)
+            f.controller->feed()->appendTextDelta(u" слово"_s + QString::number(i));
+        // One layout for all of them, at the next frame, and it shows the last.
+        QCOMPARE(f.view()->layoutCount(), before);
+        QTRY_VERIFY(f.view()->layoutCount() > before);
+        QTest::qWait(40);
+        QCOMPARE(f.view()->layoutCount(), before + 1);
+        const qsizetype row = f.feed->model()->count() - 1;
+        QVERIFY(f.view()->painterFor(row)->text(0)->toPlainText().endsWith(u"слово39"_s));
+        QVERIFY(f.toEnd() <= 1);
+    }
+
+    void aHugeAnswerIsWrittenInSlices()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill(3));
+        const QString word(10 * FeedRichText::sliceChars, u'щ');
+        f.apply("text", {{u"text"_s, word}});
+        const qsizetype row = f.feed->model()->count() - 1;
+        // What the arrival wrote and laid out is one slice; the rest follows between events.
+        const FeedRowPainter* painter = f.view()->painterFor(row);
+        QVERIFY(painter->pending());
+        const QString first = FeedRichText::plainText(*painter->text(0), 0, painter->text(0)->characterCount() - 1);
+        QVERIFY(first.size() <= FeedRichText::sliceChars + 64);
+        const qreal firstHeight = f.view()->rowRect(row).height();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.view()->painterFor(row)->pending(), 20000);
+        painter = f.view()->painterFor(row);
+        const QTextDocument* doc = painter->text(0);
+        QCOMPARE(FeedRichText::plainText(*doc, 0, doc->characterCount() - 1).remove(u'\n'), word);
+        QVERIFY(f.view()->rowRect(row).height() > 5 * firstHeight);
+        QVERIFY(f.toEnd() <= 1);
+    }
+
+    void aRebuiltFeedShowsItsOwnRows()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill(3));
+        // The console's record lacks the first answer: every row after it moves up one place,
+        // announced as replaced in place, and the last goes.
+        SessionFeed rebuilt;
+        const QList<FeedRow>& rows = f.controller->feed()->rows();
+        qint64 seq = 0;
+        bool skipped = false;
+        for (const FeedRow& row : rows) {
+            const FeedRow::Assistant* answer = row.as<FeedRow::Assistant>();
+            const FeedRow::User* user = row.as<FeedRow::User>();
+            if (!answer && !user)
+                continue;
+            if (answer && !skipped) {
+                skipped = true;
+                continue;
+            }
+            QJsonObject event = ev(user ? "user" : "text", {{u"text"_s, user ? user->text : answer->text}});
+            event.insert(u"seq"_s, ++seq);
+            rebuilt.apply(json::decode<RelayEvent>(event));
+        }
+        f.controller->feed()->assign(rebuilt);
+        QCOMPARE(f.feed->model()->count(), rebuilt.rows().size());
+        for (qsizetype row = 0; row < f.feed->model()->count(); ++row) {
+            const FeedRowPainter* painter = f.view()->painterFor(row);
+            const FeedRow& shown = rebuilt.rows()[row];
+            const QString text = shown.as<FeedRow::User>() ? shown.as<FeedRow::User>()->text
+                                                           : shown.as<FeedRow::Assistant>()->text;
+            QCOMPARE(painter->text(0)->toPlainText().left(12), text.left(12));
+        }
+    }
+
+    void aShownFeedKeepsOnlyTheRowsNearTheScreen()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.fill(20));
+        f.view()->measureAll();
+        // Rows within a screen's height above and below the screen keep their layout.
+        const qreal height = f.view()->viewport()->height();
+        const qreal top = f.view()->scrollOffset() - height;
+        const qreal bottom = f.view()->scrollOffset() + 2 * height;
+        qsizetype near = 0;
+        for (qsizetype row = 0; row < f.feed->model()->count(); ++row)
+            near += f.view()->rowRect(row).bottom() > top && f.view()->rowRect(row).top() < bottom;
+        QVERIFY(f.feed->model()->count() > near + 8);
+        QVERIFY(f.view()->cachedPainterCount() <= near + 8);
+        QVERIFY(f.view()->cachedPainterCount() >= f.view()->visibleRows().second - f.view()->visibleRows().first + 1);
     }
 
     void linksOpenOnlyForWebAndMail()
