@@ -100,8 +100,23 @@ void AssistantSection::build()
 {
     if (m_view) {
         m_layout->removeWidget(m_view);
-        // Later: the click that chose the segment may still be on its way through the old view.
-        m_view->deleteLater();
+        // A text with unsaved edits waits, hidden, for its segment to be chosen again: typed
+        // input is never thrown away by a switch.
+        auto* text = qobject_cast<AssistantTextPart*>(m_view);
+        if (text && text->hasUnsavedText()) {
+            text->hide();
+            m_kept.insert(m_viewPart, text);
+        } else {
+            // Later: the click that chose the segment may still be on its way through the old view.
+            m_view->deleteLater();
+        }
+    }
+    m_viewPart = m_part;
+    if (QPointer<AssistantTextPart> kept = m_kept.take(m_part)) {
+        m_view = kept;
+        m_layout->addWidget(m_view, 1);
+        m_view->show();
+        return;
     }
     switch (m_part) {
     case Part::memory:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -11,11 +12,13 @@ class QVBoxLayout;
 
 namespace zuvex {
 
+class AssistantTextPart;
 class RelayStore;
 class Segmented;
 
 //! The personal assistant's section: its memory, its rules, its board and the people it knows,
-//! one at a time behind a switch. A part's view is made anew each time its segment is chosen.
+//! one at a time behind a switch. A part's view is made anew each time its segment is chosen,
+//! except a text left with unsaved edits, which is kept while the section lives.
 class AssistantSection final : public QWidget
 {
     Q_OBJECT
@@ -44,6 +47,8 @@ private:
     Segmented* m_switch;
     QVBoxLayout* m_layout;
     QWidget* m_view = nullptr;
+    Part m_viewPart = Part::memory;
+    QMap<Part, QPointer<AssistantTextPart>> m_kept;
 };
 
 } // namespace zuvex

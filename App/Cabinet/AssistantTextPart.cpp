@@ -11,6 +11,7 @@
 #include "ZuvexCore/Cabinet/AssistantAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Relay/RelayError.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -180,7 +181,7 @@ QCoro::Task<void> AssistantTextPart::runLoad(QPointer<AssistantTextPart> self)
     self->setShownText(value);
     self->m_stored = value;
     self->m_loaded = !failed;
-    self->m_loadFailure = failed ? std::optional(u"Текст не загрузился: "_s + *failed
+    self->m_loadFailure = failed ? std::optional(u"Текст не загрузился: "_s + unicode::sentence(*failed)
                                                  + u" Сохранение отключено, чтобы не затереть настоящий текст."_s)
                                  : std::nullopt;
     self->m_editing = value.isEmpty() && !failed;

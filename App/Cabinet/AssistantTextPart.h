@@ -39,6 +39,8 @@ public:
     const std::optional<QString>& failure() const { return m_failure; }
     const std::optional<QString>& loadFailure() const { return m_loadFailure; }
     bool canSave() const { return m_loaded && m_text != m_stored; }
+    //! The editor holds text that differs from what was read: typed input not yet saved.
+    bool hasUnsavedText() const { return m_text != m_stored; }
 
     void setEditing(bool editing);
     void save();

@@ -164,8 +164,9 @@ BillingSection::BillingSection(RelayStore* store, QWidget* parent) : QWidget(par
     card->addLayout(controls);
     body->addWidget(m_card);
 
-    // The console's leads for a cabinet with and without billing.
-    m_statusLead = new SectionLead(QString());
+    // A lead for each state, so that no state reads as a blank page.
+    m_statusLead = new SectionLead(u"Тариф, срок оплаты и сверку платежа ведёт сервер, и только он решает, что будет, "
+                                   u"когда оплаченный срок выйдет."_s);
     m_statusLead->setObjectName(u"statusLead"_s);
     body->addWidget(m_statusLead);
 
@@ -270,7 +271,10 @@ QCoro::Task<void> BillingSection::runChange(QPointer<BillingSection> self,
 void BillingSection::askDeclare()
 {
     m_declaring = true;
-    auto* dialog = new ConfirmDialog(u"Отметить оплату?"_s, QString(), u"Отметить"_s, this);
+    auto* dialog = new ConfirmDialog(u"Отметить оплату?"_s,
+                                     u"Сервер получит отметку об оплате и сверит её с платежом. Пока идёт сверка, "
+                                     u"отмечать ещё раз не нужно."_s,
+                                     u"Отметить"_s, this);
     dialog->setObjectName(u"declareConfirm"_s);
     connect(dialog, &QDialog::accepted, this, [this] {
         QCoro::Task<void> task = declare();
@@ -304,8 +308,13 @@ void BillingSection::refresh()
     const bool hasStatus = !m_loading && m_billing;
     m_busy->setVisible(m_loading);
     m_card->setVisible(hasStatus);
-    m_statusLead->setVisible(hasStatus && !m_statusLead->label()->text().isEmpty());
-    m_noStatusLead->setVisible(!m_loading && !m_billing && !m_noStatusLead->label()->text().isEmpty());
+    m_statusLead->setVisible(hasStatus);
+    // An unpaired device asks nothing; a paired one heard from the console that it keeps no billing.
+    m_noStatusLead->label()->setText(m_store && m_store->api()
+                                         ? u"Этот кабинет вне подписки: сервер не ведёт для него тариф, платить здесь "
+                                           u"не за что."_s
+                                         : u"Тариф и оплата появятся здесь, когда устройство войдёт на сервер."_s);
+    m_noStatusLead->setVisible(!m_loading && !m_billing);
     if (m_billing) {
         const BillingStatus::State summary = m_billing->state();
         m_planLine->setText(planLine(*m_billing));

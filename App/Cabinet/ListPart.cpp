@@ -7,6 +7,7 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -71,7 +72,7 @@ void ListPartView::startLoad()
 void ListPartView::finishLoad(bool reached, const std::optional<QString>& failed)
 {
     m_loaded = reached && !failed;
-    m_loadFailure = failed ? std::optional(m_failureText.arg(*failed)) : std::nullopt;
+    m_loadFailure = failed ? std::optional(m_failureText.arg(unicode::sentence(*failed))) : std::nullopt;
     m_loading = false;
     rebuild();
     refresh();

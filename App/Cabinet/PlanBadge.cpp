@@ -3,6 +3,7 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ToolTip.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -69,8 +70,9 @@ QString PlanBadge::stateText(const BillingStatus& billing)
 
 QString PlanBadge::toolTipText(const BillingStatus& billing)
 {
-    return billing.plan.value_or(u"Тариф не выбран"_s) + u" — "_s + billing.state().text
-         + u". Нажмите, чтобы открыть тариф и оплату"_s;
+    // The summary may already end in a full stop ("5 дн.").
+    return billing.plan.value_or(u"Тариф не выбран"_s) + u" — "_s + unicode::sentence(billing.state().text)
+         + u" Нажмите, чтобы открыть тариф и оплату"_s;
 }
 
 QColor PlanBadge::ink(BillingStatus::Level level, const Tokens& tokens)

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <cmath>
+
 namespace zuvex {
 
 KitLabel::KitLabel(const QString& text, const QFont& font, Ink ink, QWidget* parent)
@@ -38,15 +40,41 @@ void KitLabel::setMaxLines(int lines)
     update();
 }
 
+namespace {
+
+// No glyph is narrower than this: a line of `width` pixels holds at most this many characters
+// per pixel (marks and joiners of no width aside, which the cut only makes a little early).
+constexpr qsizetype charsPerPixel = 1;
+// A label asks for no more width than a column of this many average characters.
+constexpr int columnChars = 80;
+
+} // namespace
+
 QStringList KitLabel::shownLines(int width) const
 {
     QStringList lines;
     const QFontMetricsF metrics(font());
-    for (const QString& paragraph : text().split(u'\n')) {
+    const QString& all = text();
+    width = std::max(1, width);
+    // With a cut, only as much text is laid out as the kept lines can hold, however long it is.
+    const qsizetype perLine = qsizetype(width) * charsPerPixel + 2;
+    bool more = false;
+    qsizetype from = 0;
+    while (from <= all.size()) {
+        // The line break is looked for only as far as the kept lines reach.
+        const qsizetype room = m_maxLines > 0 ? (m_maxLines + 1 - lines.size()) * perLine : all.size() - from;
+        const qsizetype found = QStringView(all).mid(from, room + 1).indexOf(u'\n');
+        const qsizetype to = found >= 0 ? from + found : std::min(all.size(), from + room + 1);
+        qsizetype length = to - from;
+        if (length > room) {
+            length = room;
+            more = true;
+        }
+        const QString paragraph = all.mid(from, length);
         QTextLayout layout(paragraph, font());
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
+            line.setLineWidth(width);
             lines.append(paragraph.mid(line.textStart(), line.textLength()));
             if (m_maxLines > 0 && lines.size() > m_maxLines)
                 break;
@@ -54,6 +82,10 @@ QStringList KitLabel::shownLines(int width) const
         layout.endLayout();
         if (m_maxLines > 0 && lines.size() > m_maxLines)
             break;
+        // The rest of a paragraph cut short comes after everything laid out.
+        if (more)
+            break;
+        from = to + 1;
     }
     if (m_maxLines > 0 && lines.size() > m_maxLines) {
         // The last kept line ends with an ellipsis standing for everything cut.
@@ -62,6 +94,9 @@ QStringList KitLabel::shownLines(int width) const
             piece = piece.trimmed();
         lines = lines.first(m_maxLines - 1);
         lines.append(metrics.elidedText(rest.join(u' '), Qt::ElideRight, width));
+    } else if (more && !lines.isEmpty()) {
+        // The kept lines hold all that was laid out, yet text was left out: the ellipsis says so.
+        lines.last() = metrics.elidedText(lines.last().trimmed() + u'…', Qt::ElideRight, width);
     }
     return lines;
 }
@@ -76,9 +111,21 @@ int KitLabel::heightForWidth(int width) const
 QSize KitLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
+    // The width a line would take, up to a reading column: measured on no more text than fills it.
+    const qreal column = metrics.averageCharWidth() * columnChars;
+    const qsizetype measured = qsizetype(std::ceil(column)) * charsPerPixel + 2;
+    const QString& all = text();
     qreal width = 0;
-    for (const QString& line : text().split(u'\n'))
-        width = std::max(width, metrics.horizontalAdvance(line));
+    for (qsizetype from = 0; from <= all.size() && width < column;) {
+        const QStringView head = QStringView(all).mid(from, measured);
+        const qsizetype found = head.indexOf(u'\n');
+        width = std::max(width, metrics.horizontalAdvance((found >= 0 ? head.first(found) : head).toString()));
+        // A line longer than the column ends the measure: the column is the most asked for.
+        if (found < 0)
+            break;
+        from += found + 1;
+    }
+    width = std::min(width, column);
     const QMargins m = contentsMargins();
     const int w = int(std::ceil(width)) + 1 + m.left() + m.right();
     return {w, heightForWidth(w)};

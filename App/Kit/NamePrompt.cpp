@@ -47,7 +47,8 @@ NamePrompt::NamePrompt(const QString& title, const QString& text, const QString&
         accept();
         Q_EMIT submitted(typed);
     });
-    resize(380, sizeHint().height());
+    // The message wraps: the height is the one it takes at the prompt's width.
+    resize(380, heightForWidth(380));
 }
 
 QLineEdit* NamePrompt::addField(const QString& placeholder)
@@ -63,7 +64,7 @@ QLineEdit* NamePrompt::addField(const QString& placeholder)
     layout->insertWidget(layout->indexOf(last) + 1, field);
     // Tab goes from field to field, then to the buttons, as the prompt reads.
     setTabOrder(last, field);
-    resize(width(), sizeHint().height());
+    resize(width(), heightForWidth(width()));
     return field;
 }
 

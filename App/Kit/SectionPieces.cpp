@@ -17,7 +17,8 @@ SectionBody::SectionBody(QWidget* parent) : QScrollArea(parent), m_column(new QW
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Only a column taller than the section scrolls; one that fits shows no empty track.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(14);

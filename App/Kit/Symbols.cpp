@@ -46,7 +46,7 @@ const QHash<QString, char32_t>& symbolTable()
     {u"flag"_s, 0xe153}, // flag
     {u"folder"_s, 0xe2c7}, // folder
     {u"folder.badge.plus"_s, 0xe2cc}, // create_new_folder
-    {u"folder.fill"_s, 0xe2c7}, // folder
+    {u"folder.fill"_s, 0xe2c8}, // folder_open: an open folder must not look like a closed one
     {u"gearshape"_s, 0xe8b8}, // settings
     {u"globe"_s, 0xe80b}, // public
     {u"hand.raised"_s, 0xe925}, // pan_tool

@@ -39,6 +39,7 @@ FolderChats::FolderChats(QString projectId, QString folderId, RelayStore* store,
     layout->setSpacing(8);
     m_title = new KitLabel(QString(), Theme::font(15, QFont::DemiBold));
     m_title->setObjectName(u"folderTitle"_s);
+    m_title->setMaxLines(3);
     layout->addWidget(m_title);
     m_empty = new Note(isTasks() ? u"Задач нет. Скажите агенту в чате: «оформи незакрытое задачей» — он соберёт "
                                    u"контекст и положит её сюда."_s
@@ -239,6 +240,9 @@ QCoro::Task<void> FolderChats::runOpen(Context c, ChatSummary chat, ChatOpenedAc
         co_return;
     auto openCall = c.workspace->openChat(chat, *project);
     co_await openCall;
+    // A chat the console would not open says why here, where it was clicked.
+    if (c.page && c.workspace && !c.workspace->tab(chat.id) && c.workspace->lastError())
+        c.page->setFailure(c.workspace->lastError());
     opened.run(chat.id);
 }
 

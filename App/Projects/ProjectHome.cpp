@@ -87,6 +87,8 @@ void ProjectHome::rebuild()
     }
     m_name = new KitLabel(project->name, Theme::font(15, QFont::DemiBold));
     m_name->setObjectName(u"projectTitle"_s);
+    // However long the console's name, the page lays out and shows only its first lines.
+    m_name->setMaxLines(3);
     layout->addWidget(m_name);
     auto* path = new QLabel(project->path);
     path->setObjectName(u"projectPath"_s);

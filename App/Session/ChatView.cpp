@@ -2,6 +2,8 @@
 
 #include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/FeedView.h"
+#include "App/Kit/KitLabel.h"
+#include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
 #include "App/Session/AgentsSheet.h"
 #include "App/Session/ChatFeed.h"
@@ -44,6 +46,12 @@ ChatView::ChatView(Workspace* workspace, Workspace::Tab tab, bool active, Prefer
     m_questionSlot = makeSlot("questionPanelSlot");
     m_permissions = new PermissionPanel(controller, this);
     m_layout->addWidget(m_permissions);
+    // While the console cannot be reached the screen says so, in the connection badge's words.
+    m_connectionLine = new KitLabel(QString(), Theme::font(Theme::captionSize), KitLabel::Ink::secondary, this);
+    m_connectionLine->setObjectName(u"connectionLost"_s);
+    m_connectionLine->setContentsMargins(20, 4, 20, 0);
+    m_connectionLine->hide();
+    m_layout->addWidget(m_connectionLine);
     m_workingSlot = makeSlot("workingLineSlot");
     m_composerSlot = makeSlot("composerSlot");
 
@@ -67,8 +75,10 @@ ChatView::ChatView(Workspace* workspace, Workspace::Tab tab, bool active, Prefer
         connect(workspace, &Workspace::taskChanged, this, &ChatView::updatePieces);
         // The placeholder names the project as the workspace knows it now.
         connect(workspace, &Workspace::tabsChanged, this, &ChatView::updatePlaceholder);
-        if (RelayStore* store = workspace->store())
+        if (RelayStore* store = workspace->store()) {
             connect(store, &RelayStore::projectsChanged, this, &ChatView::updatePlaceholder);
+            connect(store, &RelayStore::connectionChanged, this, &ChatView::updatePieces);
+        }
     }
 
     // Read at once, not at the first show: a screen that closes unseen must not store an empty
@@ -161,6 +171,13 @@ void ChatView::updatePieces()
     m_permissions->setVisible(layout.permissionPanel);
     m_workingSlot->setVisible(layout.workingLine && m_workingLine);
     m_composerSlot->setVisible(layout.composer);
+    const RelayStore* store = m_workspace ? m_workspace->store() : nullptr;
+    const bool lost = store && store->connection().kind() == ConnectionState::Case::offline;
+    m_connectionLine->setText(lost ? store->connection().offlineText() : QString());
+    m_connectionLine->setCustomColor(lost ? std::optional(Theme::tokens(this).danger) : std::nullopt);
+    m_connectionLine->setVisible(lost);
+    if (auto* line = qobject_cast<WorkingLine*>(m_workingLine.data()))
+        line->setHeld(lost);
 }
 
 void ChatView::updatePlaceholder()

@@ -18,6 +18,7 @@ namespace zuvex {
 class AgentsSheet;
 class ChatFeed;
 class Composer;
+class KitLabel;
 class PermissionPanel;
 class Preferences;
 
@@ -111,6 +112,7 @@ private:
     ChatFeed* m_feed;
     QWidget* m_questionSlot;
     PermissionPanel* m_permissions;
+    KitLabel* m_connectionLine;
     QWidget* m_workingSlot;
     QWidget* m_composerSlot;
     QPointer<QWidget> m_taskCard;

@@ -73,7 +73,17 @@ public:
         const double w = 6 + 14 + 4 + std::ceil(QFontMetricsF(Theme::font(Theme::captionSize)).horizontalAdvance(text())) + 6;
         return {int(w), 26};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // At a narrow chat the text gives way, cut with "…", so that the row's controls never overlap.
+    QSize minimumSizeHint() const override
+    {
+        const double w = 6 + 14 + 4 + std::ceil(QFontMetricsF(Theme::font(Theme::captionSize)).horizontalAdvance(u"Ab…"_s)) + 6;
+        return {std::min(int(w), sizeHint().width()), 26};
+    }
+    //! The text as drawn at the present width.
+    QString shownText() const
+    {
+        return QFontMetricsF(Theme::font(Theme::captionSize)).elidedText(text(), Qt::ElideRight, std::max(0, width() - 24 - 6));
+    }
 
 protected:
     void enterEvent(QEnterEvent* event) override
@@ -103,7 +113,7 @@ protected:
         p.setFont(symbolFont(13));
         p.drawText(QRectF(6, 0, 14, height()), Qt::AlignCenter, m_glyph);
         p.setFont(Theme::font(Theme::captionSize));
-        p.drawText(QRectF(24, 0, width() - 24, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.drawText(QRectF(24, 0, width() - 24, height()), Qt::AlignLeft | Qt::AlignVCenter, shownText());
     }
 
 private:
@@ -889,6 +899,16 @@ void Composer::makeTask(QString remaining)
     QCoro::Task<void> task = run(QPointer<Composer>(this), m_store ? m_store->api() : nullptr, m_workspace, m_tab,
                                  std::move(remaining));
     Q_UNUSED(task);
+}
+
+QString Composer::shownModelLabel() const
+{
+    return static_cast<const MenuLabel*>(m_model)->shownText();
+}
+
+QString Composer::shownModeLabel() const
+{
+    return static_cast<const MenuLabel*>(m_mode)->shownText();
 }
 
 } // namespace zuvex

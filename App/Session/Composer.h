@@ -138,6 +138,9 @@ public:
 
     QMenu* commandMenu() const { return m_commandMenu; }
     QMenu* modelMenu() const { return m_modelMenu; }
+    //! The model and mode menus' labels as drawn at their present widths.
+    QString shownModelLabel() const;
+    QString shownModeLabel() const;
     QMenu* modeMenu() const { return m_modeMenu; }
     ConfirmDialog* confirmation() const { return m_confirm; }
 

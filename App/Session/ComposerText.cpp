@@ -16,7 +16,7 @@ bool ComposerText::canSend(const QString& draft, const QList<AttachmentTray::Ite
 QString ComposerText::placeholder(bool isRemote, bool isWorking)
 {
     if (isRemote)
-        return u"Задача идёт в терминале на маке — только чтение"_s;
+        return u"Задача идёт в терминале на компьютере — только чтение"_s;
     if (isWorking)
         return u"Можно дописать — уйдёт в работу"_s;
     return u"Что делаем?"_s;

@@ -127,7 +127,24 @@ double WorkingLine::starAngle() const
 
 std::chrono::milliseconds WorkingLine::sinceStart() const
 {
+    if (m_heldAt)
+        return *m_heldAt;
     return m_started ? m_clock->now() - *m_started : 0ms;
+}
+
+void WorkingLine::setHeld(bool held)
+{
+    if (held == m_heldAt.has_value())
+        return;
+    if (held) {
+        m_heldAt = sinceStart();
+        stop();
+        showTexts();
+        return;
+    }
+    m_heldAt.reset();
+    if (isVisible())
+        start();
 }
 
 void WorkingLine::showEvent(QShowEvent* event)
@@ -142,8 +159,11 @@ void WorkingLine::hideEvent(QHideEvent* event)
     stop();
     // Hidden by its owner (the agent stopped, the tab went to the back): the next showing counts
     // from 0. A minimised window only pauses the timers.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_started.reset();
+        if (m_heldAt)
+            m_heldAt = 0ms;
+    }
 }
 
 void WorkingLine::start()
@@ -151,6 +171,8 @@ void WorkingLine::start()
     if (!m_started)
         m_started = m_clock->now();
     showTexts();
+    if (m_heldAt)
+        return;
     tickStar();
     tickText();
 }

@@ -30,6 +30,9 @@ public:
     void follow(SessionController* controller);
     void setWaiting(bool waiting);
     void setQuestion(bool question);
+    //! While the console cannot be reached: the time and the star stand still.
+    void setHeld(bool held);
+    bool held() const { return m_heldAt.has_value(); }
     bool waiting() const { return m_waiting; }
     bool question() const { return m_question; }
 
@@ -61,6 +64,8 @@ private:
     bool m_question = false;
     //! When the line was shown; none while it is hidden by its owner.
     std::optional<std::chrono::milliseconds> m_started;
+    //! The time shown when the line was held; none while it counts.
+    std::optional<std::chrono::milliseconds> m_heldAt;
     std::unique_ptr<Clock::Timer> m_starTick;
     std::unique_ptr<Clock::Timer> m_textTick;
     Star* m_star;

@@ -21,7 +21,6 @@
 
 #include <QClipboard>
 #include <QEvent>
-#include <QHideEvent>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -289,16 +288,6 @@ void SecuritySection::changeEvent(QEvent* event)
     // The red lines take the new appearance's colour.
     if (event->type() == QEvent::PaletteChange && m_signOutNote) {
         m_twoFactorShape.clear();
-        refresh();
-    }
-}
-
-void SecuritySection::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // Leaving the section, not the window being minimised, ends the one showing of backup codes.
-    if (!event->spontaneous() && !m_state.backup.isEmpty()) {
-        m_state.left();
         refresh();
     }
 }

@@ -142,11 +142,6 @@ void SecurityState::methodChosen(TwoFactorStatus::Method chosen)
     code.clear();
 }
 
-void SecurityState::left()
-{
-    backup.clear();
-}
-
 bool SecurityState::isOwn(const PairedDevice& device, const std::optional<QString>& ownId)
 {
     return ownId && !ownId->isEmpty() && device.id == *ownId;

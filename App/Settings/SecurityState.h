@@ -66,8 +66,6 @@ public:
 
     //! The picker moved (not its first showing): the set-up and the code go.
     void methodChosen(TwoFactorStatus::Method chosen);
-    //! The owner left the section: codes shown once are not kept for a later visit.
-    void left();
 
     // ---- devices
 

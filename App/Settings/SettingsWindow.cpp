@@ -433,6 +433,9 @@ void SettingsWindow::syncHeader(Section section)
 {
     m_headerTitle->setText(subtitle(section));
     delete m_help;
+    // A mark that would open an empty card is left out.
+    if (about(section).isEmpty())
+        return;
     auto* help = new HelpMark(title(section), about(section), this);
     help->setObjectName(u"headerHelp"_s);
     m_header->insertWidget(1, help);

@@ -259,6 +259,12 @@ void PairingView::buildForm(QWidget* form)
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(12);
 
+    // Why the device landed here: a sign-in the console ended, a saved one that could not be read.
+    m_storeError = failureLine(form, u"storeError"_s);
+    items->addWidget(m_storeError);
+    if (m_store)
+        connect(m_store, &RelayStore::lastErrorChanged, this, &PairingView::refresh);
+
     m_address = new QLineEdit(form);
     m_address->setObjectName(u"address"_s);
     m_address->setPlaceholderText(u"например, console.example.ru"_s);
@@ -506,7 +512,7 @@ void PairingView::restyle()
 {
     const Tokens t = Theme::tokens(this);
     const QColor warning = withOpacity(t.danger, 0.9);
-    for (QLabel* label : {m_formFailure, m_stepFailure}) {
+    for (QLabel* label : {m_formFailure, m_stepFailure, m_storeError}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, warning);
         label->setPalette(p);
@@ -553,6 +559,9 @@ void PairingView::refresh()
         line->setText(s.failure.value_or(QString()));
         line->setVisible(s.failure.has_value());
     }
+    const std::optional<QString> storeError = m_store ? m_store->lastError() : std::nullopt;
+    m_storeError->setText(storeError.value_or(QString()));
+    m_storeError->setVisible(storeError.has_value());
 
     m_signIn->setText(s.busy ? QString() : s.signInTitle());
     m_signIn->setEnabled(s.signInEnabled());

@@ -83,6 +83,7 @@ private:
     QWidget* m_codeSection = nullptr;
     QLineEdit* m_pairCode = nullptr;
     QLabel* m_formFailure = nullptr;
+    QLabel* m_storeError = nullptr;
     ZuvexButton* m_signIn = nullptr;
     QWidget* m_signInSpinner = nullptr;
     KitLabel* m_explanation = nullptr;

@@ -1,5 +1,6 @@
 #include "App/Shell/TabItem.h"
 
+#include "App/Kit/KitLabel.h"
 #include "App/Kit/StateDot.h"
 #include "App/Kit/SymbolButton.h"
 #include "App/Kit/Symbols.h"
@@ -54,8 +55,8 @@ QAccessibleInterface* tabItemAccessible(const QString& className, QObject* objec
 
 TabItem::TabItem(TabStrip* strip, Workspace* workspace, Workspace::Tab tab, qsizetype index, bool active)
     : QWidget(nullptr), m_strip(strip), m_workspace(workspace), m_tab(std::move(tab)), m_index(index),
-      m_active(active), m_dot(new StateDot(SessionState::idle, this)), m_project(new QLabel(this)),
-      m_title(new QLabel(this)), m_hint(new QLabel(this)),
+      m_active(active), m_dot(new StateDot(SessionState::idle, this)), m_project(new KitLabel(QString(), QFont(), KitLabel::Ink::tertiary, this)),
+      m_title(new KitLabel(QString(), QFont(), KitLabel::Ink::primary, this)), m_hint(new QLabel(this)),
       m_close(new SymbolButton(symbolGlyph(u"xmark"), u"Закрыть вкладку  Ctrl+W — работа на сервере продолжится"_s, 16,
                                this))
 {
@@ -73,8 +74,10 @@ TabItem::TabItem(TabStrip* strip, Workspace* workspace, Workspace::Tab tab, qsiz
     projectFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     m_project->setFont(projectFont);
     m_title->setFont(Theme::font(Theme::calloutSize, QFont::Medium));
-    m_title->setTextFormat(Qt::PlainText);
-    m_project->setTextFormat(Qt::PlainText);
+    // Both lines end in "…" at the width the tab leaves them, whatever that width is.
+    m_title->setObjectName(u"tabTitle"_s);
+    m_title->setMaxLines(1);
+    m_project->setMaxLines(1);
     m_hint->setFont(Theme::monospace(10));
     m_close->setGlyph(symbolGlyph(u"xmark"), 9, true);
     m_close->setAccessibleName(u"Закрыть вкладку"_s);
@@ -162,7 +165,7 @@ void TabItem::refreshTexts()
     const Tokens t = Theme::tokens(this);
     const QString project = m_workspace ? m_workspace->projectName(m_tab) : m_tab.projectName;
     m_project->setText(project.toUpper());
-    m_title->setText(QFontMetrics(m_title->font()).elidedText(m_tab.title, Qt::ElideRight, 150));
+    m_title->setText(m_tab.title);
     m_hint->setText(hint());
     m_hint->setVisible(!hint().isEmpty());
     setToolTip(plainToolTip(project + u" · "_s + m_tab.title));

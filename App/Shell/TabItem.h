@@ -10,6 +10,7 @@ class QLabel;
 
 namespace zuvex {
 
+class KitLabel;
 class StateDot;
 class SymbolButton;
 class TabStrip;
@@ -71,8 +72,8 @@ private:
 
     StateDot* m_dot;
     QMetaObject::Connection m_stateLink;
-    QLabel* m_project;
-    QLabel* m_title;
+    KitLabel* m_project;
+    KitLabel* m_title;
     QLabel* m_hint;
     SymbolButton* m_close;
 };

@@ -32,7 +32,6 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     QApplication::setApplicationName(u"zuvex"_s);
-    QApplication::setApplicationDisplayName(u"Zuvex"_s);
     QApplication::setDesktopFileName(zuvex::KeychainVault::serviceName);
     QApplication app(argc, argv);
     // The image plugins, fontconfig's set-up and the font list take a good part of the first

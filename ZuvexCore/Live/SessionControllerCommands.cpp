@@ -36,7 +36,7 @@ QCoro::Task<bool> SessionController::send(QString text)
     if (prompt.isEmpty())
         co_return false;
     if (m_session.isRemote) {
-        setLastError(u"Задача идёт в терминале на маке — она только на чтение"_s);
+        setLastError(u"Задача идёт в терминале на компьютере — она только на чтение"_s);
         co_return false;
     }
     if (isWorking())

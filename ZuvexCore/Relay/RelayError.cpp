@@ -1,6 +1,7 @@
 #include "ZuvexCore/Relay/RelayError.h"
 
 #include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/Support/JsonReadable.h"
 
 #include <QJsonObject>
 
@@ -51,7 +52,7 @@ QString RelayError::readableMessage() const
     case Case::notFound:
         return u"Не найдено на сервере"_s;
     case Case::sessionIsRemote:
-        return u"Задача идёт в терминале на маке — она только на чтение"_s;
+        return u"Задача идёт в терминале на компьютере — она только на чтение"_s;
     case Case::notRelay:
         return u"По этому адресу открывается веб-страница, а не сервер ZUVEX AI. "
                u"Введите адрес консоли — тот, что открываете в браузере."_s;
@@ -129,7 +130,10 @@ RelayError RelayError::fromResponse(int status, const QByteArray& body)
 
 RelayError RelayError::fromDecodingFailure(const JsonDecodeError& error, const QByteArray& body)
 {
-    return fromDecodingFailure(error.text(), body);
+    // A body cut short on its way is a failure of the connection, not a console of another version.
+    if (error.message().startsWith("not JSON"_L1) && json::endedEarly(body))
+        return transport(u"ответ сервера пришёл не целиком"_s);
+    return fromDecodingFailure(json::readableText(error), body);
 }
 
 RelayError RelayError::fromDecodingFailure(const QString& description, const QByteArray& body)

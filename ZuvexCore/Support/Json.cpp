@@ -1,7 +1,10 @@
 #include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/Support/JsonReadable.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,54 @@ JsonDecodeError::JsonDecodeError(QString message)
 QString JsonDecodeError::text() const
 {
     return m_path.isEmpty() ? m_message : m_path + u": "_s + m_message;
+}
+
+namespace {
+
+// The codec's reasons are written in English for logs and tests; the user reads them in Russian.
+constexpr std::pair<QLatin1StringView, const char16_t*> readableReasons[] = {
+    {"expected a bool"_L1, u"ожидалось логическое значение"},
+    {"expected a string"_L1, u"ожидалась строка"},
+    {"expected a number"_L1, u"ожидалось число"},
+    {"expected a time"_L1, u"ожидалось время"},
+    {"expected a URL"_L1, u"ожидался адрес"},
+    {"expected an array"_L1, u"ожидался список"},
+    {"expected an object"_L1, u"ожидался объект"},
+    {"expected base64 text"_L1, u"ожидался текст в Base64"},
+    {"expected Base64"_L1, u"ожидался текст в Base64"},
+    {"integer out of range"_L1, u"целое число вне допустимых пределов"},
+    {"not a V2 path"_L1, u"не путь запроса"},
+    {"not a finite number"_L1, u"число не конечно"},
+    {"enum case without a wire text"_L1, u"значение, у которого нет текста для сервера"},
+    {"more than one value"_L1, u"больше одного значения"},
+    {"unknown value"_L1, u"неизвестное значение"},
+    {"not JSON: empty"_L1, u"пустой ответ"},
+    {"not JSON"_L1, u"не JSON"},
+    {" at offset "_L1, u", позиция "},
+};
+
+} // namespace
+
+QString json::readableText(const JsonDecodeError& error)
+{
+    QString reason = error.message();
+    if (reason == "missing"_L1)
+        reason = u"нет значения"_s;
+    for (const auto& [english, russian] : readableReasons)
+        reason.replace(english, QString::fromUtf16(russian));
+    return error.path().isEmpty() ? reason : error.path() + u": "_s + reason;
+}
+
+bool json::endedEarly(const QByteArray& text)
+{
+    const QByteArray body = text.trimmed();
+    // An empty body was sent empty (a 204 to a read, say): it is the wrong answer, not a cut one.
+    if (body.isEmpty() || (body.front() != '{' && body.front() != '['))
+        return false;
+    QJsonParseError error{};
+    QJsonDocument::fromJson(body, &error);
+    // The parser stopped at the very end: the text ran out before the value was whole.
+    return error.error != QJsonParseError::NoError && error.offset >= body.size();
 }
 
 const char* JsonDecodeError::what() const noexcept

@@ -28,4 +28,17 @@ QStringList characters(const QString& text)
     return clusters;
 }
 
+QString sentence(const QString& text)
+{
+    QString closed = text;
+    while (!closed.isEmpty() && closed.back().isSpace())
+        closed.chop(1);
+    if (closed.isEmpty())
+        return closed;
+    const QChar last = closed.back();
+    if (last != u'.' && last != u'!' && last != u'?' && last != u'…')
+        closed += u'.';
+    return closed;
+}
+
 } // namespace zuvex::unicode

@@ -11,5 +11,8 @@ namespace zuvex::unicode {
 QString lowerCased(const QString& text);
 //! The user-perceived characters (extended grapheme clusters) of a text, in order.
 QStringList characters(const QString& text);
+//! The text closed as a sentence, for gluing another after it: trailing white space gone and a
+//! full stop added unless it already ends in one (or in "!", "?", "…"); an empty text stays empty.
+QString sentence(const QString& text);
 
 } // namespace zuvex::unicode

@@ -140,9 +140,11 @@ QList<QueryItem> NetworkV2::queryItems(const QList<QueryPair>& pairs)
 
 QCoro::Task<V2Transport::Reply> NetworkV2::exchange(std::shared_ptr<V2Transport> transport, V2Request request)
 {
-    // As the relay client does: a request that would lose a segment is never sent.
+    // A request that would lose a segment is never sent, and says it was refused here: the
+    // console never saw it.
     if (losesSegment(request.path))
-        throw V2Failure(RelayError::notFound());
+        throw V2Failure::badRequest(V2::APIError(u"invalid_path"_s, u"Запрос не отправлен: адрес в нём потерял бы "
+                                                                   u"часть пути по дороге к серверу"_s));
     auto sending = transport->send(request);
     std::optional<V2Transport::Reply> reply;
     std::exception_ptr failure;

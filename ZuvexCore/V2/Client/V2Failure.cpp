@@ -2,6 +2,7 @@
 
 #include "ZuvexCore/Relay/RelayError.h"
 #include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/Support/JsonReadable.h"
 #include "ZuvexCore/V2/Client/V2Request.h"
 
 #include <unicode/brkiter.h>
@@ -155,9 +156,9 @@ V2Failure V2Failure::from(std::exception_ptr error)
     } catch (const RelayError& relayError) {
         return V2Failure(relayError);
     } catch (const JsonEncodeError& encoding) {
-        return offline(encoding.text());
+        return offline(json::readableText(encoding));
     } catch (const JsonDecodeError& decodingError) {
-        return decoding(decodingError.text());
+        return decoding(json::readableText(decodingError));
     } catch (const std::exception& other) {
         return offline(QString::fromUtf8(other.what()));
     } catch (...) {

@@ -314,7 +314,8 @@ private Q_SLOTS:
         QVERIFY(part.loadFailure().has_value());
         auto* note = part.findChild<KitLabel*>(u"failureNote"_s);
         QVERIFY(note->isVisible());
-        QVERIFY(note->text().startsWith(u"Текст не загрузился: "_s));
+        // Two sentences, a full stop between them.
+        QCOMPARE(note->text(), u"Текст не загрузился: down. Сохранение отключено, чтобы не затереть настоящий текст."_s);
         part.setEditing(true);
         part.findChild<QPlainTextEdit*>(u"textEditor"_s)->insertPlainText(u"чужое"_s);
         auto* save = part.findChild<QPushButton*>(u"saveButton"_s);
@@ -325,7 +326,8 @@ private Q_SLOTS:
         QCOMPARE(f.desk->texts.value(u"memory"_s), u"настоящий текст"_s);
     }
 
-    // Each part is made anew when its segment is chosen: unsaved edits go, the text is read again.
+    // Each part is made anew when its segment is chosen and its text read again, except a text with
+    // unsaved edits: that one comes back as it was left, nothing read over it.
     void switchingParts()
     {
         test::CabinetFixture f;
@@ -340,17 +342,33 @@ private Q_SLOTS:
         QVERIFY(rules);
         QTRY_VERIFY(!rules->loading());
         rules->setEditing(true);
+        rules->findChild<QPlainTextEdit*>(u"textEditor"_s)->moveCursor(QTextCursor::End);
         rules->findChild<QPlainTextEdit*>(u"textEditor"_s)->insertPlainText(u" и ещё"_s);
         section.setPart(AssistantSection::Part::board);
         QVERIFY(qobject_cast<BoardPart*>(section.partView()));
+        QVERIFY(!rules->isVisible());
         QTRY_COMPARE(f.requestsTo("GET", u"/api/old/assistant/board"_s).size(), 1);
         section.setPart(AssistantSection::Part::rules);
-        rules = qobject_cast<AssistantTextPart*>(section.partView());
-        QTRY_VERIFY(!rules->loading());
-        QCOMPARE(rules->text(), u"правила"_s);
-        QCOMPARE(f.requestsTo("GET", u"/api/old/assistant/rules"_s).size(), 2);
+        QCOMPARE(section.partView(), rules);
+        QVERIFY(rules->isVisible());
+        QVERIFY(rules->editing());
+        QCOMPARE(rules->findChild<QPlainTextEdit*>(u"textEditor"_s)->toPlainText(), u"правила и ещё"_s);
+        QVERIFY(rules->canSave());
+        QCOMPARE(f.requestsTo("GET", u"/api/old/assistant/rules"_s).size(), 1);
+        // A part left without edits is read again on its return.
+        section.setPart(AssistantSection::Part::memory);
+        QTRY_COMPARE(f.requestsTo("GET", u"/api/old/assistant/memory"_s).size(), 2);
+        // Saved, the text is no longer kept apart: its next return reads it again.
+        section.setPart(AssistantSection::Part::rules);
+        QCOMPARE(section.partView(), rules);
+        rules->save();
+        QTRY_COMPARE(f.desk->texts.value(u"rules"_s), u"правила и ещё"_s);
+        QTRY_VERIFY(!rules->hasUnsavedText());
         section.setPart(AssistantSection::Part::known);
         QVERIFY(qobject_cast<KnownPart*>(section.partView()));
+        section.setPart(AssistantSection::Part::rules);
+        QVERIFY(section.partView() != rules);
+        QTRY_COMPARE(f.requestsTo("GET", u"/api/old/assistant/rules"_s).size(), 2);
     }
 
     void boardRoundTrip()
@@ -426,6 +444,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!board.loading());
         QVERIFY(!board.loaded());
         QVERIFY(board.findChild<KitLabel*>(u"boardFailure"_s)->isVisible());
+        QCOMPARE(board.findChild<KitLabel*>(u"boardFailure"_s)->text(),
+                 u"Доска не загрузилась: x. Менять её можно, когда она загрузится."_s);
         QVERIFY(!board.findChild<QPushButton*>(u"addCardButton"_s)->isEnabled());
         board.add(u"новое"_s);
         QTest::qWait(100);
@@ -531,6 +551,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!known.loading());
         QVERIFY(!known.loaded());
         QVERIFY(known.findChild<KitLabel*>(u"knownFailure"_s)->isVisible());
+        QVERIFY(known.findChild<KitLabel*>(u"knownFailure"_s)->text().contains(u". Менять его можно"_s));
         known.add(u"Игорь"_s, QString());
         known.forget(person(u"Анна"_s));
         QTest::qWait(100);

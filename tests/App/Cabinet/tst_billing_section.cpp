@@ -1,5 +1,7 @@
 #include "App/Cabinet/BillingSection.h"
+#include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/SectionPieces.h"
 #include "AccountFixture.h"
 #include "App/Platform/Preferences.h"
 #include "App/Settings/SettingsWindow.h"
@@ -132,6 +134,43 @@ private Q_SLOTS:
         QVERIFY(f.requestsTo("GET", u"/api/billing/plans"_s).isEmpty());
     }
 
+    // Every state says what it is: a lead in the section's words, never a blank page.
+    void everyStateHasALead_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<bool>("billing");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("no billing on the console")
+            << true << false << u"Этот кабинет вне подписки: сервер не ведёт для него тариф, платить здесь не за что."_s
+            << u"statusLead"_s;
+        QTest::newRow("device not paired")
+            << false << true << u"Тариф и оплата появятся здесь, когда устройство войдёт на сервер."_s << u"statusLead"_s;
+        QTest::newRow("status")
+            << true << true
+            << u"Тариф, срок оплаты и сверку платежа ведёт сервер, и только он решает, что будет, когда оплаченный срок "
+               u"выйдет."_s
+            << u"noStatusLead"_s;
+    }
+    void everyStateHasALead()
+    {
+        QFETCH(bool, paired);
+        QFETCH(bool, billing);
+        QFETCH(QString, lead);
+        QFETCH(QString, hidden);
+        Fixture f(paired);
+        if (billing)
+            f.desk->billing = paidStatus();
+        f.show();
+        QVERIFY(f.settled());
+        QStringList shown;
+        for (SectionLead* l : f.section->findChildren<SectionLead*>())
+            if (l->isVisibleTo(f.section.get()))
+                shown << l->label()->text();
+        QCOMPARE(shown, QStringList{lead});
+        QVERIFY(!f.visible(hidden));
+    }
+
     void statusAndPlans()
     {
         Fixture f;
@@ -236,6 +275,10 @@ private Q_SLOTS:
 
         QTest::mouseClick(f.find<QPushButton>(u"declare"_s), Qt::LeftButton);
         QTRY_VERIFY(f.dialog(u"declareConfirm"_s));
+        QVERIFY(f.dialog(u"declareConfirm"_s)->findChild<QLabel*>(u"confirmMessage"_s));
+        QCOMPARE(f.dialog(u"declareConfirm"_s)->findChild<QLabel*>(u"confirmMessage"_s)->text(),
+                 u"Сервер получит отметку об оплате и сверит её с платежом. Пока идёт сверка, отмечать ещё раз не "
+                 u"нужно."_s);
         QTest::mouseClick(f.dialog(u"declareConfirm"_s)->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!f.dialog(u"declareConfirm"_s));
         QVERIFY(f.requestsTo("POST", u"/api/billing/paid"_s).isEmpty());
@@ -310,6 +353,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!section->loading());
             QTRY_VERIFY(section->findChild<QWidget*>(u"planRow"_s)
                         && section->findChild<QWidget*>(u"planRow"_s)->isVisibleTo(&window));
+            // The section has no help text: its header has no mark that would open an empty card.
+            QVERIFY(!window.findChild<HelpMark*>(u"headerHelp"_s));
             test::saveShot(&window, dark ? u"billing-window-dark"_s : u"billing-window-light"_s);
         }
     }

@@ -332,20 +332,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<int>("level");
+        // One full stop between the two sentences, also after a summary ending in "дн.".
         const QString tail = u". Нажмите, чтобы открыть тариф и оплату"_s;
+        const QString afterDays = u" Нажмите, чтобы открыть тариф и оплату"_s;
         QTest::newRow("no plan") << billing(std::nullopt, 20) << u"Тариф"_s << u"· тариф не выбран"_s
                                  << u"Тариф не выбран — тариф не выбран"_s + tail << int(BillingStatus::Level::warning);
         QTest::newRow("payment under check, whatever the days")
             << billing(u"Команда"_s, 2, true) << u"Команда"_s << u"· на сверке"_s
             << u"Команда — оплата на сверке"_s + tail << int(BillingStatus::Level::calm);
         QTest::newRow("five days left") << billing(u"Команда"_s, 5) << u"Команда"_s << u"· 5 дн."_s
-                                        << u"Команда — оплачено до 24.12.2026 · осталось 5 дн."_s + tail
+                                        << u"Команда — оплачено до 24.12.2026 · осталось 5 дн."_s + afterDays
                                         << int(BillingStatus::Level::warning);
         QTest::newRow("six days left") << billing(u"Команда"_s, 6) << u"Команда"_s << u"· 6 дн."_s
-                                       << u"Команда — оплачено до 24.12.2026 · осталось 6 дн."_s + tail
+                                       << u"Команда — оплачено до 24.12.2026 · осталось 6 дн."_s + afterDays
                                        << int(BillingStatus::Level::calm);
         QTest::newRow("overdue") << billing(u"Команда"_s, -3) << u"Команда"_s << u"· просрочено 3 дн."_s
-                                 << u"Команда — просрочено 3 дн."_s + tail << int(BillingStatus::Level::alarm);
+                                 << u"Команда — просрочено 3 дн."_s + afterDays << int(BillingStatus::Level::alarm);
         QTest::newRow("unpaid") << billing(u"Команда"_s, std::nullopt) << u"Команда"_s << u"· не оплачено"_s
                                 << u"Команда — не оплачено"_s + tail << int(BillingStatus::Level::alarm);
         QTest::newRow("markup in the name") << billing(u"<b>Команда</b>"_s, std::nullopt) << u"<b>Команда</b>"_s

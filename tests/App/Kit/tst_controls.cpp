@@ -316,6 +316,27 @@ private Q_SLOTS:
             QVERIFY2(font.supportsCharacter(uint(it.value())), qPrintable(it.key()));
         QVERIFY(symbolGlyph(u"no.such.symbol").isEmpty());
     }
+
+    // Symbols that stand for two states of one thing draw two different glyphs of the font.
+    void contrastingSymbolsLookApart_data()
+    {
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("closed and open folder") << u"folder"_s << u"folder.fill"_s;
+        QTest::newRow("shelf open and closed") << u"chevron.down"_s << u"chevron.right"_s;
+    }
+    void contrastingSymbolsLookApart()
+    {
+        QFETCH(QString, one);
+        QFETCH(QString, other);
+        const QRawFont font = QRawFont::fromFont(symbolFont(16));
+        const QList<quint32> a = font.glyphIndexesForString(symbolGlyph(one));
+        const QList<quint32> b = font.glyphIndexesForString(symbolGlyph(other));
+        QCOMPARE(a.size(), 1);
+        QCOMPARE(b.size(), 1);
+        QVERIFY(a.first() != 0 && b.first() != 0);
+        QVERIFY2(a.first() != b.first(), qPrintable(one + u" / "_s + other));
+    }
 };
 
 QTEST_MAIN(ControlsTest)

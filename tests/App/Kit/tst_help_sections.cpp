@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -341,6 +342,38 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         QCOMPARE(body.column()->x(), 28);
         QCOMPARE(body.column()->width(), 860);
+    }
+
+    // The section scrolls only when its column is taller than the room, and then the bar stands
+    // beside the column, never over it.
+    void sectionScrollsOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<int>("leads");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("fits, 1600x1000") << 3 << QSize(1380, 900) << false;
+        QTest::newRow("fits, 900x600") << 3 << QSize(680, 520) << false;
+        QTest::newRow("taller, 900x600") << 40 << QSize(680, 520) << true;
+        QTest::newRow("taller, narrow") << 40 << QSize(600, 520) << true;
+    }
+    void sectionScrollsOnlyWhenNeeded()
+    {
+        QFETCH(int, leads);
+        QFETCH(QSize, size);
+        QFETCH(bool, scrolls);
+        SectionBody body;
+        for (int i = 0; i < leads; ++i)
+            body.addWidget(new SectionLead(u"Пояснение к разделу, довольно длинное, чтобы переноситься на узком окне."_s));
+        body.resize(size);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QCoreApplication::processEvents();
+        QCOMPARE(body.verticalScrollBar()->isVisible(), scrolls);
+        const QRect column(body.column()->mapTo(body.viewport(), QPoint(0, 0)), body.column()->size());
+        QVERIFY(column.right() < body.viewport()->width());
+        if (scrolls)
+            QVERIFY(body.viewport()->geometry().right()
+                    < body.verticalScrollBar()->mapTo(&body, QPoint(0, 0)).x());
     }
 };
 

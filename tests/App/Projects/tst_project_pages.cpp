@@ -322,6 +322,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.chatCards().at(1)->selected());
     }
 
+    // A chat the console refuses to open stays closed and says why on the page where it was clicked.
+    void refusedChatSaysWhy()
+    {
+        PagesFixture f;
+        f.load();
+        f.console.addFault(HttpFault::route("POST", u"/api/projects/{id}/chats/{chat}"_s).respond(Response::error(404, u"gone"_s)));
+        FolderChats page(u"zuvex"_s, u"agents"_s, f.store.get(), f.workspace.get());
+        QStringList opened;
+        page.setChatOpened({[&](const QString& id) { opened << id; }});
+        page.resize(300, 600);
+        page.show();
+        QVERIFY(page.failureText().isEmpty());
+        QTest::mouseClick(page.chatCards().at(1), Qt::LeftButton);
+        QTRY_COMPARE(page.failureText(), u"Не найдено на сервере"_s);
+        QVERIFY(f.workspace->tabs().isEmpty());
+        test::saveShot(&page, u"folder-chat-refused"_s);
+    }
+
     void renamesArchivesAndDeletes()
     {
         PagesFixture f;

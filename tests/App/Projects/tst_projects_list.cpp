@@ -148,6 +148,45 @@ private Q_SLOTS:
         QCOMPARE(ProjectsListLogic::newProjectName(typed), created);
     }
 
+    // A prompt's message wraps to the prompt's width and shows whole: every line within the label,
+    // the label within the dialog.
+    void promptMessagesShowWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new project") << u"Новый проект"_s
+                                     << u"Папка заведётся в рабочем каталоге сервера. Название может быть любым — путь "
+                                        u"соберётся из него латиницей."_s;
+        QTest::newRow("rename project") << u"Переименовать проект"_s
+                                        << u"Меняется только название в списках — папка на сервере остаётся прежней."_s;
+        QTest::newRow("rename chat") << u"Переименовать разговор"_s
+                                     << u"Имя увидят и приложение, и кабинет в браузере, и редактор на сервере."_s;
+    }
+    void promptMessagesShowWhole()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        auto* prompt = new NamePrompt(title, QString(), u"Сохранить"_s, message, &window);
+        prompt->open();
+        QVERIFY(QTest::qWaitForWindowExposed(prompt));
+        KitLabel* shown = nullptr;
+        for (KitLabel* label : prompt->findChildren<KitLabel*>())
+            if (label->text() == message)
+                shown = label;
+        QVERIFY(shown);
+        const QStringList lines = shown->shownLines(shown->contentsRect().width());
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.join(u' ').simplified(), message.simplified());
+        QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+        QVERIFY(prompt->rect().contains(shown->geometry()));
+        QVERIFY(shown->geometry().bottom() < prompt->field()->geometry().top());
+        test::saveShot(prompt, u"name-prompt-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        prompt->close();
+    }
+
     void queryFilters()
     {
         RelayProject a = projectWith(0, {}, false, 0);
@@ -203,6 +242,31 @@ private Q_SLOTS:
         QTest::mouseClick(f.list->shelfHeader(), Qt::LeftButton);
         QTRY_COMPARE(f.list->archivedCards().size(), 1);
         QVERIFY(!f.list->findChild<Note*>(u"emptyShelfNote"_s)->isVisible());
+    }
+
+    // A name of a megabyte shows as one cut line and asks for no more room than the sidebar's column.
+    void hugeNameStaysInItsColumn()
+    {
+        ListFixture f;
+        QString huge;
+        huge.reserve(1 << 20);
+        while (huge.size() < (1 << 20))
+            huge += u"Очень длинное название проекта "_s;
+        f.addProject(u"big"_s, huge);
+        f.addProject(u"site"_s, u"Сайт"_s);
+        f.refresh();
+        QTRY_COMPARE(f.list->cardsInWork().size(), qsizetype(2));
+        QVERIFY(f.list->sizeHint().width() <= 380);
+        QVERIFY(f.list->minimumSizeHint().width() <= 260);
+        ProjectCard* card = f.card(u"big"_s);
+        QTRY_VERIFY(card->width() > 0);
+        QVERIFY(card->width() <= f.list->viewport()->width());
+        auto* name = card->findChild<KitLabel*>(u"projectName"_s);
+        QVERIFY(name);
+        const QStringList shown = name->shownLines(name->contentsRect().width());
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().endsWith(u'…'));
+        QVERIFY(huge.startsWith(shown.first().chopped(1).trimmed()));
     }
 
     void emptyListKeepsItsFrame()

@@ -1,5 +1,6 @@
 #include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/FeedView.h"
+#include "App/Kit/KitLabel.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/NotificationCenter.h"
 #include "App/Platform/Preferences.h"
@@ -25,6 +26,7 @@
 #include "ZuvexCore/Support/Clock.h"
 #include "support/Shots.h"
 #include "support/TestSupport.h"
+#include "tools/console/HttpFault.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
 
@@ -38,6 +40,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using zuvex::console::HttpFault;
+using zuvex::console::Response;
 using namespace std::chrono_literals;
 using zuvex::console::ScriptedChat;
 using zuvex::console::TestConsole;
@@ -273,6 +277,39 @@ private Q_SLOTS:
         if (hasTask)
             task = Workspace::TaskRef{ScriptedChat::projectId, taskWith(chats)};
         QCOMPARE(ChatLayout::taskListsChat(task, kChat), shows);
+    }
+
+    // While the console cannot be reached the screen says so in the badge's words, and the working
+    // line stops counting; once the console answers again both go back.
+    void lostConnectionIsSaid()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView(true, {760, 600});
+        auto* line = qobject_cast<WorkingLine*>(f.view->workingLine());
+        auto* lost = f.view->findChild<KitLabel*>(u"connectionLost"_s);
+        QVERIFY(line && lost);
+        f.feed().setState(SessionState::running);
+        QVERIFY(line->ticking());
+        QVERIFY(!lost->isVisible());
+        f.clock.advance(3s);
+        f.console.addFault(HttpFault::route("GET", u"/api/projects"_s).respond(Response::error(503, u"down"_s)).times(1));
+        test::await(f.store->refresh());
+        QCOMPARE(f.store->connection().kind(), ConnectionState::Case::offline);
+        QVERIFY(lost->isVisible());
+        QCOMPARE(lost->text(), f.store->connection().offlineText());
+        QCOMPARE(lost->text(), u"down"_s);
+        QVERIFY(line->isVisible());
+        QVERIFY(!line->ticking());
+        const QString held = line->elapsedText();
+        f.clock.advance(20s);
+        QCOMPARE(line->elapsedText(), held);
+        test::saveShot(f.view.get(), u"chat-connection-lost"_s);
+
+        test::await(f.store->refresh());
+        QVERIFY(f.store->connection().isOnline());
+        QVERIFY(!lost->isVisible());
+        QVERIFY(line->ticking());
     }
 
     //! The screen's own task card, question panel and working line follow the chat.

@@ -288,7 +288,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("remote") << ComposerText::placeholder(true, true) << u"Задача идёт в терминале на маке — только чтение"_s;
+        QTest::newRow("remote") << ComposerText::placeholder(true, true) << u"Задача идёт в терминале на компьютере — только чтение"_s;
         QTest::newRow("working") << ComposerText::placeholder(false, true) << u"Можно дописать — уйдёт в работу"_s;
         QTest::newRow("idle") << ComposerText::placeholder(false, false) << u"Что делаем?"_s;
         QTest::newRow("no queue") << ComposerText::queueNote(0) << QString();
@@ -826,7 +826,7 @@ private Q_SLOTS:
     void remoteChatIsReadOnly()
     {
         Fixture f(true, u"running"_s, ScriptedChat::remoteSessionId);
-        QCOMPARE(f.field()->placeholderText(), u"Задача идёт в терминале на маке — только чтение"_s);
+        QCOMPARE(f.field()->placeholderText(), u"Задача идёт в терминале на компьютере — только чтение"_s);
         QVERIFY(!f.field()->isEnabled());
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(writeFile(f.dir, u"a.txt"_s, "a"))});
@@ -1073,6 +1073,47 @@ private Q_SLOTS:
     }
 
     // ---- shots
+
+    // However narrow the chat, the control row's controls stand side by side inside the box: the
+    // two menu labels give way, cut with "…", and nothing overlaps.
+    void controlRowFits_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrowest chat") << 448;
+        QTest::newRow("900 wide window") << 520;
+        QTest::newRow("1280 wide window") << 820;
+    }
+    void controlRowFits()
+    {
+        QFETCH(int, width);
+        Fixture f;
+        f.composer->resize(width, f.composer->height());
+        f.fit();
+        auto* model = f.child<QAbstractButton>(u"modelMenuButton"_s);
+        auto* mode = f.child<QAbstractButton>(u"modeMenuButton"_s);
+        QWidget* box = model->parentWidget();
+        QList<QWidget*> row;
+        for (QWidget* w : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(f.composer.get()) && w->geometry().center().y() > model->geometry().top()
+                && w->geometry().center().y() < model->geometry().bottom())
+                row << w;
+        QVERIFY(row.size() >= 9);
+        for (QWidget* w : row) {
+            QVERIFY2(box->rect().contains(w->geometry()), qPrintable(w->objectName()));
+            for (QWidget* other : row)
+                QVERIFY2(w == other || !w->geometry().intersects(other->geometry()),
+                         qPrintable(w->objectName() + u" / "_s + other->objectName()));
+        }
+        const QFontMetricsF metrics(Theme::font(Theme::captionSize));
+        for (const auto& [button, shown] : {std::pair{model, f.composer->shownModelLabel()},
+                                            std::pair{mode, f.composer->shownModeLabel()}}) {
+            QVERIFY(!shown.isEmpty());
+            QVERIFY2(metrics.horizontalAdvance(shown) <= button->width() - 24 - 6, qPrintable(shown));
+            if (shown != button->text())
+                QVERIFY2(shown.endsWith(u'…') && button->text().startsWith(shown.chopped(1)), qPrintable(shown));
+        }
+        test::saveShot(f.composer.get(), u"composer-row-"_s + QString::number(width));
+    }
 
     void shots_data()
     {

@@ -222,7 +222,7 @@ private Q_SLOTS:
         QTEST(s.codeActionsEnabled(), "actions");
     }
 
-    void methodChangeAndLeaving()
+    void methodChange()
     {
         SecurityState s;
         s.twoFactor = status(false);
@@ -239,8 +239,6 @@ private Q_SLOTS:
         // Codes stay beside a state that is no longer known.
         s.twoFactor.reset();
         QVERIFY(s.showsBackup());
-        s.left();
-        QVERIFY(!s.showsBackup());
     }
 
     // ---- devices

@@ -319,11 +319,12 @@ private Q_SLOTS:
         }
         QVERIFY(!f.preferences->contains(u"zuvex.security"_s));
 
-        // Leaving the section ends the one showing of the codes.
+        // Switching to another section and back keeps the codes: only a switch-off or a section
+        // built anew ends them.
         f.host.setCurrentIndex(1);
         f.host.setCurrentIndex(0);
         QCoreApplication::processEvents();
-        QVERIFY(f.shownBackup().isEmpty());
+        QCOMPARE(f.shownBackup(), issued);
         QVERIFY(f.stateIs(u"Двухфакторный вход включён"_s));
     }
 

@@ -17,6 +17,10 @@ exec xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     ids=$(xwininfo -root -children 2>/dev/null | grep -F "(\"zuvex\" \"zuvex\")" | awk "{print \$1}")
     if for id in $ids; do xwininfo -id "$id"; done 2>/dev/null | grep -q "Map State: IsViewable"; then
       echo "first window is shown"
+      # Window titles are as the windows set them: no application name appended by the toolkit.
+      if xwininfo -root -children 2>/dev/null | grep -F "(\"zuvex\" \"zuvex\")" | grep -q -F "Zuvex\":"; then
+        echo "a window title ends in the application name"; kill "$pid"; exit 1
+      fi
       kill "$pid"; wait "$pid" 2>/dev/null || true
       exit 0
     fi

@@ -8,6 +8,7 @@
 #include "App/Shell/PairingView.h"
 #include "ZuvexCore/Live/MemoryVault.h"
 #include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Relay/RelayEndpoint.h"
 #include "ZuvexCore/Relay/RelayError.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Clock.h"
@@ -527,6 +528,29 @@ private Q_SLOTS:
         QTest::keyClick(f.password(), Qt::Key_Return);
         QVERIFY(f.finished(finished, 2));
         QCOMPARE(failure->text(), RelayError::transport(u"непонятный адрес сервера"_s).readableMessage());
+    }
+
+    // A sign-in the console ended lands here with the store's reason above the form.
+    void forcedSignOutSaysWhy()
+    {
+        Fixture f;
+        auto* line = f.find<QLabel>(u"storeError"_s);
+        QVERIFY(!line->isVisible());
+        RelayStore signedIn(std::make_shared<MemoryVault>(
+                                RelayCredentials{*RelayEndpoint::fromAddress(f.console.baseUrl()), u"tok-old"_s, u"dev"_s}),
+                            &f.clock, &f.urlSession);
+        PairingView view(&signedIn, f.preferences.get());
+        view.resize(560, 620);
+        view.show();
+        f.console.addFault(HttpFault::route("GET", u"/api/projects"_s).respond(Response::error(401, u"expired"_s)));
+        QCoro::Task<void> refresh = signedIn.refresh();
+        Q_UNUSED(refresh);
+        auto* reason = view.findChild<QLabel*>(u"storeError"_s);
+        QTRY_VERIFY(reason->isVisible());
+        QVERIFY(!signedIn.isPaired());
+        QCOMPARE(reason->text(), u"Срок входа истёк или устройство отвязано — войдите снова"_s);
+        QVERIFY(view.findChild<QWidget*>(u"pairingForm"_s)->isVisible());
+        test::saveShot(&view, u"pairing-signed-out"_s);
     }
 
     void pairByCode_data()

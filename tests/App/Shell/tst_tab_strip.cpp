@@ -1,4 +1,5 @@
 #include "App/Kit/ConfirmDialog.h"
+#include "App/Kit/KitLabel.h"
 #include "App/Kit/SymbolButton.h"
 #include "App/Session/AgentsSheet.h"
 #include "App/Session/ChatView.h"
@@ -163,6 +164,40 @@ private Q_SLOTS:
         f.workspace->select(u"s-1"_s);
         QVERIFY(first->state().selected);
         QVERIFY(!second->state().selected);
+    }
+
+    // A title ends in "…" at the width its tab really leaves it, and never runs under the hint.
+    void titlesFitTheirLabel_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << u"Новый чат"_s << false;
+        QTest::newRow("words") << u"Обновление зависимостей и сборка пакетов"_s << true;
+        QTest::newRow("one long word") << u"Переподключениезависимостейсборкипакетов"_s << true;
+    }
+    void titlesFitTheirLabel()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        test::ShellFixture f;
+        WorkArea* area = f.show(std::make_unique<WorkArea>(f.context()));
+        f.openTabs({{u"s-1"_s, title}});
+        TabItem* item = area->strip()->items().first();
+        auto* label = item->findChild<KitLabel*>(u"tabTitle"_s);
+        QVERIFY(label);
+        QTRY_VERIFY(label->width() > 0);
+        const int room = label->contentsRect().width();
+        const QStringList shown = label->shownLines(room);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(shown.first()) <= room);
+        QCOMPARE(shown.first().endsWith(u'…'), cut);
+        if (cut)
+            QVERIFY(title.startsWith(shown.first().chopped(1).trimmed()));
+        else
+            QCOMPARE(shown.first(), title);
+        QVERIFY(item->width() <= TabItem::widest);
+        QVERIFY(item->rect().contains(label->geometry()));
+        QVERIFY(label->geometry().right() < item->closeButton()->geometry().left());
     }
 
     void newTabButton()

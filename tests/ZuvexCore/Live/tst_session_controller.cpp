@@ -823,7 +823,7 @@ private Q_SLOTS:
         remote.state = SessionState::running;
         Fixture f(remote);
         QVERIFY(!QCoro::waitFor(f.controller->send(u"текст"_s)));
-        QCOMPARE(f.controller->lastError(), std::optional(u"Задача идёт в терминале на маке — она только на чтение"_s));
+        QCOMPARE(f.controller->lastError(), std::optional(u"Задача идёт в терминале на компьютере — она только на чтение"_s));
         QVERIFY(f.controller->queued().isEmpty());
         QVERIFY(f.console.requests().isEmpty());
         QVERIFY(!f.controller->isListening());

@@ -32,6 +32,7 @@ using zuvex::test::await;
 using ConsoleCall = std::function<QCoro::Task<void>(zuvex::RelayAPI*)>;
 
 Q_DECLARE_METATYPE(zuvex::RelayError)
+Q_DECLARE_METATYPE(zuvex::RelayError::Case)
 Q_DECLARE_METATYPE(ConsoleCall)
 Q_DECLARE_METATYPE(zuvex::console::Response)
 
@@ -196,30 +197,33 @@ private Q_SLOTS:
     void answersThatDoNotDecode_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("webPage");
-        QTest::newRow("html after blank lines") << "  \n<!DOCTYPE html><html><body>login</body></html>"_ba << true;
-        QTest::newRow("wrong shape") << "{\"ok\":\"yes\"}"_ba << false;
-        QTest::newRow("not JSON") << "ok"_ba << false;
-        QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("truncated JSON") << "{\"ok\":tr"_ba << false;
-        QTest::newRow("huge garbage") << QByteArray(4 << 20, 'z') << false;
-        QTest::newRow("huge html") << "<html>" + QByteArray(4 << 20, 'z') << true;
+        QTest::addColumn<RelayError::Case>("kind");
+        using C = RelayError::Case;
+        QTest::newRow("html after blank lines") << "  \n<!DOCTYPE html><html><body>login</body></html>"_ba << C::notRelay;
+        QTest::newRow("wrong shape") << "{\"ok\":\"yes\"}"_ba << C::decoding;
+        QTest::newRow("not JSON") << "ok"_ba << C::decoding;
+        QTest::newRow("empty") << QByteArray() << C::decoding;
+        // Cut short on its way: the connection failed, whatever the versions.
+        QTest::newRow("truncated JSON") << "{\"ok\":tr"_ba << C::transport;
+        QTest::newRow("huge garbage") << QByteArray(4 << 20, 'z') << C::decoding;
+        QTest::newRow("huge html") << "<html>" + QByteArray(4 << 20, 'z') << C::notRelay;
     }
 
     void answersThatDoNotDecode()
     {
         QFETCH(QByteArray, body);
-        QFETCH(bool, webPage);
+        QFETCH(RelayError::Case, kind);
         m_console.route("GET", u"/relay/api/h"_s, [=](const RecordedRequest&) { return Response::bytes(body, "text/html"); });
         auto api = client();
         const auto error = test::failureOf<RelayError>(api->fetch<RelayAPI::Health>(u"/api/h"_s));
         QVERIFY(error);
-        if (webPage) {
+        QCOMPARE(error->kind(), kind);
+        if (kind == RelayError::Case::notRelay)
             QVERIFY(*error == RelayError::notRelay());
-        } else {
-            QCOMPARE(error->kind(), RelayError::Case::decoding);
+        else if (kind == RelayError::Case::decoding)
             QVERIFY(error->readableMessage().startsWith(u"Сервер ответил в неожиданном виде — возможно, приложение старше сервера. "_s));
-        }
+        else
+            QCOMPARE(error->readableMessage(), u"Нет связи с сервером: ответ сервера пришёл не целиком"_s);
     }
 
     void transportFailures()

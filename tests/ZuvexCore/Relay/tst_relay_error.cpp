@@ -1,5 +1,6 @@
 #include "ZuvexCore/Relay/RelayError.h"
 #include "ZuvexCore/Support/Json.h"
+#include "ZuvexCore/Support/JsonReadable.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -102,7 +103,7 @@ private Q_SLOTS:
                                       << u"Срок входа истёк или устройство отвязано — войдите снова"_s << true;
         QTest::newRow("notFound") << RelayError::notFound() << u"Не найдено на сервере"_s << false;
         QTest::newRow("sessionIsRemote") << RelayError::sessionIsRemote()
-                                         << u"Задача идёт в терминале на маке — она только на чтение"_s << false;
+                                         << u"Задача идёт в терминале на компьютере — она только на чтение"_s << false;
         QTest::newRow("notRelay") << RelayError::notRelay()
                                   << u"По этому адресу открывается веб-страница, а не сервер ZUVEX AI. Введите адрес консоли — тот, что открываете в браузере."_s << false;
         QTest::newRow("otpNotDelivered") << RelayError::otpNotDelivered()
@@ -152,9 +153,69 @@ private Q_SLOTS:
         if (webPage) {
             QVERIFY(error == RelayError::notRelay());
         } else {
-            QVERIFY(error == RelayError::decoding(u"items: expected an object"_s));
+            QVERIFY(error == RelayError::decoding(u"items: ожидался объект"_s));
             QVERIFY(error.readableMessage().startsWith(u"Сервер ответил в неожиданном виде"_s));
         }
+    }
+
+    // What the user reads of a body that does not decode: Russian words, and a body cut short on its
+    // way told as a failure of the connection rather than of the versions.
+    void undecodableBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("detail"); // the start of the readable message
+        const int transport = int(RelayError::Case::transport), decoding = int(RelayError::Case::decoding);
+        const QString cut = u"Нет связи с сервером: ответ сервера пришёл не целиком"_s;
+        QTest::newRow("cut in an array") << R"({"events":[{"seq":1},{"se)"_ba << transport << cut;
+        QTest::newRow("cut in a string") << R"({"name":"Зуве)"_ba << transport << cut;
+        QTest::newRow("cut after a key") << "{\"a\":  \n"_ba << transport << cut;
+        QTest::newRow("empty body") << " \r\n"_ba << decoding << u"Сервер ответил в неожиданном виде"_s;
+        QTest::newRow("wrong value inside") << R"({"a":?,"b":1})"_ba << decoding
+                                            << u"Сервер ответил в неожиданном виде — возможно, приложение старше "
+                                               u"сервера. не JSON: "_s;
+        QTest::newRow("more after the value") << R"({"a":1} {"b":2})"_ba << decoding
+                                              << u"Сервер ответил в неожиданном виде"_s;
+    }
+    void undecodableBodies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        QFETCH(QString, detail);
+        try {
+            json::parse(body);
+            QFAIL("the body parsed");
+        } catch (const JsonDecodeError& e) {
+            const RelayError error = RelayError::fromDecodingFailure(e, body);
+            QCOMPARE(int(error.kind()), kind);
+            QVERIFY2(error.readableMessage().startsWith(detail), qPrintable(error.readableMessage()));
+            QVERIFY2(!error.readableMessage().contains(u"at offset"_s), qPrintable(error.readableMessage()));
+        }
+    }
+
+    void decodingReasonsInRussian_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("readable");
+        QTest::newRow("string") << u"expected a string"_s << u"events[3].seq: ожидалась строка"_s;
+        QTest::newRow("number") << u"expected a number"_s << u"events[3].seq: ожидалось число"_s;
+        QTest::newRow("bool") << u"expected a bool"_s << u"events[3].seq: ожидалось логическое значение"_s;
+        QTest::newRow("object") << u"expected an object"_s << u"events[3].seq: ожидался объект"_s;
+        QTest::newRow("array") << u"expected an array"_s << u"events[3].seq: ожидался список"_s;
+        QTest::newRow("range") << u"integer out of range"_s << u"events[3].seq: целое число вне допустимых пределов"_s;
+        QTest::newRow("missing") << u"missing"_s << u"events[3].seq: нет значения"_s;
+        QTest::newRow("enum") << u"unknown value \"late\""_s << u"events[3].seq: неизвестное значение \"late\""_s;
+    }
+    void decodingReasonsInRussian()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, readable);
+        JsonDecodeError failure(reason);
+        failure.prependMember("seq");
+        failure.prependIndex(3);
+        failure.prependMember("events");
+        QCOMPARE(json::readableText(failure), readable);
+        QCOMPARE(failure.text(), u"events[3].seq: "_s + reason); // the log keeps the codec's words
     }
 
     // Random bodies and statuses: every one maps to some case without throwing.

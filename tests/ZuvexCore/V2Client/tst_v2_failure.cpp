@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTest::newRow("relay error") << std::make_exception_ptr(RelayError::unauthorized()) << V2Failure::signedOut();
         JsonDecodeError decoding(u"expected a number"_s);
         decoding.prependMember("seq");
-        QTest::newRow("decoding") << std::make_exception_ptr(decoding) << V2Failure::decoding(u"seq: expected a number"_s);
+        QTest::newRow("decoding") << std::make_exception_ptr(decoding) << V2Failure::decoding(u"seq: ожидалось число"_s);
         QTest::newRow("encoding is no decoding") << std::make_exception_ptr(JsonEncodeError(u"not finite"_s))
                                                  << V2Failure::offline(u"not finite"_s);
         QTest::newRow("anything else") << std::make_exception_ptr(std::runtime_error("boom")) << V2Failure::offline(u"boom"_s);

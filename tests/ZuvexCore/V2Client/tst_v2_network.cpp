@@ -356,7 +356,9 @@ private Q_SLOTS:
         test::ConsoleClient client(m_console);
         const auto failure = failureOf<V2Failure>(NetworkV2(client.transport).archiveProject(id));
         QVERIFY(failure);
-        QCOMPARE(*failure, V2Failure::notFound(body(u"not_found"_s)));
+        QCOMPARE(failure->kind(), V2Failure::Case::badRequest);
+        QCOMPARE(failure->errorDescription(),
+                 u"Запрос не отправлен: адрес в нём потерял бы часть пути по дороге к серверу"_s);
         QVERIFY(m_console.requests().isEmpty());
     }
 

@@ -475,8 +475,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("writable");
         QTest::addColumn<int>("expectedCase"); // the transport's own failure, as a V2Failure
         QTest::newRow("not a V2 path") << u"/api/sessions/s1/prompt"_s << true << int(V2Failure::Case::offline);
-        // The relay client refuses it before sending, as it would lose a segment.
-        QTest::newRow("a climbing path") << u"/api/v2/%2E%2E/x"_s << true << int(V2Failure::Case::notFound);
+        // Refused here before sending, as it would lose a segment.
+        QTest::newRow("a climbing path") << u"/api/v2/%2E%2E/x"_s << true << int(V2Failure::Case::badRequest);
         QTest::newRow("a file that cannot be written") << touchPath(1) << false << int(V2Failure::Case::offline);
     }
 
