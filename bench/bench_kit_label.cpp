@@ -1,6 +1,7 @@
 // A label of one megabyte cut to one line (a project or chat title as the console may send it)
-// against a short title in the same label: giving it its text, asking its size, laying it out at
-// a sidebar card's width and painting it. The cost is bounded by what the label shows.
+// against a short title and a kilobyte one in the same label: giving it its text, asking its size,
+// laying it out at a sidebar card's width and painting it. The cost is bounded by what the label
+// shows, not by the text's length.
 
 #include "BenchRatio.h"
 
@@ -47,6 +48,13 @@ void BM_HugeTitle(benchmark::State& state)
 }
 BENCHMARK(BM_HugeTitle)->Unit(benchmark::kMicrosecond);
 
+void BM_KilobyteTitle(benchmark::State& state)
+{
+    static const QString title = titleOf(1 << 10);
+    showTitle(state, title);
+}
+BENCHMARK(BM_KilobyteTitle)->Unit(benchmark::kMicrosecond);
+
 void BM_ShortTitle(benchmark::State& state)
 {
     static const QString title = titleOf(60);
@@ -61,5 +69,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv, {{"megabyte title against a short one", "BM_HugeTitle", "BM_ShortTitle", 2.0}});
+    // Against a short title the megabyte lays out the most a line can hold; against a kilobyte it
+    // costs the same: nothing grows with the text's length.
+    return bench::runWithRatios(argc, argv,
+                                {{"megabyte title / short title", "BM_HugeTitle", "BM_ShortTitle", 4.0},
+                                 {"megabyte title / kilobyte title", "BM_HugeTitle", "BM_KilobyteTitle", 1.5}});
 }

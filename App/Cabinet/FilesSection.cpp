@@ -294,7 +294,13 @@ void FilesSection::rebuildCrumbs()
 void FilesSection::rebuildRows()
 {
     clearRows(m_rowsLayout);
+    QStringList skipped;
     for (const InboxEntry& entry : std::as_const(m_entries)) {
+        // A name this computer cannot take as a file name skips its entry alone; the rest shows.
+        if (!FilesLogic::localName(entry.name)) {
+            skipped.append(u'«' + entry.name + u'»');
+            continue;
+        }
         auto* trailing = new QWidget;
         auto* controls = new QHBoxLayout(trailing);
         controls->setContentsMargins(0, 0, 0, 0);
@@ -318,6 +324,14 @@ void FilesSection::rebuildRows()
         row->setObjectName(u"entryRow"_s);
         row->setAccessibleName(entry.name);
         m_rowsLayout->addWidget(row);
+    }
+    if (!skipped.isEmpty()) {
+        auto* note = new KitLabel(u"Не показано: "_s + skipped.join(u", "_s)
+                                      + u" — с таким именем файл здесь не открыть."_s,
+                                  Theme::font(Theme::captionSize), KitLabel::Ink::tertiary);
+        note->setObjectName(u"skippedEntries"_s);
+        note->setMaxLines(3);
+        m_rowsLayout->addWidget(note);
     }
 }
 

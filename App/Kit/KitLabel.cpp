@@ -3,6 +3,7 @@
 #include "App/Kit/Theme.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QTextLayout>
 
 #include <cmath>
@@ -42,10 +43,10 @@ void KitLabel::setMaxLines(int lines)
 
 namespace {
 
-// No glyph is narrower than this: a line of `width` pixels holds at most this many characters
-// per pixel (marks and joiners of no width aside, which the cut only makes a little early).
-constexpr qsizetype charsPerPixel = 1;
-// A label asks for no more width than a column of this many average characters.
+// No glyph of a text font is narrower than this many pixels: a line holds at most its width over
+// it in characters (marks and joiners of no width aside, which the cut only makes a little early).
+constexpr qsizetype narrowestGlyph = 2;
+// A wrapping label asks for no more width than a column of this many average characters.
 constexpr int columnChars = 80;
 
 } // namespace
@@ -57,7 +58,7 @@ QStringList KitLabel::shownLines(int width) const
     const QString& all = text();
     width = std::max(1, width);
     // With a cut, only as much text is laid out as the kept lines can hold, however long it is.
-    const qsizetype perLine = qsizetype(width) * charsPerPixel + 2;
+    const qsizetype perLine = qsizetype(width) / narrowestGlyph + 2;
     bool more = false;
     qsizetype from = 0;
     while (from <= all.size()) {
@@ -72,12 +73,20 @@ QStringList KitLabel::shownLines(int width) const
         }
         const QString paragraph = all.mid(from, length);
         QTextLayout layout(paragraph, font());
+        // A word wider than the label breaks rather than running out of it.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             lines.append(paragraph.mid(line.textStart(), line.textLength()));
-            if (m_maxLines > 0 && lines.size() > m_maxLines)
+            if (m_maxLines > 0 && lines.size() > m_maxLines) {
+                // Whatever follows the lines taken is cut too.
+                if (line.textStart() + line.textLength() < paragraph.size() || to < all.size())
+                    more = true;
                 break;
+            }
         }
         layout.endLayout();
         if (m_maxLines > 0 && lines.size() > m_maxLines)
@@ -93,7 +102,10 @@ QStringList KitLabel::shownLines(int width) const
         for (QString& piece : rest)
             piece = piece.trimmed();
         lines = lines.first(m_maxLines - 1);
-        lines.append(metrics.elidedText(rest.join(u' '), Qt::ElideRight, width));
+        QString last = metrics.elidedText(rest.join(u' '), Qt::ElideRight, width);
+        if (more && !last.endsWith(u'…'))
+            last = metrics.elidedText(last.trimmed() + u'…', Qt::ElideRight, width);
+        lines.append(last);
     } else if (more && !lines.isEmpty()) {
         // The kept lines hold all that was laid out, yet text was left out: the ellipsis says so.
         lines.last() = metrics.elidedText(lines.last().trimmed() + u'…', Qt::ElideRight, width);
@@ -111,9 +123,12 @@ int KitLabel::heightForWidth(int width) const
 QSize KitLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    // The width a line would take, up to a reading column: measured on no more text than fills it.
-    const qreal column = metrics.averageCharWidth() * columnChars;
-    const qsizetype measured = qsizetype(std::ceil(column)) * charsPerPixel + 2;
+    // The width a line would take, up to a reading column (a label that never wraps: up to its
+    // screen), measured on no more text than fills it.
+    const QScreen* shown = screen();
+    const qreal column = wordWrap() ? metrics.averageCharWidth() * columnChars
+                                    : qreal(shown ? shown->availableGeometry().width() : 4096);
+    const qsizetype measured = qsizetype(std::ceil(column)) / narrowestGlyph + 2;
     const QString& all = text();
     qreal width = 0;
     for (qsizetype from = 0; from <= all.size() && width < column;) {

@@ -23,12 +23,16 @@ public:
         setFont(Theme::font(Theme::calloutSize));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
-    QString shown() const { return QFontMetricsF(font()).elidedText(m_text, Qt::ElideMiddle, width()); }
+    QString shown() const
+    {
+        return QFontMetricsF(font()).elidedText(m_text, Qt::ElideMiddle, contentsRect().width());
+    }
     QSize sizeHint() const override
     {
-        return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1, QFontMetrics(font()).height()};
+        const int left = contentsMargins().left();
+        return {left + int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1, QFontMetrics(font()).height()};
     }
-    QSize minimumSizeHint() const override { return {24, QFontMetrics(font()).height()}; }
+    QSize minimumSizeHint() const override { return {contentsMargins().left() + 24, QFontMetrics(font()).height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -36,7 +40,7 @@ protected:
         QPainter painter(this);
         painter.setPen(Theme::tokens(this).tertiary);
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shown());
+        painter.drawText(contentsRect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shown());
     }
 
 private:
@@ -54,26 +58,36 @@ FolderRow::FolderRow(const QString& symbol, const QString& title, std::optional<
     setFixedHeight(44);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(10);
+    // The gaps are set one by one: the help mark's circle sits 4 points inside its hit area, so the
+    // gaps beside it are measured to the circle; an item that may hide carries its gap as its margin.
+    row->setSpacing(0);
     auto* icon = new KitLabel(symbol, symbolFont(16), KitLabel::Ink::accent);
     icon->setFixedWidth(20);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon);
+    row->addSpacing(gap);
     m_title->setMaxLines(1);
     m_title->setObjectName(u"rowTitle"_s);
     // The title keeps its width; the trailing text gives way first.
     m_title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row->addWidget(m_title);
-    if (hint)
+    if (hint) {
+        row->addSpacing(markGap);
         row->addWidget(new HelpMark(hintTitle(*hint), hintText(*hint)));
-    if (!trailing)
+        m_afterTitle = markGap;
+    }
+    if (!trailing) {
         row->addStretch(1);
+        m_afterTitle = gap;
+    }
     m_count->setObjectName(u"rowCount"_s);
+    m_count->setContentsMargins(m_afterTitle, 0, 0, 0);
     row->addWidget(m_count);
     if (trailing) {
         m_trailing = new Trailing(*trailing);
         row->addWidget(m_trailing, 1);
     }
+    row->addSpacing(gap);
     auto* chevron = new KitLabel(symbolGlyph(u"chevron.right"), symbolFont(Theme::captionSize + 2),
                                  KitLabel::Ink::tertiary);
     row->addWidget(chevron);
@@ -92,6 +106,8 @@ void FolderRow::setCount(std::optional<qint64> count)
 {
     m_count->setText(count ? QString::number(*count) : QString());
     m_count->setVisible(count.has_value());
+    if (m_trailing)
+        m_trailing->setContentsMargins(count ? gap : m_afterTitle, 0, 0, 0);
 }
 
 QString FolderRow::title() const

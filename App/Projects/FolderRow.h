@@ -30,8 +30,14 @@ public:
 private:
     class Trailing;
     KitLabel* m_title;
+    static constexpr int gap = 10;
+    //! Beside the help mark: the gap to its circle, 4 points inside its hit area.
+    static constexpr int markGap = gap - 4;
+
     KitLabel* m_count;
     Trailing* m_trailing = nullptr;
+    //! The gap that follows the title or its help mark.
+    int m_afterTitle = gap;
 };
 
 } // namespace zuvex

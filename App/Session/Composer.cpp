@@ -56,6 +56,8 @@ public:
         setAccessibleName(tip);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        // May be narrower than its text: see minimumSizeHint.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
     void setContent(const QString& glyph, const QString& text)

@@ -181,10 +181,13 @@ public:
         paintDocument(painter, m_text.document(), textOrigin(0), state, 0, look().bubbleInk());
         QFont bold = m_authorFont;
         bold.setWeight(QFont::DemiBold);
-        const qreal nameWidth = QFontMetricsF(bold).horizontalAdvance(m_name);
         const qreal restWidth = QFontMetricsF(m_authorFont).horizontalAdvance(m_rest);
+        // A long name gives way, cut with "…", so the line never runs past the row's left edge.
+        const qreal room = std::max<qreal>(0, r.right() - restWidth);
+        const QString name = QFontMetricsF(bold).elidedText(m_name, Qt::ElideRight, room);
+        const qreal nameWidth = QFontMetricsF(bold).horizontalAdvance(name);
         const qreal x = r.right() - nameWidth - restWidth;
-        drawLine(painter, bold, look().tertiary, QPointF(x, m_authorTop), m_name);
+        drawLine(painter, bold, look().tertiary, QPointF(x, m_authorTop), name);
         drawLine(painter, m_authorFont, look().tertiary, QPointF(x + nameWidth, m_authorTop), m_rest);
     }
 

@@ -1,6 +1,7 @@
 #include "App/Session/PermissionCard.h"
 
 #include "App/Kit/Card.h"
+#include "App/Kit/KitLabel.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
@@ -65,7 +66,7 @@ PermissionCard::PermissionCard(const PendingPermission& permission, QWidget* par
     , m_permission(permission)
     , m_card(new Card(this))
     , m_symbol(new QLabel(m_card))
-    , m_title(new QLabel(m_card))
+    , m_title(new KitLabel(QString(), Theme::font(Theme::calloutSize, QFont::DemiBold), KitLabel::Ink::primary, m_card))
     , m_inputBox(new FaintBox(m_card))
     , m_input(new QLabel)
     , m_buttonHolder(new ButtonHolder(m_card))
@@ -87,11 +88,8 @@ PermissionCard::PermissionCard(const PendingPermission& permission, QWidget* par
     m_symbol->setFont(symbolFont(16));
     m_symbol->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"permissionTitle"_s);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    m_title->setFont(Theme::font(Theme::calloutSize, QFont::DemiBold));
-    m_title->setMaximumHeight(2 * m_title->fontMetrics().lineSpacing());
-    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Two lines at most, drawn from the top and cut with "…": a long title is never clipped.
+    m_title->setMaxLines(2);
     header->addWidget(m_symbol, 0, Qt::AlignVCenter);
     header->addWidget(m_title, 1, Qt::AlignVCenter);
     header->addSpacing(4);

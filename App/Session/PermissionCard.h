@@ -11,6 +11,7 @@ class QPushButton;
 namespace zuvex {
 
 class Card;
+class KitLabel;
 
 //! One permission request: what the agent wants to run and the three decision buttons, which
 //! stand in a row when it fits and in a column otherwise.
@@ -42,7 +43,7 @@ private:
     PendingPermission m_permission;
     Card* m_card;
     QLabel* m_symbol;
-    QLabel* m_title;
+    KitLabel* m_title;
     QWidget* m_inputBox;
     QLabel* m_input;
     QWidget* m_buttonHolder;

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -62,10 +64,74 @@ bool json::endedEarly(const QByteArray& text)
     // An empty body was sent empty (a 204 to a read, say): it is the wrong answer, not a cut one.
     if (body.isEmpty() || (body.front() != '{' && body.front() != '['))
         return false;
-    QJsonParseError error{};
-    QJsonDocument::fromJson(body, &error);
-    // The parser stopped at the very end: the text ran out before the value was whole.
-    return error.error != QJsonParseError::NoError && error.offset >= body.size();
+    // Walk the nesting: a value that closes before the end is whole, whatever is wrong in it.
+    QByteArray open;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            open.append(c == '{' ? '}' : ']');
+        } else if (c == '}' || c == ']') {
+            if (open.isEmpty() || open.back() != c)
+                return false;
+            open.chop(1);
+            if (open.isEmpty())
+                return false;
+        }
+    }
+    // Cut short: the text is the beginning of a JSON value when closing what it left open makes
+    // one (a last number or word cut in the middle stands for a whole value).
+    QByteArray whole = body;
+    if (inString) {
+        if (escaped)
+            whole.chop(1);
+        whole.append('"');
+    } else {
+        // A last word or number cut in the middle, where a value may stand, stands for a whole one.
+        qsizetype cut = whole.size();
+        while (cut > 0 && (std::isalnum(static_cast<unsigned char>(whole[cut - 1])) || whole[cut - 1] == '+'
+                           || whole[cut - 1] == '-' || whole[cut - 1] == '.'))
+            --cut;
+        const QByteArray word = whole.mid(cut);
+        whole = whole.first(cut).trimmed();
+        if (!word.isEmpty()) {
+            const bool literal = QByteArray("true").startsWith(word) || QByteArray("false").startsWith(word)
+                              || QByteArray("null").startsWith(word)
+                              || std::all_of(word.cbegin(), word.cend(), [](char c) {
+                                     return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-'
+                                         || c == '.' || c == 'e' || c == 'E';
+                                 });
+            const char before = whole.isEmpty() ? '\0' : whole.back();
+            const bool valuePlace = before == ':' || ((before == '[' || before == ',') && open.back() == ']');
+            if (!literal || !valuePlace)
+                return false;
+        }
+        if (whole.endsWith(','))
+            whole.chop(1);
+        else if (whole.endsWith(':'))
+            whole.append("null");
+    }
+    QByteArray closers = open;
+    std::reverse(closers.begin(), closers.end());
+    for (const QByteArray& ending : {closers, ":null" + closers}) {
+        QJsonParseError error{};
+        QJsonDocument::fromJson(whole + ending, &error);
+        if (error.error == QJsonParseError::NoError)
+            return true;
+    }
+    return false;
 }
 
 const char* JsonDecodeError::what() const noexcept

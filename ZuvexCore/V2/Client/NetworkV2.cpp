@@ -1,6 +1,7 @@
 #include "ZuvexCore/V2/Client/NetworkV2.h"
 
 #include "ZuvexCore/Relay/RelayAPI.h"
+#include "ZuvexCore/V2/Client/LostSegment.h"
 #include "ZuvexCore/V2/Models/AddRuleResponse.h"
 #include "ZuvexCore/V2/Models/BackgroundListResponse.h"
 #include "ZuvexCore/V2/Models/CheckRemarkRequest.h"
@@ -58,18 +59,6 @@ QString encodeSegment(const QString& segment)
         }
     }
     return QString::fromLatin1(out);
-}
-
-// A segment that reads as "." or ".." once decoded would be resolved away on the way.
-bool losesSegment(const QString& path)
-{
-    const QStringList segments = path.split(u'/');
-    for (const QString& segment : segments) {
-        const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
-        if (decoded == "."_L1 || decoded == ".."_L1)
-            return true;
-    }
-    return false;
 }
 
 QString decimal(qint64 n)
@@ -141,10 +130,9 @@ QList<QueryItem> NetworkV2::queryItems(const QList<QueryPair>& pairs)
 QCoro::Task<V2Transport::Reply> NetworkV2::exchange(std::shared_ptr<V2Transport> transport, V2Request request)
 {
     // A request that would lose a segment is never sent, and says it was refused here: the
-    // console never saw it.
+    // console never saw it (a "not found" would blame the console).
     if (losesSegment(request.path))
-        throw V2Failure::badRequest(V2::APIError(u"invalid_path"_s, u"Запрос не отправлен: адрес в нём потерял бы "
-                                                                   u"часть пути по дороге к серверу"_s));
+        throw lostSegmentFailure();
     auto sending = transport->send(request);
     std::optional<V2Transport::Reply> reply;
     std::exception_ptr failure;
@@ -757,6 +745,23 @@ QCoro::Task<V2::AccessResponse> NetworkV2::access(std::optional<QString> project
 QCoro::Task<V2::PaymentsResponse> NetworkV2::payments()
 {
     return get<V2::PaymentsResponse>(path({u"payments"_s}), {});
+}
+
+bool losesSegment(const QString& path)
+{
+    const QStringList segments = path.split(u'/');
+    for (const QString& segment : segments) {
+        const QString decoded = QUrl::fromPercentEncoding(segment.toUtf8());
+        if (decoded == "."_L1 || decoded == ".."_L1)
+            return true;
+    }
+    return false;
+}
+
+V2Failure lostSegmentFailure()
+{
+    return V2Failure::badRequest(
+        V2::APIError(u"invalid_path"_s, u"Запрос не отправлен: адрес в нём потерял бы часть пути по дороге к серверу"_s));
 }
 
 } // namespace zuvex

@@ -1,11 +1,15 @@
 #include "ZuvexCore/V2/Client/V2Transport.h"
 
 #include "ZuvexCore/Relay/RelayAPI.h"
+#include "ZuvexCore/V2/Client/LostSegment.h"
 
 namespace zuvex {
 
 QCoro::Task<V2Transport::Reply> RelayTransport::send(V2Request request)
 {
+    // Refused here, not by the console: the relay client would call it "not found".
+    if (losesSegment(request.path))
+        throw lostSegmentFailure();
     if (request.isUpload()) {
         // Always a POST; a refusal has already thrown the relay client's error.
         auto uploading = m_api->upload(request.path, request.query, *request.body);

@@ -608,12 +608,13 @@ private Q_SLOTS:
         });
         Section s(f);
         QVERIFY(s.settle());
-        QTest::mouseClick(s.row(u".."_s), Qt::LeftButton);
-        QTRY_COMPARE(s.widget.failure().value_or(QString()), u"Недопустимое имя файла: «..»."_s);
-        QVERIFY(!s.widget.findChild<FilePreview*>());
-
-        s.widget.reload();
-        QTRY_VERIFY(!s.widget.failure());
+        // The one name this computer cannot take is skipped with a note; the rest stays usable.
+        QVERIFY(!s.row(u".."_s));
+        QCOMPARE(s.rows().size(), 2);
+        auto* skipped = s.widget.findChild<KitLabel*>(u"skippedEntries"_s);
+        QVERIFY(skipped && skipped->isVisibleTo(&s.widget));
+        QCOMPARE(skipped->text(), u"Не показано: «..» — с таким именем файл здесь не открыть."_s);
+        QVERIFY(!s.widget.failure());
         QTest::mouseClick(s.row(u"../../evil.txt"_s), Qt::LeftButton);
         auto* preview = waitForChild<FilePreview>(&s.widget, u"filePreview"_s);
         QVERIFY(preview);

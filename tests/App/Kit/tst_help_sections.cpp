@@ -1,9 +1,11 @@
 #include "App/Kit/FeedView.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/Hint.h"
+#include "App/Kit/KitLabel.h"
 #include "App/Kit/InlineText.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Symbols.h"
+#include "App/Kit/Theme.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -342,6 +344,46 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         QCOMPARE(body.column()->x(), 28);
         QCOMPARE(body.column()->width(), 860);
+    }
+
+    // A label shows at most its lines, cut with "…" whatever comes after them, and asks for no
+    // more width than a reading column.
+    void labelCuts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QStringList>("shown"); // "…" ending: checked as a cut, the rest as written
+        const QString words = u"Очень длинное название проекта "_s.repeated(40000);
+        QTest::newRow("a megabyte, one line") << words << 1 << QStringList{u"…"_s};
+        QTest::newRow("a megabyte, two lines") << words << 2 << QStringList{u"Очень"_s, u"…"_s};
+        QTest::newRow("line breaks only") << QString(1 << 20, u'\n') << 2 << QStringList{QString(), u"…"_s};
+        QTest::newRow("fits") << u"Сайт\nлендинг"_s << 2 << QStringList{u"Сайт"_s, u"лендинг"_s};
+        // What is left after the kept lines is shown on the last one when it fits there.
+        QTest::newRow("third line joins the second") << u"а\nб\nв"_s << 2 << QStringList{u"а"_s, u"б в"_s};
+        QTest::newRow("more than fits after") << u"а\nб\nв\nг"_s.repeated(1000) << 2 << QStringList{u"а"_s, u"…"_s};
+    }
+    void labelCuts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(QStringList, shown);
+        KitLabel label(text, Theme::font(Theme::bodySize));
+        label.setMaxLines(maxLines);
+        const int width = 240;
+        const QStringList lines = label.shownLines(width);
+        QCOMPARE(lines.size(), shown.size());
+        const QFontMetricsF metrics(label.font());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QVERIFY(metrics.horizontalAdvance(lines[i]) <= width);
+            if (shown[i] == u"…"_s)
+                QVERIFY2(lines[i].endsWith(u'…'), qPrintable(lines[i]));
+            else if (shown[i] == u"Очень"_s) // a wrapped line, whole
+                QVERIFY2(lines[i].startsWith(shown[i]) && !lines[i].endsWith(u'…'), qPrintable(lines[i]));
+            else
+                QCOMPARE(lines[i].trimmed(), shown[i]);
+        }
+        QVERIFY(label.sizeHint().width() <= int(metrics.averageCharWidth() * 80) + 2);
+        QCOMPARE(label.heightForWidth(width), int(std::ceil(metrics.lineSpacing() * lines.size())));
     }
 
     // The section scrolls only when its column is taller than the room, and then the bar stands

@@ -4,6 +4,7 @@
 #include "App/Platform/Preferences.h"
 #include "App/Session/AgentsButton.h"
 #include "App/Session/ChatFeed.h"
+#include "App/Session/FeedLook.h"
 #include "App/Session/FeedRowPainters.h"
 #include "App/Session/SessionFeedModel.h"
 #include "App/Session/ToEndButton.h"
@@ -15,6 +16,8 @@
 #include "tools/console/TestConsole.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QClipboard>
 #include <QDir>
 #include <QJsonArray>
@@ -655,6 +658,38 @@ private Q_SLOTS:
             QVERIFY(f.view()->isExact(row));
         // Only the rows on screen (and those that came into view) were laid out again.
         QVERIFY(f.view()->layoutCount() - before <= 2 * (last - first + 1) + 2);
+    }
+
+    // A long author name gives way inside the row: nothing of the author line is drawn left of the
+    // row's own edge, whatever the name's length.
+    void longAuthorStaysInItsRow_data()
+    {
+        QTest::addColumn<QString>("author");
+        QTest::newRow("short") << u"Анна"_s;
+        QTest::newRow("long") << u"Анна-Мария Константинопольская-Преображенская "_s.repeated(6);
+    }
+    void longAuthorStaysInItsRow()
+    {
+        QFETCH(QString, author);
+        auto look = std::make_shared<FeedLook>(FeedLook::of(appearance(true), u"#C9F24D"_s));
+        const FeedRow row(FeedRow::User{u"u1"_s, u"Привет"_s, QDateTime::currentDateTime(), author});
+        const std::unique_ptr<FeedRowPainter> painter = FeedRowPainters::make(row, nullptr, 0, look);
+        constexpr int width = 420;
+        constexpr int margin = 200;
+        const int height = int(std::ceil(painter->layout(width)));
+        QImage image(width + margin, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.translate(margin, 0);
+            FeedPaintState state;
+            state.exposed = QRectF(-margin, 0, width + margin, height);
+            painter->paint(p, state);
+        }
+        // The band left of the row stays untouched.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < margin; ++x)
+                QVERIFY2(qAlpha(image.pixel(x, y)) == 0, qPrintable(u"drawn at %1,%2"_s.arg(x - margin).arg(y)));
     }
 
     void shots_data()

@@ -1079,7 +1079,9 @@ private Q_SLOTS:
     void controlRowFits_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("narrowest chat") << 448;
+        // Narrower than a chat gets: the labels have to give way.
+        QTest::newRow("narrower than any chat") << 400;
+        QTest::newRow("narrowest chat") << 480;
         QTest::newRow("900 wide window") << 520;
         QTest::newRow("1280 wide window") << 820;
     }
@@ -1098,6 +1100,7 @@ private Q_SLOTS:
                 && w->geometry().center().y() < model->geometry().bottom())
                 row << w;
         QVERIFY(row.size() >= 9);
+        QCOMPARE(f.composer->width(), width);
         for (QWidget* w : row) {
             QVERIFY2(box->rect().contains(w->geometry()), qPrintable(w->objectName()));
             for (QWidget* other : row)

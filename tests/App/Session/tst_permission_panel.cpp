@@ -1,3 +1,4 @@
+#include "App/Kit/KitLabel.h"
 #include "App/Kit/Theme.h"
 #include "App/Session/PermissionCard.h"
 #include "App/Session/PermissionPanel.h"
@@ -247,6 +248,41 @@ private Q_SLOTS:
         QTRY_VERIFY(allow->y() < deny->y());
         QCOMPARE(allow->x(), deny->x());
         test::saveShot(f.panel->window(), u"permission-panel-narrow-dark"_s);
+    }
+
+    // A title of any length takes at most two lines, drawn whole inside the card from its top line
+    // down: a long one ends in "…", nothing is clipped above or below.
+    void longTitleShowsWhole_data()
+    {
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("short, wide") << u"login.ts"_s << 720 << 1;
+        QTest::newRow("long, narrow") << u"src/features/authentication/forms/login/validation/password-rules.ts "_s.repeated(3)
+                                      << 360 << 2;
+        QTest::newRow("very long, wide") << QString(u"очень/длинный/путь/"_s).repeated(20) << 720 << 2;
+    }
+    void longTitleShowsWhole()
+    {
+        QFETCH(QString, subtitle);
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        Fixture f;
+        QVERIFY(f.startLive());
+        QVERIFY(f.push(request(u"p-1"_s, u"Edit"_s, {{u"file_path"_s, subtitle}},
+                               {{u"kind"_s, u"edit"_s}, {u"title"_s, u"Изменить"_s}, {u"subtitle"_s, subtitle}})));
+        f.panel->resize(width, f.panel->height());
+        f.fit();
+        PermissionCard* card = f.panel->cards().first();
+        auto* title = card->findChild<KitLabel*>(u"permissionTitle"_s);
+        QVERIFY(title);
+        const QStringList shown = title->shownLines(title->contentsRect().width());
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(shown.last().endsWith(u'…'), lines == 2);
+        QVERIFY(title->height() >= int(QFontMetricsF(title->font()).lineSpacing() * lines));
+        const QRect inCard(title->mapTo(card, QPoint(0, 0)), title->size());
+        QVERIFY(card->rect().contains(inCard));
+        test::saveShot(f.panel->window(), u"permission-title-"_s + QString::number(width) + u"-"_s + QString::number(lines));
     }
 
     void ctrlReturnAllowsTheFirst()

@@ -10,6 +10,7 @@
 #include "App/Projects/ProjectHome.h"
 #include "App/Projects/ProjectsList.h"
 #include "App/Projects/Sidebar.h"
+#include "App/Kit/HelpMark.h"
 #include "App/Session/AgentsSheet.h"
 #include "App/Session/ChatView.h"
 #include "App/Session/Composer.h"
@@ -238,6 +239,46 @@ private Q_SLOTS:
         QCOMPARE(f.requestCount("POST", "/api/sessions/s-login/permission"), 1);
         QCOMPARE(f.requestCount("POST", "/api/sessions/s-login/answer"), 1);
         QVERIFY(!controller->pendingQuestion());
+    }
+
+    // The sidebar at the window sizes people use, in both appearances: the branch beside
+    // "Структура и история" shows whole when it fits, every help mark of the project page stands in
+    // the page's view, clear of its scroll bar, and nothing is wider than the sidebar's column.
+    void sidebarAtWindowSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("900x600 dark") << QSize(900, 600) << true;
+        QTest::newRow("900x600 light") << QSize(900, 600) << false;
+        QTest::newRow("1280x800") << QSize(1280, 800) << true;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
+    }
+    void sidebarAtWindowSizes()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        test::ShellFixture f(true, true);
+        test::await(f.store->refresh());
+        MainWindow* window = f.show(std::make_unique<MainWindow>(f.context()), dark, size);
+        ProjectHome* home = openProject(f, window->sidebar(), ScriptedChat::projectId);
+        QVERIFY(home);
+        QVERIFY(f.until([&] { return rowTitled(home, u"Рабочие агенты"_s) != nullptr; }));
+        QCoreApplication::processEvents();
+        const std::optional<RelayProject> project = f.workspace->project(ScriptedChat::projectId);
+        QVERIFY(project && project->branch && !project->branch->isEmpty());
+        auto* explorer = home->findChild<FolderRow*>(u"explorerRow"_s);
+        QVERIFY(explorer);
+        QCOMPARE(explorer->shownTrailing(), *project->branch);
+        QWidget* view = home->viewport();
+        for (HelpMark* mark : home->findChildren<HelpMark*>()) {
+            if (!mark->isVisibleTo(home))
+                continue;
+            const QRect inView(mark->mapTo(view, QPoint(0, 0)), mark->size());
+            // Across: within the view; a mark further down is reached by scrolling.
+            QVERIFY2(inView.left() >= 0 && inView.right() < view->width(), qPrintable(mark->accessibleName()));
+        }
+        QVERIFY(home->widget()->width() <= view->width());
+        test::saveShot(window, u"sidebar-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     // The dot of each tab follows its chat's live state.

@@ -434,13 +434,13 @@ void tst_assistant_project_calls::failures_data()
     using C = RelayError::Case;
     const Call schedules = [](RelayAPI& a) { return asJson(ScheduleAPI::schedules(a)); };
     QTest::newRow("envelope without its array") << schedules << "GET"_ba << "/api/old/schedules"_ba
-                                                << jsonAnswer("{}") << C::decoding << u"schedules: missing"_s;
+                                                << jsonAnswer("{}") << C::decoding << u"schedules: нет значения"_s;
     QTest::newRow("envelope array null") << schedules << "GET"_ba << "/api/old/schedules"_ba
                                          << jsonAnswer(R"({"schedules":null})") << C::decoding
-                                         << u"schedules: expected an array"_s;
+                                         << u"schedules: ожидался список"_s;
     QTest::newRow("one bad element fails the list")
         << Call([](RelayAPI& a) { return asJson(AssistantAPI::board(a)); }) << "GET"_ba << "/api/old/assistant/board"_ba
-        << jsonAnswer(R"({"cards":[)" + board + R"(,{"id":"c2"}]})") << C::decoding << u"cards[1].bucket: missing"_s;
+        << jsonAnswer(R"({"cards":[)" + board + R"(,{"id":"c2"}]})") << C::decoding << u"cards[1].bucket: нет значения"_s;
     QTest::newRow("html page") << Call([](RelayAPI& a) { return asJson(GalleryAPI::pages(a)); }) << "GET"_ba
                                << "/api/old/pages"_ba
                                << Response::bytes("<!doctype html><html><body>hi</body></html>", "text/html")
@@ -456,17 +456,17 @@ void tst_assistant_project_calls::failures_data()
                                     << C::notFound << QString();
     QTest::newRow("github empty object") << Call([](RelayAPI& a) { return asJson(AccessAPI::github(a)); }) << "GET"_ba
                                          << "/api/github"_ba << jsonAnswer("{}") << C::decoding
-                                         << u"linked: missing"_s;
+                                         << u"linked: нет значения"_s;
     QTest::newRow("tasks 404 is no empty list") << Call([](RelayAPI& a) { return asJson(ProjectChatsAPI::tasks(a, u"p"_s)); })
                                                 << "GET"_ba << "/api/projects/p/tasks"_ba
                                                 << Response::error(404, u"not_found"_s) << C::notFound << QString();
     QTest::newRow("docs bad element") << Call([](RelayAPI& a) { return asJson(ProjectDocsAPI::docs(a, u"p"_s)); }) << "GET"_ba
                                       << "/api/projects/p/docs"_ba
                                       << jsonAnswer(R"({"docs":[{"name":"a","rel":"a","size":null,"updatedAt":1,"title":"t"}]})")
-                                      << C::decoding << u"docs[0].size: expected a number"_s;
+                                      << C::decoding << u"docs[0].size: ожидалось число"_s;
     QTest::newRow("chats without array") << Call([](RelayAPI& a) { return asJson(ProjectChatsAPI::chats(a, u"p"_s)); }) << "GET"_ba
                                          << "/api/projects/p/chats"_ba << jsonAnswer("{}") << C::decoding
-                                         << u"chats: missing"_s;
+                                         << u"chats: нет значения"_s;
     QTest::newRow("chat state as number") << Call([](RelayAPI& a) { return asJson(ProjectChatsAPI::chats(a, u"p"_s)); }) << "GET"_ba
                                           << "/api/projects/p/chats"_ba
                                           << jsonAnswer(R"({"chats":[{"id":"c1","state":2}]})") << C::decoding
@@ -479,24 +479,24 @@ void tst_assistant_project_calls::failures_data()
                                        << jsonAnswer(R"({"title":"Проверка памяти"})") << C::decoding << u"id"_s;
     QTest::newRow("archive without projects")
         << Call([](RelayAPI& a) { return asJson(ProjectAdminAPI::setProjectArchived(a, u"p"_s, false)); }) << "PATCH"_ba
-        << "/api/projects/p/archive"_ba << jsonAnswer(R"({"ok":true})") << C::decoding << u"projects: missing"_s;
+        << "/api/projects/p/archive"_ba << jsonAnswer(R"({"ok":true})") << C::decoding << u"projects: нет значения"_s;
     QTest::newRow("reports without array") << Call([](RelayAPI& a) { return asJson(ScheduleAPI::reports(a, 5)); }) << "GET"_ba
                                            << "/api/reports"_ba << jsonAnswer("{}") << C::decoding
-                                           << u"reports: missing"_s;
+                                           << u"reports: нет значения"_s;
     QTest::newRow("report without ok") << Call([](RelayAPI& a) { return asJson(ScheduleAPI::report(a, u"r1"_s)); }) << "GET"_ba
                                        << "/api/reports/r1"_ba
                                        << jsonAnswer(R"({"id":"r1","schedule":"s","at":1,"summary":"x"})")
-                                       << C::decoding << u"ok: missing"_s;
+                                       << C::decoding << u"ok: нет значения"_s;
     QTest::newRow("attachImage without file")
         << Call([](RelayAPI& a) { return asJson(AttachmentAPI::attachImage(a, u"s1"_s, u"a.png"_s, "x")); }) << "POST"_ba
-        << "/api/sessions/s1/attach"_ba << jsonAnswer(R"({"path":"x"})") << C::decoding << u"file: missing"_s;
+        << "/api/sessions/s1/attach"_ba << jsonAnswer(R"({"path":"x"})") << C::decoding << u"file: нет значения"_s;
     QTest::newRow("tree entry without dir")
         << Call([](RelayAPI& a) { return asJson(ExplorerAPI::tree(a, u"p"_s, QString())); }) << "GET"_ba
         << "/api/projects/p/tree"_ba << jsonAnswer(R"({"entries":[{"name":"a","rel":"a"}]})") << C::decoding
-        << u"entries[0].dir: missing"_s;
+        << u"entries[0].dir: нет значения"_s;
     QTest::newRow("log without commits") << Call([](RelayAPI& a) { return asJson(ExplorerAPI::gitLog(a, u"p"_s, 80)); })
                                          << "GET"_ba << "/api/projects/p/git/log"_ba << jsonAnswer(R"({"log":[]})")
-                                         << C::decoding << u"commits: missing"_s;
+                                         << C::decoding << u"commits: нет значения"_s;
     QTest::newRow("commit refused") << Call([](RelayAPI& a) { return asJson(ExplorerAPI::commit(a, u"p"_s, u"zzz"_s)); })
                                     << "GET"_ba << "/api/projects/p/git/commit"_ba
                                     << jsonAnswer(R"({"error":"bad_hash"})", 400) << C::server << QString();
@@ -616,7 +616,7 @@ void tst_assistant_project_calls::attachFileUploadsWithProgress()
     const auto error = test::failureOf<RelayError>(asJson(AttachmentAPI::attachFile(*api, u"s1"_s, u"n"_s, "x")));
     QVERIFY(error);
     QCOMPARE(error->kind(), RelayError::Case::decoding);
-    QVERIFY2(error->text().contains(u"size: missing"_s), qPrintable(error->text()));
+    QVERIFY2(error->text().contains(u"size: нет значения"_s), qPrintable(error->text()));
     QVERIFY(error->readableMessage().startsWith(u"Сервер ответил в неожиданном виде"_s));
 
     m_console.route("POST", u"/relay/api/sessions/{id}/files"_s,

@@ -252,7 +252,9 @@ private Q_SLOTS:
             QCOMPARE(page.events.size(), 2);
         } catch (const RelayError& e) {
             QVERIFY2(expectedFailure, qPrintable(e.readableMessage()));
-            QCOMPARE(e.kind(), RelayError::Case::decoding);
+            // A page cut short on its way is a failure of the connection.
+            const bool cut = QByteArray(QTest::currentDataTag()).contains("cut short");
+            QCOMPARE(e.kind(), cut ? RelayError::Case::transport : RelayError::Case::decoding);
             QCOMPARE(e.readableMessage(), expectedFailure->readableMessage());
         }
     }
@@ -434,18 +436,18 @@ private Q_SLOTS:
             << events
             << R"({"lastSeq":2,"state":"running","events":[{"seq":1,"type":"text","payload":{},"ts":1},
                   {"seq":2,"type":3,"payload":{},"ts":2}]})"_ba
-            << decoding << u"events[1].type: expected a string"_s;
+            << decoding << u"events[1].type: ожидалась строка"_s;
         QTest::newRow("event without ts")
             << events << R"({"lastSeq":1,"state":"idle","events":[{"seq":1,"type":"text","payload":{}}]})"_ba
-            << decoding << u"events[0].ts: missing"_s;
+            << decoding << u"events[0].ts: нет значения"_s;
         QTest::newRow("page without lastSeq")
             << events << R"({"state":"idle","events":[{"seq":1,"type":"text","payload":null,"ts":1}]})"_ba << decoding
-            << u"lastSeq: missing"_s;
-        QTest::newRow("empty projects object") << projects << "{}"_ba << decoding << u"projects: missing"_s;
+            << u"lastSeq: нет значения"_s;
+        QTest::newRow("empty projects object") << projects << "{}"_ba << decoding << u"projects: нет значения"_s;
         QTest::newRow("project missing a key")
             << projects << R"({"projects":[{"id":"p","name":"n","path":"/"}]})"_ba << decoding
-            << u"projects[0].isGit: missing"_s;
-        QTest::newRow("usage without measuredAt") << usage << "{}"_ba << decoding << u"measuredAt: missing"_s;
+            << u"projects[0].isGit: нет значения"_s;
+        QTest::newRow("usage without measuredAt") << usage << "{}"_ba << decoding << u"measuredAt: нет значения"_s;
         QTest::newRow("web page") << projects << "<!doctype html><html></html>"_ba << int(RelayError::Case::notRelay)
                                   << QString();
     }

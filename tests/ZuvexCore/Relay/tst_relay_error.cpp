@@ -167,14 +167,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail"); // the start of the readable message
         const int transport = int(RelayError::Case::transport), decoding = int(RelayError::Case::decoding);
         const QString cut = u"Нет связи с сервером: ответ сервера пришёл не целиком"_s;
-        QTest::newRow("cut in an array") << R"({"events":[{"seq":1},{"se)"_ba << transport << cut;
-        QTest::newRow("cut in a string") << R"({"name":"Зуве)"_ba << transport << cut;
+        QTest::newRow("cut in an array") << "{\"events\":[{\"seq\":1},{\"se"_ba << transport << cut;
+        QTest::newRow("cut in a string") << "{\"name\":\"Зуве"_ba << transport << cut;
         QTest::newRow("cut after a key") << "{\"a\":  \n"_ba << transport << cut;
+        QTest::newRow("cut in a number") << "[1,2"_ba << transport << cut;
+        QTest::newRow("no key where a key goes") << "{oops"_ba << decoding << u"Сервер ответил в неожиданном виде"_s;
         QTest::newRow("empty body") << " \r\n"_ba << decoding << u"Сервер ответил в неожиданном виде"_s;
-        QTest::newRow("wrong value inside") << R"({"a":?,"b":1})"_ba << decoding
+        QTest::newRow("wrong value inside") << "{\"a\":?,\"b\":1}"_ba << decoding
                                             << u"Сервер ответил в неожиданном виде — возможно, приложение старше "
                                                u"сервера. не JSON: "_s;
-        QTest::newRow("more after the value") << R"({"a":1} {"b":2})"_ba << decoding
+        QTest::newRow("more after the value") << "{\"a\":1} {\"b\":2}"_ba << decoding
                                               << u"Сервер ответил в неожиданном виде"_s;
     }
     void undecodableBodies()
