@@ -241,8 +241,13 @@ QCoro::Task<void> FolderChats::runOpen(Context c, ChatSummary chat, ChatOpenedAc
     auto openCall = c.workspace->openChat(chat, *project);
     co_await openCall;
     // A chat the console would not open says why here, where it was clicked.
-    if (c.page && c.workspace && !c.workspace->tab(chat.id) && c.workspace->lastError())
-        c.page->setFailure(c.workspace->lastError());
+    const QString refused = u"Разговор не открылся: "_s;
+    if (c.page && c.workspace) {
+        if (!c.workspace->tab(chat.id) && c.workspace->lastError())
+            c.page->setFailure(refused + *c.workspace->lastError());
+        else if (c.workspace->tab(chat.id) && c.page->m_failure && c.page->m_failure->startsWith(refused))
+            c.page->setFailure(std::nullopt);
+    }
     opened.run(chat.id);
 }
 

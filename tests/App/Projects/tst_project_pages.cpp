@@ -327,7 +327,7 @@ private Q_SLOTS:
     {
         PagesFixture f;
         f.load();
-        f.console.addFault(HttpFault::route("POST", u"/api/projects/{id}/chats/{chat}"_s).respond(Response::error(404, u"gone"_s)));
+        f.console.addFault(HttpFault::route("POST", u"/api/projects/{id}/chats/{chat}"_s).respond(Response::error(404, u"gone"_s)).times(1));
         FolderChats page(u"zuvex"_s, u"agents"_s, f.store.get(), f.workspace.get());
         QStringList opened;
         page.setChatOpened({[&](const QString& id) { opened << id; }});
@@ -335,9 +335,13 @@ private Q_SLOTS:
         page.show();
         QVERIFY(page.failureText().isEmpty());
         QTest::mouseClick(page.chatCards().at(1), Qt::LeftButton);
-        QTRY_COMPARE(page.failureText(), u"Не найдено на сервере"_s);
+        QTRY_COMPARE(page.failureText(), u"Разговор не открылся: Не найдено на сервере"_s);
         QVERIFY(f.workspace->tabs().isEmpty());
         test::saveShot(&page, u"folder-chat-refused"_s);
+        // Another chat that opens takes the reason away.
+        QTest::mouseClick(page.chatCards().at(0), Qt::LeftButton);
+        QTRY_COMPARE(f.workspace->tabs().size(), 1);
+        QTRY_VERIFY(page.failureText().isEmpty());
     }
 
     void renamesArchivesAndDeletes()
