@@ -49,7 +49,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(withOpacity(Theme::tokens(this).accentInk, 0.8), 1.5));
+        p.setPen(QPen(withOpacity(Theme::tokens().accentInk, 0.8), 1.5));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
     }
 };

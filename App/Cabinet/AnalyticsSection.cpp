@@ -60,7 +60,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens tokens = Theme::tokens(this);
+        const Tokens tokens = Theme::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -87,7 +87,7 @@ QWidget* usageBar(const QString& title, double value, const QString& caption, co
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     auto* name = new KitLabel(title, Theme::font(Theme::calloutSize, highlighted ? QFont::DemiBold : QFont::Normal),
-                              highlighted ? KitLabel::Ink::accent : KitLabel::Ink::primary);
+                              highlighted ? KitLabel::Ink::accentInk : KitLabel::Ink::primary);
     name->setObjectName(u"barTitle"_s);
     name->setMaxLines(1);
     name->setFixedWidth(kTitleWidth);

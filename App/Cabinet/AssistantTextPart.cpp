@@ -36,7 +36,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(t.line, 1));
@@ -157,7 +157,7 @@ void AssistantTextPart::refresh()
     // A failed read stays on the bar until a read succeeds: it is why nothing can be saved.
     const std::optional<QString> problem = m_failure ? m_failure : m_loadFailure;
     m_failureNote->setText(problem.value_or(QString()));
-    m_failureNote->setCustomColor(Theme::tokens(this).danger);
+    m_failureNote->setStateInk(KitLabel::Ink::danger);
     m_failureNote->setVisible(problem.has_value());
 }
 

@@ -80,7 +80,7 @@ QWidget* planRow(const BillingPlan& plan, bool chosen, std::function<void()> cho
     auto* action = new QHBoxLayout;
     if (chosen) {
         auto* yours = new KitLabel(u"ваш тариф"_s, Theme::font(Theme::captionSize, QFont::DemiBold),
-                                   KitLabel::Ink::accent);
+                                   KitLabel::Ink::accentInk);
         yours->setObjectName(u"planChosen"_s);
         yours->setWordWrap(false);
         action->addWidget(yours);
@@ -194,7 +194,6 @@ BillingSection::BillingSection(RelayStore* store, QWidget* parent) : QWidget(par
         QCoro::Task<void> task = load();
         Q_UNUSED(task);
     });
-    onPaletteChange(this, [this] { refresh(); });
 }
 
 QCoro::Task<void> BillingSection::load()
@@ -304,7 +303,6 @@ void BillingSection::askSwitch(const BillingPlan& plan)
 
 void BillingSection::refresh()
 {
-    const Tokens tokens = Theme::tokens(this);
     const bool hasStatus = !m_loading && m_billing;
     m_busy->setVisible(m_loading);
     m_card->setVisible(hasStatus);
@@ -320,9 +318,9 @@ void BillingSection::refresh()
         m_planLine->setText(planLine(*m_billing));
         m_summary->setText(summary.text);
         switch (summary.level) {
-        case BillingStatus::Level::calm: m_summary->setCustomColor(std::nullopt); break;
-        case BillingStatus::Level::warning: m_summary->setCustomColor(tokens.orange); break;
-        case BillingStatus::Level::alarm: m_summary->setCustomColor(tokens.danger); break;
+        case BillingStatus::Level::calm: m_summary->setStateInk(std::nullopt); break;
+        case BillingStatus::Level::warning: m_summary->setStateInk(KitLabel::Ink::warning); break;
+        case BillingStatus::Level::alarm: m_summary->setStateInk(KitLabel::Ink::danger); break;
         }
         m_pay->setVisible(payPage(*m_billing).has_value());
         m_declare->setVisible(m_billing->plan.has_value());

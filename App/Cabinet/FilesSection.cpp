@@ -74,7 +74,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainter p(this);
         p.setFont(font());
         p.setPen(m_current ? t.primary : t.accentInk);
@@ -109,7 +109,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Theme::tokens(this).lineStrong, 1);
+        QPen pen(Theme::tokens().lineStrong, 1);
         pen.setDashPattern({5, 4});
         p.setPen(pen);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -136,7 +136,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -259,7 +259,7 @@ void FilesSection::refresh()
     const int page = m_loading ? busyPage : m_failure ? failurePage : !m_entries.isEmpty() ? rowsPage : emptyPage;
     showStatePage(m_listing, page);
     m_failureLine->setText(m_failure.value_or(QString()));
-    m_failureLine->setCustomColor(Theme::tokens(this).danger);
+    m_failureLine->setStateInk(KitLabel::Ink::danger);
     m_progressRow->setVisible(m_uploading.has_value());
     if (m_uploading) {
         m_progressName->setText(u"Загружается «"_s + m_uploading->name + u"»"_s);

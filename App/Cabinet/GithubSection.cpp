@@ -2,6 +2,7 @@
 
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
@@ -83,10 +84,6 @@ GithubSection::GithubSection(RelayStore* store, QWidget* parent) : QWidget(paren
     onFirstShow(this, [this] {
         QCoro::Task<void> task = load();
         Q_UNUSED(task);
-    });
-    onPaletteChange(this, [this] {
-        m_shownLink.reset(); // the unlink button takes the new red
-        refresh();
     });
 }
 
@@ -186,9 +183,7 @@ void GithubSection::refresh()
         }
         auto* unlinkButton = new QPushButton(u"Отвязать"_s);
         unlinkButton->setObjectName(u"unlink"_s);
-        QPalette red = unlinkButton->palette();
-        red.setColor(QPalette::ButtonText, Theme::tokens(this).danger);
-        unlinkButton->setPalette(red);
+        Look::follow(unlinkButton, [unlinkButton] { Theme::setTextColor(unlinkButton, Theme::tokens().danger); });
         connect(unlinkButton, &QPushButton::clicked, this, [this] {
             QCoro::Task<void> task = unlink();
             Q_UNUSED(task);

@@ -29,7 +29,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -61,7 +61,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(0, 0, 2, height()), withOpacity(Theme::tokens(this).primary, 0.18));
+        p.fillRect(QRectF(0, 0, 2, height()), withOpacity(Theme::tokens().primary, 0.18));
     }
 };
 
@@ -95,7 +95,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Theme::tokens(this).faint);
+        p.setBrush(Theme::tokens().faint);
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };

@@ -36,7 +36,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

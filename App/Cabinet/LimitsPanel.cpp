@@ -46,7 +46,7 @@ public:
     explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::tokens(this).line); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::tokens().line); }
 };
 
 //! A row's widget with the row's space above it.

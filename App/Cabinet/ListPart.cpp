@@ -82,7 +82,7 @@ void ListPartView::refresh()
 {
     showStatePage(m_state, m_loading ? busyPage : m_loadFailure ? failurePage : listPage);
     m_failureLine->setText(m_loadFailure.value_or(QString()));
-    m_failureLine->setCustomColor(Theme::tokens(this).danger);
+    m_failureLine->setStateInk(KitLabel::Ink::danger);
     m_addButton->setEnabled(m_loading || m_loaded);
 }
 

@@ -34,7 +34,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(Theme::tokens(this).primary, 0.07));
+        p.setBrush(withOpacity(Theme::tokens().primary, 0.07));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
@@ -169,7 +169,6 @@ ModelsSection::ModelsSection(RelayStore* store, QWidget* parent) : QWidget(paren
         QCoro::Task<void> task = load();
         Q_UNUSED(task);
     });
-    onPaletteChange(this, [this] { refresh(); });
 }
 
 QCoro::Task<void> ModelsSection::load()

@@ -3,6 +3,7 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ToolTip.h"
+#include "App/Kit/ZuvexStyle.h"
 #include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QPainter>
@@ -119,7 +120,7 @@ void PlanBadge::leaveEvent(QEvent* event)
 
 void PlanBadge::paintEvent(QPaintEvent*)
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const BillingStatus::Level level = m_billing.state().level;
     const QColor color = ink(level, t);
     QPainter p(this);
@@ -131,11 +132,8 @@ void PlanBadge::paintEvent(QPaintEvent*)
     p.setPen(QPen(outline(level, t), 1));
     p.setBrush(m_hover ? withOpacity(t.primary, 0.08) : QColor(Qt::transparent));
     p.drawRoundedRect(capsule, radius, radius);
-    if (hasFocus()) {
-        p.setPen(QPen(t.accentInk, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(capsule.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    if (hasFocus())
+        drawFocusRing(p, capsule, radius);
 
     double x = kPad;
     auto draw = [&](const QFont& font, const QColor& pen, const QString& text) {

@@ -37,7 +37,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
@@ -237,13 +237,6 @@ void ScheduleForm::showEvent(QShowEvent* event)
     m_promptEditor->setFocus();
 }
 
-void ScheduleForm::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        refresh();
-}
-
 void ScheduleForm::pickProject()
 {
     if (m_project.isEmpty() && m_store)
@@ -268,7 +261,7 @@ void ScheduleForm::refresh()
 {
     m_when->setCurrentIndex(m_daily ? 0 : 1);
     m_failureLine->setText(m_failure.value_or(QString()));
-    m_failureLine->setCustomColor(withOpacity(Theme::tokens(this).danger, 0.9));
+    m_failureLine->setStateInk(KitLabel::Ink::danger);
     m_failureLine->setVisible(m_failure.has_value());
     m_submit->setEnabled(canSubmit(m_prompt, m_project, m_saving));
 }

@@ -60,7 +60,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     static QCoro::Task<void> runSubmit(QPointer<ScheduleForm> self, std::shared_ptr<RelayAPI> api, Done done,

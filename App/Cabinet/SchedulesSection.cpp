@@ -75,13 +75,6 @@ void SchedulesSection::showEvent(QShowEvent* event)
     Q_UNUSED(task);
 }
 
-void SchedulesSection::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        m_failureLine->setCustomColor(withOpacity(Theme::tokens(this).danger, 0.9));
-}
-
 QCoro::Task<void> SchedulesSection::load()
 {
     return runLoad(this);
@@ -134,7 +127,8 @@ void SchedulesSection::compose()
 void SchedulesSection::askRemoval(const Schedule& schedule)
 {
     m_removing = schedule;
-    auto* alert = new ConfirmDialog(u"Удалить задание?"_s, promptHeadline(schedule.prompt), u"Удалить"_s, this);
+    auto* alert = new ConfirmDialog(u"Удалить задание?"_s, promptHeadline(schedule.prompt), u"Удалить"_s, this,
+                                    ConfirmDialog::Role::destructive);
     alert->setObjectName(u"removeAlert"_s);
     connect(alert, &QDialog::accepted, this, [this] {
         if (!m_removing)
@@ -222,7 +216,7 @@ QWidget* SchedulesSection::row(const Schedule& schedule)
 void SchedulesSection::refresh()
 {
     m_failureLine->setText(m_failure.value_or(QString()));
-    m_failureLine->setCustomColor(withOpacity(Theme::tokens(this).danger, 0.9));
+    m_failureLine->setStateInk(KitLabel::Ink::danger);
     m_failureLine->setVisible(m_failure.has_value());
     if (m_shown != m_plans) {
         // Later, not now: a row's own switch may be the one whose click led here.

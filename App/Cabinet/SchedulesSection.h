@@ -44,7 +44,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     static QCoro::Task<void> runLoad(QPointer<SchedulesSection> self);

@@ -35,7 +35,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(shape, withOpacity(Theme::tokens(this).primary, 0.07));
+        p.fillPath(shape, withOpacity(Theme::tokens().primary, 0.07));
     }
 };
 

@@ -74,7 +74,7 @@ void BusySpinner::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::tokens(this).secondary, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(Theme::tokens().secondary, 2, Qt::SolidLine, Qt::RoundCap));
     const int start = int(-m_turn.currentValue().toDouble() * 16);
     p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), start, 270 * 16);
 }
@@ -119,18 +119,13 @@ void SecretField::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(Theme::tokens(this).primary, 0.07));
+    p.setBrush(withOpacity(Theme::tokens().primary, 0.07));
     p.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 
 void onFirstShow(QWidget* widget, std::function<void()> start)
 {
     new EventHook(widget, QEvent::Show, true, std::move(start));
-}
-
-void onPaletteChange(QWidget* widget, std::function<void()> recolour)
-{
-    new EventHook(widget, QEvent::PaletteChange, false, std::move(recolour));
 }
 
 KitLabel* failureLine(double pointSize)
@@ -154,7 +149,7 @@ QCoro::Task<std::optional<QString>> failureOf(std::function<QCoro::Task<void>()>
 void showFailure(KitLabel* label, const std::optional<QString>& failure)
 {
     label->setText(failure.value_or(QString()));
-    label->setCustomColor(Theme::tokens(label).danger);
+    label->setStateInk(KitLabel::Ink::danger);
     label->setVisible(failure.has_value());
 }
 

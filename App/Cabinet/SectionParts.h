@@ -58,9 +58,6 @@ private:
 //! Calls `start` once, when `widget` is first shown: a section reads the console only once seen.
 void onFirstShow(QWidget* widget, std::function<void()> start);
 
-//! Calls `recolour` after each change of `widget`'s palette, for the colours set by hand.
-void onPaletteChange(QWidget* widget, std::function<void()> recolour);
-
 //! A section's failure line, named "failure"; empty until showFailure gives it a text.
 KitLabel* failureLine(double pointSize);
 

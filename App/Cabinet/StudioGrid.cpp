@@ -254,7 +254,7 @@ void StudioGrid::paintEvent(QPaintEvent* event)
 
 void StudioGrid::paintTile(QPainter& p, int index, const QRect& rect)
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const Tile& tile = m_tiles.at(index);
     double lift = 0;
     if (index == m_hover)

@@ -105,7 +105,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainterPath field;
         field.addRoundedRect(QRectF(rect()), 12, 12);
         p.fillPath(field, QColor(0, 0, 0, int(0.35 * 255)));

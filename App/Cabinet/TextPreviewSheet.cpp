@@ -26,7 +26,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(Theme::tokens(this).faint, 0.5));
+        p.setBrush(withOpacity(Theme::tokens().faint, 0.5));
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };

@@ -30,7 +30,7 @@ void Card::setHovered(bool hovered)
 void Card::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    CardLook::paint(painter, QRectF(rect()), Theme::tokens(this), m_selected, m_hovered);
+    CardLook::paint(painter, QRectF(rect()), Theme::tokens(), m_selected, m_hovered);
 }
 
 } // namespace zuvex

@@ -41,7 +41,7 @@ void Chip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Colors c = colors(m_tone, Theme::tokens(this));
+    const Colors c = colors(m_tone, Theme::tokens());
     const QRectF r = QRectF(rect());
     QPainterPath capsule;
     capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);

@@ -36,7 +36,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         p.setPen(Qt::NoPen);
         p.setBrush(t.surface);
         p.drawRoundedRect(QRectF(rect()), 6, 6);
@@ -130,7 +130,7 @@ void CodeBlockView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     p.setPen(Qt::NoPen);
     p.setBrush(t.faint);
     p.drawRoundedRect(QRectF(rect()), 8, 8);

@@ -120,7 +120,7 @@ void CodeCells::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const QString code = m_entry->text();
     const int active = activeCell(codePoints(code).size(), m_entry->hasFocus());
     p.setFont(Theme::monospace(22, QFont::DemiBold));

@@ -18,9 +18,11 @@ constexpr int kTextWidth = 340;
 
 } // namespace
 
-ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirm, QWidget* parent)
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirm, QWidget* parent,
+                             Role role)
     : QDialog(parent)
-    , m_confirm(new ZuvexButton(ZuvexButton::Kind::primary, confirm, this))
+    , m_confirm(new ZuvexButton(role == Role::destructive ? ZuvexButton::Kind::bordered : ZuvexButton::Kind::primary,
+                                confirm, this))
     , m_cancel(new ZuvexButton(ZuvexButton::Kind::bordered, u"Отмена"_s, this))
 {
     setWindowTitle(title);
@@ -47,7 +49,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     layout->addLayout(buttons);
     m_confirm->setObjectName(u"confirmButton"_s);
     m_cancel->setObjectName(u"cancelButton"_s);
-    m_confirm->setDefault(true);
+    m_confirm->setDestructive(role == Role::destructive);
+    (role == Role::destructive ? m_cancel : m_confirm)->setDefault(true);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->setSizeConstraint(QLayout::SetFixedSize);

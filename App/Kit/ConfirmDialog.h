@@ -15,7 +15,11 @@ class ConfirmDialog final : public QDialog
     Q_OBJECT
 
 public:
-    ConfirmDialog(const QString& title, const QString& message, const QString& confirm, QWidget* parent);
+    //! A destructive confirmation draws its button in the danger colour, and Return cancels it.
+    enum class Role { plain, destructive };
+
+    ConfirmDialog(const QString& title, const QString& message, const QString& confirm, QWidget* parent,
+                  Role role = Role::plain);
 
     //! Adds the field with its prompt; empty until typed in.
     QLineEdit* addField(const QString& prompt);

@@ -4,11 +4,13 @@
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Look.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -94,7 +96,7 @@ void HelpCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     p.setPen(QPen(t.lineStrong, 1));
     p.setBrush(palette().color(QPalette::ToolTipBase));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
@@ -181,7 +183,7 @@ void HelpMark::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const QRectF mark(4, 4, 16, 16);
     const bool shown = m_state.shown();
     p.setPen(Qt::NoPen);
@@ -196,9 +198,9 @@ void HelpMark::paintEvent(QPaintEvent*)
     p.setPen(shown ? (Color::isLight(t.storedAccent) ? t.darkInk : QColor(Qt::white)) : t.secondary);
     p.drawText(mark, Qt::AlignCenter, u"?"_s);
     if (hasFocus()) {
-        p.setPen(QPen(withOpacity(t.accentInk, 0.8), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(mark.adjusted(-2, -2, 2, 2));
+        QPainterPath ring;
+        ring.addEllipse(QRectF(mark).adjusted(-2, -2, 2, 2));
+        drawFocusRing(p, ring);
     }
 }
 

@@ -36,7 +36,7 @@ void InlineText::setWebLinksOnly(bool webOnly)
 
 void InlineText::build()
 {
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     const QColor ink = m_muted ? tokens.secondary : tokens.primary;
     QTextDocument document;
     document.setDocumentMargin(0);

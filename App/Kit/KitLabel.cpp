@@ -28,10 +28,36 @@ void KitLabel::setInk(Ink ink)
     update();
 }
 
-void KitLabel::setCustomColor(std::optional<QColor> color)
+void KitLabel::setStateInk(std::optional<Ink> ink, double opacity)
 {
-    m_customColor = std::move(color);
+    if (ink == m_stateInk && opacity == m_stateOpacity)
+        return;
+    m_stateInk = ink;
+    m_stateOpacity = opacity;
     update();
+}
+
+QColor KitLabel::colorOf(Ink ink)
+{
+    const Tokens t = Theme::tokens();
+    switch (ink) {
+    case Ink::primary: return t.primary;
+    case Ink::secondary: return t.secondary;
+    case Ink::tertiary: return t.tertiary;
+    case Ink::accent: return t.accent;
+    case Ink::accentInk: return t.accentInk;
+    case Ink::danger: return t.danger;
+    case Ink::ok: return t.ok;
+    case Ink::warning: return t.orange;
+    }
+    return t.primary;
+}
+
+QColor KitLabel::shownColor() const
+{
+    if (m_stateInk)
+        return withOpacity(colorOf(*m_stateInk), m_stateOpacity);
+    return colorOf(m_ink);
 }
 
 void KitLabel::setMaxLines(int lines)
@@ -154,11 +180,7 @@ QSize KitLabel::minimumSizeHint() const
 void KitLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const Tokens t = Theme::tokens(this);
-    if (m_customColor)
-        p.setPen(*m_customColor);
-    else
-        p.setPen(m_ink == Ink::primary ? t.primary : m_ink == Ink::secondary ? t.secondary : m_ink == Ink::tertiary ? t.tertiary : t.accent);
+    p.setPen(shownColor());
     p.setFont(font());
     const QRect area = contentsRect();
     const qreal step = QFontMetricsF(font()).lineSpacing();

@@ -13,13 +13,19 @@ class KitLabel final : public QLabel
     Q_OBJECT
 
 public:
-    enum class Ink { primary, secondary, tertiary, accent };
+    //! Roles, not colours: each is read from the tokens at every paint, so a look change
+    //! recolours the label.
+    enum class Ink { primary, secondary, tertiary, accent, accentInk, danger, ok, warning };
 
     KitLabel(const QString& text, const QFont& font, Ink ink = Ink::primary, QWidget* parent = nullptr);
 
     void setInk(Ink ink);
-    //! A colour of the caller's drawn instead of the ink; none returns to the ink.
-    void setCustomColor(std::optional<QColor> color);
+    //! The ink of a state (a failure, a success) drawn instead of the label's own, at a share of
+    //! its opacity; none returns to the label's own ink.
+    void setStateInk(std::optional<Ink> ink, double opacity = 1.0);
+    //! The colour the label draws its text in now.
+    QColor shownColor() const;
+    static QColor colorOf(Ink ink);
     //! 0: as many lines as the text needs.
     void setMaxLines(int lines);
     int maxLines() const { return m_maxLines; }
@@ -36,7 +42,8 @@ protected:
 
 private:
     Ink m_ink;
-    std::optional<QColor> m_customColor;
+    std::optional<Ink> m_stateInk;
+    double m_stateOpacity = 1.0;
     int m_maxLines = 0;
 };
 

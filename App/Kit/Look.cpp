@@ -13,6 +13,16 @@ namespace zuvex {
 
 namespace {
 Look* g_instance = nullptr;
+Appearance g_current = Appearance::dark;
+
+//! Outlives every look, so that a widget made before one (or between two) still follows.
+LookHub* recolourHub()
+{
+    static QPointer<LookHub> hub;
+    if (!hub)
+        hub = new LookHub(QCoreApplication::instance());
+    return hub;
+}
 const auto kTheme = u"zuvex.theme"_s;
 const auto kAccent = u"zuvex.accent"_s;
 } // namespace
@@ -35,8 +45,10 @@ Look::Look(Preferences* preferences, SystemAppearance* system, QObject* parent)
 
 Look::~Look()
 {
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        g_current = Appearance::dark;
+    }
     if (Theme::preferences() == m_preferences)
         Theme::setPreferences(nullptr);
 }
@@ -65,18 +77,35 @@ Appearance Look::appearance() const
     return appearanceFor(theme(), m_system ? m_system->prefersDark() : true);
 }
 
+Appearance Look::current()
+{
+    return g_current;
+}
+
+void Look::follow(QObject* context, std::function<void()> recolour)
+{
+    recolour();
+    QObject::connect(recolourHub(), &LookHub::reapplied, context, [recolour = std::move(recolour)] { recolour(); });
+}
+
 void Look::apply()
 {
     if (!m_styled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setStyle(new ZuvexStyle);
         m_styled = true;
     }
-    const QPalette palette = Theme::palette(appearance(), Theme::storedAccent());
+    g_current = appearance();
+    const QPalette palette = Theme::palette(g_current, Theme::storedAccent());
     const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (widgets)
         QApplication::setPalette(palette);
     else
         QGuiApplication::setPalette(palette);
+    // Qt hands the new palette to each widget in posted events; deliver them now, so that the
+    // colours set on top of it are set over the new palette, not before it.
+    if (widgets)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    Q_EMIT recolourHub()->reapplied();
     Q_EMIT changed();
     // Accent tokens are read at paint time; repaint what an unchanged palette would not.
     if (widgets)

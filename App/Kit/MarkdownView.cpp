@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(QRect(0, m_pad, width(), 1), Theme::tokens(this).line);
+        p.fillRect(QRect(0, m_pad, width(), 1), Theme::tokens().line);
     }
 
 private:

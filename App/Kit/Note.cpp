@@ -3,17 +3,9 @@
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Theme.h"
 
-#include <QEvent>
 #include <QVBoxLayout>
 
 namespace zuvex {
-
-namespace {
-
-// The tertiary text colour is the primary one at this share of its opacity.
-constexpr double tertiaryStrength = 0.38;
-
-} // namespace
 
 Note::Note(const QString& text, QWidget* parent)
     : QWidget(parent), m_label(new KitLabel(text, Theme::font(Theme::captionSize), KitLabel::Ink::tertiary, this))
@@ -26,17 +18,14 @@ Note::Note(const QString& text, QWidget* parent)
     setSizePolicy(policy);
 }
 
-QColor Note::shownColor(const std::optional<QColor>& tint, const QPalette& palette)
+QColor Note::shownColor(const std::optional<KitLabel::Ink>& tint)
 {
-    if (tint)
-        return withOpacity(*tint, tertiaryStrength);
-    return Theme::tokens(palette).tertiary;
+    return KitLabel::colorOf(tint.value_or(KitLabel::Ink::tertiary));
 }
 
-void Note::setTint(std::optional<QColor> tint)
+void Note::setTint(std::optional<KitLabel::Ink> tint)
 {
-    m_tint = std::move(tint);
-    applyColor();
+    m_label->setStateInk(tint);
 }
 
 QString Note::text() const
@@ -48,18 +37,6 @@ void Note::setText(const QString& text)
 {
     m_label->setText(text);
     m_label->updateGeometry();
-}
-
-void Note::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        applyColor();
-    QWidget::changeEvent(event);
-}
-
-void Note::applyColor()
-{
-    m_label->setCustomColor(m_tint ? std::optional<QColor>(shownColor(m_tint, palette())) : std::nullopt);
 }
 
 } // namespace zuvex

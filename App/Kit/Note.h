@@ -1,13 +1,13 @@
 #pragma once
 
+#include "App/Kit/KitLabel.h"
+
 #include <QColor>
 #include <QWidget>
 
 #include <optional>
 
 namespace zuvex {
-
-class KitLabel;
 
 //! A dim explanatory caption that wraps and is never shortened.
 class Note final : public QWidget
@@ -17,23 +17,18 @@ class Note final : public QWidget
 public:
     explicit Note(const QString& text, QWidget* parent = nullptr);
 
-    //! The colour a caller sets around the note; none is the tertiary text colour.
-    void setTint(std::optional<QColor> tint);
-    //! The drawn colour: the tint at the tertiary strength, or the tertiary colour.
-    static QColor shownColor(const std::optional<QColor>& tint, const QPalette& palette);
+    //! The ink a caller sets around the note (a failure's danger); none is the tertiary text
+    //! colour. A role, so that a look change recolours it.
+    void setTint(std::optional<KitLabel::Ink> tint);
+    //! The drawn colour: the tint's own colour, which stays readable, or the tertiary colour.
+    static QColor shownColor(const std::optional<KitLabel::Ink>& tint);
 
     QString text() const;
     void setText(const QString& text);
     KitLabel* label() const { return m_label; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void applyColor();
-
     KitLabel* m_label;
-    std::optional<QColor> m_tint;
 };
 
 } // namespace zuvex

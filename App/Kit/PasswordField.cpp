@@ -26,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         p.setFont(symbolFont(16));
         p.setPen(accent ? t.accentInk : t.secondary);
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -110,7 +110,7 @@ void PasswordField::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     p.setPen(Qt::NoPen);
     p.setBrush(t.faint);
     p.drawRoundedRect(QRectF(rect()), 12, 12);

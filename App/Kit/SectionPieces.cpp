@@ -2,6 +2,7 @@
 
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -127,7 +128,7 @@ void RowItem::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const Look l = look(bool(m_action), m_progress);
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(t.surface, l.fillFactor));
@@ -135,10 +136,8 @@ void RowItem::paintEvent(QPaintEvent*)
     p.setPen(QPen(l.strongBorder ? t.lineStrong : t.line, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
-    if (hasFocus()) {
-        p.setPen(QPen(withOpacity(t.accentInk, 0.8), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
-    }
+    if (hasFocus())
+        drawFocusRing(p, QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 11.75);
 }
 
 void RowItem::enterEvent(QEnterEvent*)

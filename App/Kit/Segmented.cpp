@@ -2,6 +2,7 @@
 
 #include "App/Kit/SegmentedAccessible.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -158,7 +159,7 @@ void Segmented::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const QRectF box = QRectF(rect());
     painter.setPen(Qt::NoPen);
     painter.setBrush(t.faint);
@@ -190,11 +191,8 @@ void Segmented::paintEvent(QPaintEvent*)
         painter.setPen(selected ? t.primary : t.secondary);
         painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
-    if (hasFocus() && chosen >= 0) {
-        painter.setPen(QPen(withOpacity(t.accentInk, 0.8), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(segmentRect(chosen).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
-    }
+    if (hasFocus() && chosen >= 0)
+        drawFocusRing(painter, segmentRect(chosen), 6.75);
 }
 
 } // namespace zuvex

@@ -2,7 +2,6 @@
 
 #include "App/Kit/Look.h"
 
-#include <QEvent>
 #include <QTextDocument>
 
 #include <charconv>
@@ -16,9 +15,7 @@ SelectableText::SelectableText(RichText::Content content, QString key, Settings 
 {
     setHug(m_settings.hug);
     setCopyAll(m_settings.copyAll);
-    if (Look* look = Look::instance())
-        connect(look, &Look::changed, this, &SelectableText::refresh);
-    refresh();
+    Look::follow(this, [this] { refresh(); });
 }
 
 QString SelectableText::sizeText(double size)
@@ -56,16 +53,9 @@ void SelectableText::setContent(RichText::Content content, QString key)
     refresh();
 }
 
-void SelectableText::changeEvent(QEvent* event)
-{
-    FeedTextView::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        refresh();
-}
-
 void SelectableText::refresh()
 {
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     const QString key = cacheKey(m_content.kind == RichText::Content::Kind::plain, m_settings,
                                  tokens.appearance == Appearance::dark, tokens.storedAccent, m_key);
     if (key == m_currentKey)

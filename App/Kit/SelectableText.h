@@ -46,9 +46,6 @@ public:
     const QString& currentKey() const { return m_currentKey; }
     void setContent(RichText::Content content, QString key);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void refresh();
 

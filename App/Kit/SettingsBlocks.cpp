@@ -52,7 +52,7 @@ protected:
         p.setBrush(withOpacity(Color::fromHex(Theme::storedAccent()), 0.18));
         p.drawEllipse(QRectF(rect()));
         p.setFont(Theme::font(Theme::captionSize + 1, QFont::Bold));
-        p.setPen(Theme::tokens(this).accentInk);
+        p.setPen(Theme::tokens().accentInk);
         p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 
@@ -187,7 +187,7 @@ void ToggleRow::showEvent(QShowEvent* event)
 void ToggleRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    CardLook::paint(p, QRectF(rect()), Theme::tokens(this), false, false);
+    CardLook::paint(p, QRectF(rect()), Theme::tokens(), false, false);
 }
 
 StateRow::StateRow(const QString& symbol, bool on, const QString& title, const QString& subtitle, QWidget* parent)
@@ -226,17 +226,9 @@ void StateRow::setState(bool on, const QString& title, const QString& subtitle)
 void StateRow::syncSymbol()
 {
     if (m_on)
-        m_symbol->setCustomColor(Theme::tokens(this).ok);
+        m_symbol->setStateInk(KitLabel::Ink::ok);
     else
-        m_symbol->setCustomColor(std::nullopt);
-}
-
-void StateRow::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // The green of the symbol is the appearance's own.
-    if (event->type() == QEvent::PaletteChange)
-        syncSymbol();
+        m_symbol->setStateInk(std::nullopt);
 }
 
 StepCard::StepCard(int number, const QString& title, QWidget* content, QWidget* parent)

@@ -125,9 +125,6 @@ public:
     bool isOn() const { return m_on; }
     void setState(bool on, const QString& title, const QString& subtitle);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void syncSymbol();
 

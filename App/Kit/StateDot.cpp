@@ -37,7 +37,7 @@ void StateDot::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill(m_state, Theme::tokens(this)));
+    painter.setBrush(fill(m_state, Theme::tokens()));
     const QPointF centre = QRectF(rect()).center();
     painter.drawEllipse(centre, 4, 4);
 }

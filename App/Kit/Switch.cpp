@@ -1,6 +1,7 @@
 #include "App/Kit/Switch.h"
 
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 
 #include <QPainter>
 
@@ -50,7 +51,7 @@ void Switch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const double radius = track.height() / 2;
     p.setOpacity(isEnabled() ? 1 : 0.45);
@@ -63,11 +64,8 @@ void Switch::paintEvent(QPaintEvent*)
     const double x = track.left() + 2 + (track.width() - knob - 4) * m_position;
     p.setBrush(QColor(Qt::white));
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        p.setPen(QPen(withOpacity(t.accentInk, 0.8), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius + 0.25, radius + 0.25);
-    }
+    if (hasFocus())
+        drawFocusRing(p, QRectF(rect()), radius + 1);
 }
 
 } // namespace zuvex

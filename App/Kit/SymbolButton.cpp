@@ -77,7 +77,7 @@ void SymbolButton::leaveEvent(QEvent* event)
 
 void SymbolButton::paintEvent(QPaintEvent*)
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_opacity);

@@ -38,7 +38,7 @@ void TableBlock::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 8, 8);
     p.setClipPath(clip);

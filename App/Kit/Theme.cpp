@@ -1,8 +1,11 @@
 #include "App/Kit/Theme.h"
 
+#include "App/Kit/Look.h"
+
 #include "App/Platform/Preferences.h"
 
 #include <QWidget>
+
 
 #include <cmath>
 #include <cstdio>
@@ -182,8 +185,9 @@ Tokens Tokens::of(Appearance appearance, const QString& storedAccent)
     t.storedAccent = storedAccent;
     // The platform colours this program chooses for Linux, per appearance.
     t.primary = dark ? QColor(0xEE, 0xEF, 0xF1) : QColor(0x1C, 0x1D, 0x1F);
-    t.secondary = withOpacity(t.primary, 0.62);
-    t.tertiary = withOpacity(t.primary, 0.38);
+    // Dim enough to rank below primary, never below 3:1 against a window, a field or a card.
+    t.secondary = withOpacity(t.primary, dark ? 0.62 : 0.70);
+    t.tertiary = withOpacity(t.primary, dark ? 0.48 : 0.55);
     t.window = dark ? QColor(0x1D, 0x1E, 0x21) : QColor(0xF4, 0xF4, 0xF6);
     t.base = dark ? QColor(0x16, 0x17, 0x19) : QColor(0xFF, 0xFF, 0xFF);
     const QColor red = dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xE5, 0x30, 0x26);
@@ -225,19 +229,17 @@ QString Theme::storedAccent()
     return preferences()->stringValue(u"zuvex.accent"_s).value_or(QStringView(Color::defaultAccent).toString());
 }
 
-Appearance Theme::appearanceOf(const QPalette& palette)
+Tokens Theme::tokens()
 {
-    return palette.color(QPalette::Window).lightness() < 128 ? Appearance::dark : Appearance::light;
+    return Tokens::of(Look::current(), storedAccent());
 }
 
-Tokens Theme::tokens(const QWidget* widget)
+void Theme::setTextColor(QWidget* widget, const QColor& color)
 {
-    return tokens(widget ? widget->palette() : QPalette());
-}
-
-Tokens Theme::tokens(const QPalette& palette)
-{
-    return Tokens::of(appearanceOf(palette), storedAccent());
+    QPalette p = widget->palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, color);
+    widget->setPalette(p);
 }
 
 QFont Theme::font(double size, QFont::Weight weight)

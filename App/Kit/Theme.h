@@ -83,7 +83,7 @@ struct Tokens
 };
 
 //! Where screens read the look: the accent from the preferences at every use, the appearance
-//! from the palette they are drawn with.
+//! from the look (Look::current), never from a widget's palette.
 class Theme final
 {
 public:
@@ -95,10 +95,8 @@ public:
 
     //! "zuvex.accent", or the default when absent.
     static QString storedAccent();
-    //! Dark when the palette's window colour is a dark one.
-    static Appearance appearanceOf(const QPalette& palette);
-    static Tokens tokens(const QWidget* widget);
-    static Tokens tokens(const QPalette& palette);
+    //! The tokens of the look's appearance under the stored accent.
+    static Tokens tokens();
 
     //! The interface font at a size in device-independent pixels (the Parts' points).
     static QFont font(double size, QFont::Weight weight = QFont::Normal);
@@ -111,6 +109,10 @@ public:
     //! Font.mono and Font.monoSmall.
     static QFont mono();
     static QFont monoSmall();
+
+    //! Gives `widget` a text colour of its own in every role text is drawn with (a label under
+    //! a Base background draws with Text, a button with ButtonText); the rest stays inherited.
+    static void setTextColor(QWidget* widget, const QColor& color);
 
     //! The window palette of an appearance, tinted with the accent.
     static QPalette palette(Appearance appearance, const QString& storedAccent);

@@ -3,19 +3,19 @@
 #include "App/Kit/ButtonStyles.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace zuvex {
 
 ZuvexButton::ZuvexButton(Kind kind, const QString& text, QWidget* parent) : QPushButton(text, parent), m_kind(kind)
 {
-    setFont(Theme::font(13, kind == Kind::primary ? QFont::DemiBold : QFont::Normal));
+    setFont(Theme::font(kind == Kind::plain ? Theme::calloutSize : 13,
+                        kind == Kind::primary ? QFont::DemiBold : QFont::Normal));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -23,7 +23,10 @@ ZuvexButton::ZuvexButton(Kind kind, const QString& text, QWidget* parent) : QPus
 
 namespace {
 
-int padding(ZuvexButton::Kind kind) { return kind == ZuvexButton::Kind::primary ? 14 : 12; }
+int padding(ZuvexButton::Kind kind)
+{
+    return kind == ZuvexButton::Kind::primary ? 14 : kind == ZuvexButton::Kind::bordered ? 12 : 0;
+}
 
 // The symbol's size and its gap before the label.
 constexpr double symbolSize = 14;
@@ -44,6 +47,8 @@ QSize ZuvexButton::sizeHint() const
     if (!icon().isNull())
         width += iconSize().width() + 6;
     width += symbolWidth(m_symbol);
+    if (m_kind == Kind::plain)
+        return {width, int(std::ceil(metrics.height())) + 2};
     return {width, std::max(30, int(std::ceil(metrics.height())) + 8)};
 }
 
@@ -71,7 +76,7 @@ void ZuvexButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     const QRectF box = QRectF(rect());
     if (m_kind == Kind::primary) {
         const auto look = ZuvexPrimaryStyle::look(tokens, isEnabled(), m_hover, isDown());
@@ -82,6 +87,9 @@ void ZuvexButton::paintEvent(QPaintEvent*)
         painter.setBrush(brightened(look.fill, look.brightness));
         painter.drawRoundedRect(box, 8, 8);
         painter.setPen(look.text);
+    } else if (m_kind == Kind::plain) {
+        painter.setOpacity(isEnabled() ? (isDown() ? 0.7 : 1.0) : 0.5);
+        painter.setPen(m_destructive ? tokens.danger : tokens.secondary);
     } else {
         const auto look = ZuvexBorderedStyle::look(tokens, isEnabled(), m_hover, isDown());
         painter.setOpacity(look.opacity);
@@ -91,7 +99,7 @@ void ZuvexButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(look.border, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
-        painter.setPen(m_destructive ? withOpacity(tokens.danger, 0.9) : look.text);
+        painter.setPen(m_destructive ? tokens.danger : look.text);
     }
     painter.setFont(font());
     const int pad = padding(m_kind);
@@ -112,9 +120,8 @@ void ZuvexButton::paintEvent(QPaintEvent*)
                          Qt::AlignLeft | Qt::AlignVCenter, label);
     }
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        painter.setOpacity(1.0);
+        drawFocusRing(painter, QRectF(rect()), m_kind == Kind::plain ? 4 : 8);
     }
 }
 

@@ -4,13 +4,14 @@
 
 namespace zuvex {
 
-//! A push button drawn in one of the two button styles of the application.
+//! A push button drawn in one of the two button styles of the application, or plain: a label
+//! in the secondary colour with no chrome.
 class ZuvexButton final : public QPushButton
 {
     Q_OBJECT
 
 public:
-    enum class Kind { primary, bordered };
+    enum class Kind { primary, bordered, plain };
 
     ZuvexButton(Kind kind, const QString& text, QWidget* parent = nullptr);
 
@@ -18,7 +19,7 @@ public:
     //! A symbol glyph (from symbolGlyph) drawn before the label.
     void setSymbol(const QString& glyph);
     const QString& symbol() const { return m_symbol; }
-    //! The label in the theme's danger colour at 0.9, for a button that removes or ends something.
+    //! The label in the danger colour, for a button that removes or ends something.
     void setDestructive(bool destructive);
     bool destructive() const { return m_destructive; }
     bool hovered() const { return m_hover; }

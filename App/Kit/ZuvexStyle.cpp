@@ -11,22 +11,61 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
+namespace {
+
+QPen focusPen()
+{
+    QPen pen(withOpacity(Theme::tokens().primary, 0.75), 1.5);
+    pen.setDashPattern({1.5, 1.5});
+    return pen;
+}
+
+} // namespace
+
+void drawFocusRing(QPainter& painter, const QRectF& rect, double radius)
+{
+    QPainterPath shape;
+    const QRectF ring = rect.adjusted(0.75, 0.75, -0.75, -0.75);
+    shape.addRoundedRect(ring, std::max(0.0, radius - 0.75), std::max(0.0, radius - 0.75));
+    drawFocusRing(painter, shape);
+}
+
+void drawFocusRing(QPainter& painter, const QPainterPath& shape)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(focusPen());
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
 ZuvexStyle::ZuvexStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
 
 void ZuvexStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const
 {
     if (element == PE_FrameFocusRect) {
-        const Tokens t = Theme::tokens(option->palette);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(withOpacity(t.accentInk, 0.8), 1.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
-        painter->restore();
+        drawFocusRing(*painter, QRectF(option->rect), 6);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void ZuvexStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                    const QWidget* widget) const
+{
+    if (control == CC_ToolButton) {
+        if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+            button && (button->features & QStyleOptionToolButton::HasMenu)
+            && !(button->features & QStyleOptionToolButton::MenuButtonPopup)) {
+            QStyleOptionToolButton plain(*button);
+            plain.features &= ~QStyleOptionToolButton::HasMenu;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
 int ZuvexStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

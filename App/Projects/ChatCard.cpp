@@ -135,7 +135,7 @@ void TaskCard::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Color::fromHex(Theme::tokens(this).storedAccent));
+    painter.setBrush(Color::fromHex(Theme::tokens().storedAccent));
     // 6 points below the top of the text column.
     painter.drawEllipse(QRectF(12, 10 + 6, 8, 8));
 }

@@ -3,6 +3,7 @@
 #include "App/Kit/Chip.h"
 #include "App/Kit/FlowChips.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Projects/CommitText.h"
@@ -39,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Theme::tokens(this).line);
+        p.fillRect(rect(), Theme::tokens().line);
     }
 };
 
@@ -64,7 +65,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         p.setPen(t.link);
         const QString glyph = symbolGlyph(u"link");
         QFont symbol = symbolFont(13);
@@ -262,7 +263,7 @@ CommitRow::CommitRow(CommitSummary commit, QWidget* parent)
     }
     row->addLayout(counts);
     row->setAlignment(counts, Qt::AlignTop);
-    recolour();
+    Look::follow(this, [this] { recolour(); });
 }
 
 void CommitRow::setSelected(bool selected)
@@ -276,7 +277,7 @@ void CommitRow::setSelected(bool selected)
 void CommitRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     if (m_selected)
         p.fillRect(rect(), withOpacity(Color::fromHex(t.storedAccent), 0.18));
     else if (hasFocus())
@@ -298,16 +299,9 @@ void CommitRow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void CommitRow::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        recolour();
-}
-
 void CommitRow::recolour()
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     for (auto [label, colour] : {std::pair{m_added, t.ok}, std::pair{m_removed, t.danger}}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, colour);

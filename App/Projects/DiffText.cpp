@@ -66,7 +66,7 @@ DiffText::DiffText(const QString& diff, QWidget* parent)
         }
     }
     // The highlighter is set before the text, so that each line is coloured as it is added.
-    m_highlighter = new DiffHighlighter(m_text->document(), Theme::tokens(this), std::move(classes));
+    m_highlighter = new DiffHighlighter(m_text->document(), Theme::tokens(), std::move(classes));
     m_text->setPlainText(pieces.join(u'\n'));
 }
 
@@ -74,7 +74,7 @@ void DiffText::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_highlighter)
-        m_highlighter->setTokens(Theme::tokens(this));
+        m_highlighter->setTokens(Theme::tokens());
 }
 
 } // namespace zuvex

@@ -36,7 +36,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         painter.setPen(m_border ? QPen(withOpacity(t.primary, 0.13), 1) : QPen(Qt::NoPen));
         painter.setBrush(withOpacity(t.primary, 0.07 * m_fill));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -220,7 +220,7 @@ void DocEditor::refresh()
     m_mode->setSelection(m_editing);
     m_body->setCurrentIndex(m_loading ? 0 : m_editing ? 1 : 2);
     m_failureLine->setText(m_failure.value_or(QString()));
-    m_failureLine->setCustomColor(Theme::tokens(this).danger);
+    m_failureLine->setStateInk(KitLabel::Ink::danger);
     m_failureLine->setVisible(m_failure.has_value());
     m_saveButton->setEnabled(canSave());
     m_dirtyNote->setVisible(m_text != m_saved);

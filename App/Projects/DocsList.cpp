@@ -160,7 +160,7 @@ void DocsList::refresh()
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
         auto* symbol = new KitLabel(doc.isMemory() ? symbolGlyph(u"brain") : symbolGlyph(u"doc.text"), symbolFont(14),
-                                    doc.isMemory() ? KitLabel::Ink::accent : KitLabel::Ink::secondary);
+                                    doc.isMemory() ? KitLabel::Ink::accentInk : KitLabel::Ink::secondary);
         top->addWidget(symbol);
         auto* title = new KitLabel(doc.isMemory() ? u"Память проекта"_s : doc.name,
                                    Theme::font(Theme::calloutSize, doc.isMemory() ? QFont::DemiBold : QFont::Normal));

@@ -1,6 +1,7 @@
 #include "App/Projects/ExplorerPieces.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 
@@ -32,7 +33,7 @@ ExplorerFailure::ExplorerFailure(QWidget* parent)
     layout->addWidget(m_text);
     layout->addWidget(m_retry, 0, Qt::AlignLeft);
     connect(m_retry, &QPushButton::clicked, this, &ExplorerFailure::retry);
-    recolour();
+    Look::follow(this, [this] { recolour(); });
 }
 
 void ExplorerFailure::setText(const QString& text)
@@ -45,17 +46,10 @@ QString ExplorerFailure::text() const
     return m_text->text();
 }
 
-void ExplorerFailure::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        recolour();
-}
-
 void ExplorerFailure::recolour()
 {
     QPalette p = m_text->palette();
-    p.setColor(QPalette::WindowText, Theme::tokens(this).danger);
+    p.setColor(QPalette::WindowText, Theme::tokens().danger);
     m_text->setPalette(p);
 }
 
@@ -73,7 +67,7 @@ void ExplorerPanel::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
-    p.fillPath(path, withOpacity(Theme::tokens(this).faint, m_strength));
+    p.fillPath(path, withOpacity(Theme::tokens().faint, m_strength));
 }
 
 ExplorerBusy::ExplorerBusy(QWidget* parent) : QWidget(parent)

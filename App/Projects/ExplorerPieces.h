@@ -23,9 +23,6 @@ public:
 Q_SIGNALS:
     void retry();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void recolour();
 

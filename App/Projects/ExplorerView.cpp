@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), withOpacity(Theme::tokens(this).primary, 0.03));
+        p.fillRect(rect(), withOpacity(Theme::tokens().primary, 0.03));
     }
 };
 
@@ -44,7 +44,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Theme::tokens(this).line);
+        p.fillRect(rect(), Theme::tokens().line);
     }
 };
 

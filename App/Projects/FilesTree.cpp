@@ -78,7 +78,7 @@ public:
     {
         const int i = index.row();
         const FileTreeLevels::Row& row = m_rows->row(i);
-        const Tokens t = Theme::tokens(option.palette);
+        const Tokens t = Theme::tokens();
         const QRect r = option.rect;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);

@@ -156,7 +156,7 @@ void FolderChats::sync()
     }
     m_empty->setVisible(empty);
     m_failureNote->setText(m_failure.value_or(QString()));
-    m_failureNote->setTint(Theme::tokens(this).danger);
+    m_failureNote->setTint(KitLabel::Ink::danger);
     m_failureNote->setVisible(m_failure.has_value());
 }
 

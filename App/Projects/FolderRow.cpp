@@ -38,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setPen(Theme::tokens(this).tertiary);
+        painter.setPen(Theme::tokens().tertiary);
         painter.setFont(font());
         painter.drawText(contentsRect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shown());
     }

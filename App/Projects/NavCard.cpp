@@ -2,20 +2,20 @@
 
 #include "App/Kit/ButtonStyles.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace zuvex {
 
 NavCard::NavCard(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // A click opens the card; only the keyboard leaves its focus mark on it.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -45,7 +45,7 @@ void NavCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     if (m_look == Look::dashed) {
         QPen pen(withOpacity(tokens.primary, 0.24), 1);
         pen.setDashPattern({4, 3});
@@ -55,11 +55,8 @@ void NavCard::paintEvent(QPaintEvent*)
     } else if (m_look == Look::card) {
         CardLook::paint(painter, QRectF(rect()), tokens, m_selected, m_hovered);
     }
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    if (hasFocus())
+        drawFocusRing(painter, QRectF(rect()), 12);
 }
 
 void NavCard::mousePressEvent(QMouseEvent* event)

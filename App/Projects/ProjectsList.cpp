@@ -14,16 +14,19 @@
 #include "ZuvexCore/Live/SessionController.h"
 
 #include <QDragEnterEvent>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +50,24 @@ void run(QCoro::Task<void> task)
 
 } // namespace
 
+namespace {
+
+// The shelf's spring: response 0.5 s, damping fraction 0.85, settled after 0.6 s.
+constexpr double kSpringResponse = 0.5;
+constexpr double kSpringDamping = 0.85;
+constexpr double kSpringSettle = 0.6;
+
+double springProgress(double progress)
+{
+    const double omega = 2 * M_PI / kSpringResponse;
+    const double decay = kSpringDamping * omega;
+    const double damped = omega * std::sqrt(1 - kSpringDamping * kSpringDamping);
+    const double t = progress * kSpringSettle;
+    return 1 - std::exp(-decay * t) * (std::cos(damped * t) + decay / damped * std::sin(damped * t));
+}
+
+} // namespace
+
 //! The archive shelf's header: a dashed button that also takes a card dropped on it.
 class ProjectsList::Shelf final : public NavCard
 {
@@ -62,7 +83,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Theme::tokens(this).accent, 2));
+        painter.setPen(QPen(Theme::tokens().accent, 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
     }
 };
@@ -104,9 +125,9 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
     createRow->setContentsMargins(12, 6, 12, 6);
     createRow->setSpacing(6);
     createRow->addStretch();
-    createRow->addWidget(new KitLabel(symbolGlyph(u"plus"), symbolFont(14), KitLabel::Ink::accent));
+    createRow->addWidget(new KitLabel(symbolGlyph(u"plus"), symbolFont(14), KitLabel::Ink::accentInk));
     createRow->addWidget(new KitLabel(u"Новый проект"_s, Theme::font(Theme::calloutSize, QFont::Medium),
-                                      KitLabel::Ink::accent));
+                                      KitLabel::Ink::accentInk));
     createRow->addStretch();
     connect(create, &NavCard::clicked, this, &ProjectsList::startCreating);
     layout->addWidget(create);
@@ -139,10 +160,29 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
     shelfSpace->addWidget(m_shelf);
     layout->addLayout(shelfSpace);
 
-    layout->addLayout(m_archive.layout);
+    // What the shelf shows grows and shrinks in a spring; closed, it takes no height.
+    m_shelfBody = new QWidget;
+    m_shelfBody->setObjectName(u"shelfBody"_s);
+    auto* shelfBody = new QVBoxLayout(m_shelfBody);
+    shelfBody->setContentsMargins(0, 0, 0, 0);
+    shelfBody->setSpacing(8);
+    shelfBody->addLayout(m_archive.layout);
     m_emptyShelf = new Note(u"Пусто. Уберите сюда проект, который сейчас не в работе, — через меню карточки."_s);
     m_emptyShelf->setObjectName(u"emptyShelfNote"_s);
-    layout->addWidget(m_emptyShelf);
+    shelfBody->addWidget(m_emptyShelf);
+    m_shelfBody->setMaximumHeight(0);
+    layout->addWidget(m_shelfBody);
+    m_shelfMotion = new QPropertyAnimation(m_shelfBody, "maximumHeight", this);
+    QEasingCurve spring(QEasingCurve::Custom);
+    spring.setCustomType(&springProgress);
+    m_shelfMotion->setEasingCurve(spring);
+    m_shelfMotion->setDuration(int(kSpringSettle * 1000));
+    connect(m_shelfMotion, &QPropertyAnimation::finished, this, [this] {
+        if (m_shelfOpen)
+            m_shelfBody->setMaximumHeight(QWIDGETSIZE_MAX);
+        else
+            sync();
+    });
 
     m_error = new Note(QString());
     m_error->setObjectName(u"storeError"_s);
@@ -299,7 +339,7 @@ void ProjectsList::sync()
     m_emptyShelf->setVisible(m_shelfOpen && sections.archived.isEmpty());
     const std::optional<QString>& error = m_store->lastError();
     m_error->setText(error.value_or(QString()));
-    m_error->setTint(Theme::tokens(this).danger);
+    m_error->setTint(KitLabel::Ink::danger);
     m_error->setVisible(error.has_value());
     // New cards may leave the room still in view; the scroll bar need not move for that.
     QTimer::singleShot(0, this, &ProjectsList::growIntoView);
@@ -388,7 +428,21 @@ void ProjectsList::toggleArchived(const RelayProject& project)
 void ProjectsList::toggleShelf()
 {
     m_shelfOpen = !m_shelfOpen;
-    sync();
+    // Opening places the archived cards before the body grows; closing keeps them until it has
+    // shrunk.
+    if (m_shelfOpen)
+        sync();
+    m_shelfMotion->stop();
+    const int from = m_shelfBody->height();
+    int to = 0;
+    if (m_shelfOpen) {
+        QLayout* body = m_shelfBody->layout();
+        body->activate();
+        to = body->hasHeightForWidth() ? body->heightForWidth(m_shelfBody->width()) : body->sizeHint().height();
+    }
+    m_shelfMotion->setStartValue(from);
+    m_shelfMotion->setEndValue(to);
+    m_shelfMotion->start();
 }
 
 void ProjectsList::moveProject(const QString& dragged, const QString& target, bool after)

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QPropertyAnimation;
 class QVBoxLayout;
 
 namespace zuvex {
@@ -102,6 +103,8 @@ private:
     KitLabel* m_shelfCount;
     KitLabel* m_shelfChevron;
     Note* m_emptyShelf;
+    QWidget* m_shelfBody;
+    QPropertyAnimation* m_shelfMotion;
     Note* m_error;
 };
 

@@ -130,7 +130,7 @@ protected:
             const QRectF line(4, marker->after ? height() - 3 : 0, width() - 8, 3);
             QPainterPath capsule;
             capsule.addRoundedRect(line, 1.5, 1.5);
-            painter.fillPath(capsule, Theme::tokens(this).accent);
+            painter.fillPath(capsule, Theme::tokens().accent);
         }
     }
 

@@ -25,14 +25,14 @@ Sidebar::Sidebar(RelayStore* store, Workspace* workspace, QWidget* parent)
     , m_root(new ProjectsList(store, workspace))
     , m_pages(new QStackedWidget)
     , m_header(new QWidget)
-    , m_back(new ZuvexButton(ZuvexButton::Kind::bordered, QString()))
+    , m_back(new ZuvexButton(ZuvexButton::Kind::plain, QString()))
 {
     setObjectName(u"sidebar"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(12, 8, 12, 0);
+    headerRow->setContentsMargins(12, 10, 12, 0);
     m_back->setObjectName(u"backButton"_s);
     m_back->setSymbol(symbolGlyph(u"chevron.left"));
     connect(m_back, &QPushButton::clicked, this, &Sidebar::back);

@@ -3,6 +3,7 @@
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/PulseDot.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 #include "App/Session/AgentText.h"
 #include "App/Session/AgentsSheetText.h"
 #include "App/Session/FeedLook.h"
@@ -200,11 +201,10 @@ void AgentMapRow::paintEvent(QPaintEvent*)
     QPainterPath box;
     box.addRoundedRect(c.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     p.fillPath(box, look.faint);
-    const bool focusRing = hasFocus();
-    p.setPen(QPen(focusRing ? look.accent
-                            : AgentCard::accentBorder(m_run, at) ? FeedPaint::faded(look.accent, 0.55) : look.line,
-                  1));
+    p.setPen(QPen(AgentCard::accentBorder(m_run, at) ? FeedPaint::faded(look.accent, 0.55) : look.line, 1));
     p.drawPath(box);
+    if (hasFocus())
+        drawFocusRing(p, c, 10.5);
 
     const qreal x = c.left() + 12 + 8 + 10;
     const qreal right = c.right() - 12;

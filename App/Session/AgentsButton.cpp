@@ -1,5 +1,6 @@
 #include "App/Session/AgentsButton.h"
 
+#include "App/Kit/Look.h"
 #include "App/Kit/PulseDot.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
@@ -22,7 +23,7 @@ constexpr int kDot = 20;
 } // namespace
 
 AgentsButton::AgentsButton(SessionFeed* feed, QWidget* parent)
-    : QAbstractButton(parent), m_feed(feed), m_dot(new PulseDot(Theme::tokens(this).ok, true, this))
+    : QAbstractButton(parent), m_feed(feed), m_dot(new PulseDot(Theme::tokens().ok, true, this))
 {
     setObjectName(u"agentsButton"_s);
     setToolTip(helpText());
@@ -31,6 +32,7 @@ AgentsButton::AgentsButton(SessionFeed* feed, QWidget* parent)
     for (auto signal : {&SessionFeed::agentsAppended, &SessionFeed::agentsReplaced, &SessionFeed::agentsRemoved})
         connect(feed, signal, this, &AgentsButton::refresh);
     refresh();
+    Look::follow(this, [this] { m_dot->setColor(Theme::tokens().ok); });
 }
 
 qsizetype AgentsButton::activeCount(const QList<SubagentRun>& agents, const QDateTime& now)
@@ -63,7 +65,6 @@ void AgentsButton::refresh()
     m_text = text(agents, now);
     setAccessibleName(m_text);
     const bool active = activeCount(agents, now) > 0;
-    m_dot->setColor(Theme::tokens(this).ok);
     m_dot->setVisible(active);
     setVisible(!m_text.isEmpty());
     setFixedWidth(sizeHint().width());
@@ -89,7 +90,7 @@ QSize AgentsButton::sizeHint() const
 void AgentsButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     const QFont symbol = symbolFont(Theme::captionSize + 2);
     const QFont caption = Theme::font(Theme::captionSize);
     const QString glyph = symbolGlyph(u"point.3.connected.trianglepath.dotted");

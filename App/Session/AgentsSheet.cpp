@@ -33,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Theme::tokens(this).line);
+        p.fillRect(rect(), Theme::tokens().line);
     }
 };
 

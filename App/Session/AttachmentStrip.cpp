@@ -134,7 +134,7 @@ void AttachmentChip::resizeEvent(QResizeEvent*)
 
 void AttachmentChip::paintEvent(QPaintEvent*)
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());

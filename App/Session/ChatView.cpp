@@ -174,7 +174,7 @@ void ChatView::updatePieces()
     const RelayStore* store = m_workspace ? m_workspace->store() : nullptr;
     const bool lost = store && store->connection().kind() == ConnectionState::Case::offline;
     m_connectionLine->setText(lost ? store->connection().offlineText() : QString());
-    m_connectionLine->setCustomColor(lost ? std::optional(Theme::tokens(this).danger) : std::nullopt);
+    m_connectionLine->setStateInk(lost ? std::optional(KitLabel::Ink::danger) : std::nullopt);
     m_connectionLine->setVisible(lost);
     if (auto* line = qobject_cast<WorkingLine*>(m_workingLine.data()))
         line->setHeld(lost);

@@ -3,6 +3,7 @@
 #include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/SymbolButton.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
@@ -102,7 +103,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (m_hover || isDown() || hasFocus()) {
@@ -146,22 +147,25 @@ void addHeader(QMenu* menu, const QString& text)
     menu->addAction(action);
 }
 
+//! A glyph as a menu item's icon, drawn in the menu's text colour.
+QIcon symbolIcon(const QMenu* menu, const QString& symbol)
+{
+    QPixmap pixmap(QSize(16, 16) * menu->devicePixelRatioF());
+    pixmap.setDevicePixelRatio(menu->devicePixelRatioF());
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setFont(symbolFont(14));
+    p.setPen(menu->palette().color(QPalette::Text));
+    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, symbolGlyph(symbol));
+    p.end();
+    return QIcon(pixmap);
+}
+
 QAction* addItem(QMenu* menu, const QString& symbol, const QString& text)
 {
     QAction* action = menu->addAction(text);
-    if (!symbol.isEmpty()) {
-        // The glyph as the item's icon, drawn in the menu's text colour.
-        const QPalette palette = menu->palette();
-        QPixmap pixmap(QSize(16, 16) * menu->devicePixelRatioF());
-        pixmap.setDevicePixelRatio(menu->devicePixelRatioF());
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setFont(symbolFont(14));
-        p.setPen(palette.color(QPalette::Text));
-        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, symbolGlyph(symbol));
-        p.end();
-        action->setIcon(QIcon(pixmap));
-    }
+    if (!symbol.isEmpty())
+        action->setIcon(symbolIcon(menu, symbol));
     action->setData(symbol);
     return action;
 }
@@ -303,7 +307,7 @@ void ComposerBox::setFocused(bool focused)
 
 QColor ComposerBox::borderColor() const
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     if (m_dropping)
         return t.accent;
     if (m_focused)
@@ -313,7 +317,7 @@ QColor ComposerBox::borderColor() const
 
 void ComposerBox::paintEvent(QPaintEvent*)
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = borderWidth();
@@ -513,6 +517,7 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
     refreshError();
     refreshQueue();
     fitField();
+    Look::follow(this, [this] { recolour(); });
 }
 
 Composer::~Composer()
@@ -572,16 +577,22 @@ QString Composer::modelSummary() const
     return ComposerText::modelSummary(m_store ? m_store->catalogue() : std::nullopt, controller()->session());
 }
 
-void Composer::changeEvent(QEvent* event)
+void Composer::recolour()
 {
-    QWidget::changeEvent(event);
-    // The lines take their colours from the theme: paint them anew with it.
-    if (event->type() == QEvent::PaletteChange) {
-        refreshError();
-        refreshQueue();
-        setNotice(m_notice);
-        refreshSendButton();
-    }
+    const Tokens t = Theme::tokens();
+    Theme::setTextColor(m_error, t.danger);
+    Theme::setTextColor(m_noticeLine, t.danger);
+    Theme::setTextColor(m_queueRow, t.secondary);
+    // The command menu is made once; its icons are drawn in the text colour of the look.
+    for (QAction* action : m_commandMenu->actions())
+        if (const QString symbol = action->data().toString(); !symbol.isEmpty())
+            action->setIcon(symbolIcon(m_commandMenu, symbol));
+    // The other two are made anew whenever they open, and so when they are open now.
+    if (m_modelMenu->isVisible())
+        rebuildModelMenu();
+    if (m_modeMenu->isVisible())
+        rebuildModeMenu();
+    refreshSendButton();
 }
 
 void Composer::showEvent(QShowEvent* event)
@@ -631,9 +642,6 @@ void Composer::refreshError()
 {
     const std::optional<QString>& error = controller()->lastError();
     m_error->setText(error.value_or(QString()));
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, Theme::tokens(this).danger);
-    m_error->setPalette(palette);
     m_error->setVisible(error.has_value());
 }
 
@@ -642,18 +650,12 @@ void Composer::refreshQueue()
     const QString note = ComposerText::queueNote(controller()->queued().size());
     m_queue->setText(note);
     m_queueRow->setVisible(!note.isEmpty());
-    QPalette palette = m_queueRow->palette();
-    palette.setColor(QPalette::WindowText, Theme::tokens(this).secondary);
-    m_queueRow->setPalette(palette);
 }
 
 void Composer::setNotice(QString notice)
 {
     m_notice = std::move(notice);
     m_noticeLine->setText(m_notice);
-    QPalette palette = m_noticeLine->palette();
-    palette.setColor(QPalette::WindowText, Theme::tokens(this).danger);
-    m_noticeLine->setPalette(palette);
     m_noticeLine->setVisible(!m_notice.isEmpty());
 }
 
@@ -663,10 +665,10 @@ void Composer::refreshSendButton()
     const bool sendShown = ComposerText::showsSend(controller()->isWorking(), can);
     const QString hex = Theme::storedAccent();
     m_send->setFill(Color::fromHex(hex), m_sendRadius);
-    m_send->setInk(Color::isLight(hex) ? Theme::tokens(this).darkInk : QColor(Qt::white));
+    m_send->setInk(Color::isLight(hex) ? Theme::tokens().darkInk : QColor(Qt::white));
     m_send->setOpacity(can ? 1.0 : 0.35);
     m_send->setEnabled(can);
-    m_stop->setFill(Theme::tokens(this).danger, m_sendRadius);
+    m_stop->setFill(Theme::tokens().danger, m_sendRadius);
     m_stop->setInk(QColor(Qt::white));
     if (m_sendShown && !sendShown)
         m_stopShownAt = controller()->clock()->now();

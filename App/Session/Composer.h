@@ -152,7 +152,6 @@ Q_SIGNALS:
     void agentsRequested();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -162,6 +161,8 @@ private:
     void refreshError();
     void refreshQueue();
     void refreshSendButton();
+    //! The colours the composer sets on its lines, from the current tokens.
+    void recolour();
     void rebuildModelMenu();
     void rebuildModeMenu();
     void fitField();

@@ -2,6 +2,7 @@
 
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 #include "App/Session/ContextGaugeText.h"
 #include "ZuvexCore/Live/SessionController.h"
 
@@ -94,11 +95,9 @@ void ContextGauge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Tokens tokens = Theme::tokens(this);
-    if (hasFocus()) {
-        painter.setPen(QPen(tokens.accentInk, 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    }
+    const Tokens tokens = Theme::tokens();
+    if (hasFocus())
+        drawFocusRing(painter, QRectF(rect()), 6);
     if (!m_fill) {
         painter.setFont(symbolFont(16));
         painter.setPen(tokens.secondary);

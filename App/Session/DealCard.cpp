@@ -1,6 +1,7 @@
 #include "App/Session/DealCard.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 #include "App/Session/DealText.h"
@@ -61,7 +62,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setPen(Theme::tokens(this).secondary);
+        painter.setPen(Theme::tokens().secondary);
         const QList<Line> all = lines(width());
         const qreal step = QFontMetricsF(font()).lineSpacing();
         qreal y = 0;
@@ -181,7 +182,7 @@ DealCard::DealCard(Workspace* workspace, QWidget* parent)
     connect(m_hide, &QPushButton::clicked, this, &DealCard::hideTask);
     if (workspace)
         connect(workspace, &Workspace::taskChanged, this, &DealCard::sync);
-    paintTokens();
+    Look::follow(this, [this] { paintTokens(); });
     sync();
 }
 
@@ -306,14 +307,14 @@ void DealCard::hideTask()
 void DealCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     painter.fillRect(rect(), tokens.panel);
     painter.fillRect(QRect(0, height() - 1, width(), 1), tokens.line);
 }
 
 void DealCard::paintTokens()
 {
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     QPalette failure = m_failureLabel->palette();
     failure.setColor(QPalette::WindowText, tokens.danger);
     failure.setColor(QPalette::Text, tokens.danger);
@@ -321,13 +322,6 @@ void DealCard::paintTokens()
     QPalette hide = m_hide->palette();
     hide.setColor(QPalette::ButtonText, tokens.secondary);
     m_hide->setPalette(hide);
-}
-
-void DealCard::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintTokens();
 }
 
 } // namespace zuvex

@@ -112,7 +112,9 @@ public:
 
     void paint(QPainter& painter, const FeedPaintState& state) const override
     {
-        m_text.paint(painter, 0, state.hoveredPart == 1 ? m_look->primary : m_look->accentInk);
+        // A plain button keeps its colour under the pointer.
+        Q_UNUSED(state);
+        m_text.paint(painter, 0, m_look->accentInk);
     }
 
     std::optional<FeedRowAction> actionAt(QPointF point) const override

@@ -1,5 +1,6 @@
 #include "App/Session/FeedLook.h"
 
+#include "App/Kit/Look.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
 
@@ -9,7 +10,7 @@ namespace zuvex {
 
 FeedLook FeedLook::of(const QPalette& palette, const QString& storedAccent)
 {
-    const Tokens t = Tokens::of(Theme::appearanceOf(palette), storedAccent);
+    const Tokens t = Tokens::of(Look::current(), storedAccent);
     FeedLook look;
     look.storedAccent = storedAccent;
     look.tokens = t;

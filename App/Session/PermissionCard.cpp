@@ -2,6 +2,7 @@
 
 #include "App/Kit/Card.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
@@ -38,7 +39,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, Theme::tokens(this).faint);
+        painter.fillPath(path, Theme::tokens().faint);
     }
 };
 
@@ -149,7 +150,7 @@ PermissionCard::PermissionCard(const PendingPermission& permission, QWidget* par
     m_buttons->addStretch(1);
     column->addWidget(m_buttonHolder);
 
-    paintTokens();
+    Look::follow(this, [this] { paintTokens(); });
     fill();
 }
 
@@ -193,7 +194,7 @@ void PermissionCard::arrange()
 
 void PermissionCard::paintTokens()
 {
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     QPalette symbol = m_symbol->palette();
     // Text as well: under a parent whose background role is Base a label draws with Text.
     symbol.setColor(QPalette::WindowText, tokens.accent);
@@ -215,13 +216,6 @@ void PermissionCard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrange();
-}
-
-void PermissionCard::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintTokens();
 }
 
 } // namespace zuvex

@@ -2,6 +2,7 @@
 
 #include "App/Kit/Card.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
@@ -67,7 +68,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const Tokens tokens = Theme::tokens(this);
+        const Tokens tokens = Theme::tokens();
         // The raw stored accent, not the appearance-adjusted one.
         const QColor fill = m_selected ? withOpacity(Color::fromHex(tokens.storedAccent), 0.18) : tokens.surface;
         const QColor border = m_selected ? tokens.accentInk : tokens.line;
@@ -112,7 +113,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, Theme::tokens(this).faint);
+        painter.fillPath(path, Theme::tokens().faint);
     }
 
 private:
@@ -280,7 +281,7 @@ void QuestionPanel::rebuild()
     // The scroll area fills its widget's background; the card shows through instead.
     m_content->setAutoFillBackground(false);
     m_content->installEventFilter(this);
-    paintTokens();
+    Look::follow(this, [this] { paintTokens(); });
     refresh();
     measure();
 }
@@ -359,7 +360,7 @@ QCoro::Task<void> QuestionPanel::send(PendingQuestion question, QString text)
 
 void QuestionPanel::paintTokens()
 {
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     if (!m_content)
         return;
     for (QLabel* symbol : m_content->findChildren<QLabel*>(u"questionSymbol"_s)) {
@@ -408,13 +409,6 @@ bool QuestionPanel::eventFilter(QObject* watched, QEvent* event)
         && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         measure();
     return QWidget::eventFilter(watched, event);
-}
-
-void QuestionPanel::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintTokens();
 }
 
 } // namespace zuvex

@@ -1,6 +1,7 @@
 #include "App/Session/ToEndButton.h"
 
 #include "App/Kit/Symbols.h"
+#include "App/Kit/ZuvexStyle.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -107,9 +108,9 @@ void ToEndButton::paintEvent(QPaintEvent*)
     p.setPen(m_hover ? primary : faded(primary, 0.62));
     p.drawText(circle, Qt::AlignCenter, symbolGlyph(u"arrow.down"));
     if (hasFocus()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-        p.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+        QPainterPath ring;
+        ring.addEllipse(QRectF(circle).adjusted(-2, -2, 2, 2));
+        drawFocusRing(p, ring);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "App/Session/WorkingLine.h"
 
+#include "App/Kit/Look.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Session/WorkingText.h"
@@ -43,7 +44,7 @@ protected:
         painter.translate(QRectF(rect()).center());
         painter.rotate(angle);
         painter.setFont(symbolFont(14));
-        painter.setPen(Theme::tokens(this).accentInk);
+        painter.setPen(Theme::tokens().accentInk);
         const QRectF box(-width() / 2.0, -height() / 2.0, width(), height());
         painter.drawText(box, Qt::AlignCenter, symbolGlyph(u"sparkle"));
     }
@@ -71,7 +72,7 @@ WorkingLine::WorkingLine(Clock* clock, QWidget* parent)
     row->addWidget(m_elapsed, 0, Qt::AlignVCenter);
     row->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    paintTokens();
+    Look::follow(this, [this] { paintTokens(); });
     showTexts();
 }
 
@@ -215,7 +216,7 @@ void WorkingLine::showTexts()
 
 void WorkingLine::paintTokens()
 {
-    const Tokens tokens = Theme::tokens(this);
+    const Tokens tokens = Theme::tokens();
     // Text as well: under a parent whose background role is Base a label draws with Text.
     QPalette status = m_status->palette();
     status.setColor(QPalette::WindowText, tokens.accentInk);
@@ -225,13 +226,6 @@ void WorkingLine::paintTokens()
     elapsed.setColor(QPalette::WindowText, tokens.tertiary);
     elapsed.setColor(QPalette::Text, tokens.tertiary);
     m_elapsed->setPalette(elapsed);
-}
-
-void WorkingLine::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintTokens();
 }
 
 } // namespace zuvex

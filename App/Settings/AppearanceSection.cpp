@@ -6,12 +6,14 @@
 #include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
+#include "App/Kit/ZuvexStyle.h"
 #include "App/Platform/Preferences.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,15 +47,20 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         const QRectF circle(3, 3, 26, 26);
         p.setPen(Qt::NoPen);
         p.setBrush(Color::fromHex(m_hex));
         p.drawEllipse(circle);
-        if (isChecked() || hasFocus()) {
-            p.setPen(QPen(isChecked() ? t.primary : withOpacity(t.accentInk, 0.8), isChecked() ? 2 : 1.5));
+        if (isChecked()) {
+            p.setPen(QPen(t.primary, 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(circle.adjusted(-2, -2, 2, 2));
+        }
+        if (hasFocus()) {
+            QPainterPath ring;
+            ring.addEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+            drawFocusRing(p, ring);
         }
     }
 
@@ -74,10 +81,15 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens(this);
-        p.setPen(QPen(hasFocus() ? t.accentInk : t.lineStrong, 1));
+        const Tokens t = Theme::tokens();
+        p.setPen(QPen(t.lineStrong, 1));
         p.setBrush(color);
         p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        if (hasFocus()) {
+            QPainterPath ring;
+            ring.addEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+            drawFocusRing(p, ring);
+        }
     }
 };
 

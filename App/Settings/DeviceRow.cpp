@@ -43,10 +43,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setPen(withOpacity(Theme::tokens(this).danger, isDown() ? 0.6 : 0.9));
+        p.setPen(withOpacity(Theme::tokens().danger, isDown() ? 0.6 : 0.9));
         p.drawText(rect(), Qt::AlignCenter, text());
         if (hasFocus()) {
-            p.setPen(QPen(withOpacity(Theme::tokens(this).danger, 0.5), 1, Qt::DotLine));
+            p.setPen(QPen(withOpacity(Theme::tokens().danger, 0.5), 1, Qt::DotLine));
             p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         }
     }
@@ -123,7 +123,7 @@ void DeviceRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     CardLook::paint(p, QRectF(rect()), t, m_current, false);
     p.setPen(t.accent);
     p.setFont(symbolFont(18));

@@ -3,6 +3,7 @@
 #include "App/Kit/CodeCells.h"
 #include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/HelpMark.h"
+#include "App/Kit/KeepFocus.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/PasswordField.h"
 #include "App/Kit/SectionPieces.h"
@@ -96,7 +97,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
         p.fillPath(path, withOpacity(t.primary, 0.07));
@@ -160,7 +161,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(withOpacity(Theme::tokens(this).primary, 0.24), 1);
+        QPen pen(withOpacity(Theme::tokens().primary, 0.24), 1);
         pen.setDashPattern({4, 3});
         p.setPen(pen);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -402,7 +403,8 @@ QCoro::Task<void> SecuritySection::savePassword(Self self)
 
 void SecuritySection::askToSignOutHere()
 {
-    auto* dialog = new ConfirmDialog(u"Выйти?"_s, u"Работа агента на сервере не остановится."_s, u"Выйти"_s, this);
+    auto* dialog = new ConfirmDialog(u"Выйти?"_s, u"Работа агента на сервере не остановится."_s, u"Выйти"_s, this,
+                                     ConfirmDialog::Role::destructive);
     dialog->setObjectName(u"signOutConfirmation"_s);
     connect(dialog, &QDialog::accepted, this, &SecuritySection::signOutHere);
     dialog->open();
@@ -617,24 +619,26 @@ QCoro::Task<void> SecuritySection::turnOffTwoFactor(Self self)
 
 void SecuritySection::refresh()
 {
-    m_savePassword->setEnabled(m_state.canSavePassword());
+    keepFocus([this] { return QList<QWidget*>{m_current->entry(), m_next->entry(), m_repeat->entry(), m_savePassword}; },
+              [this] { m_savePassword->setEnabled(m_state.canSavePassword()); });
     const SecurityState::PasswordLine line = m_state.passwordLine();
     m_passwordNote->setText(line.text);
     switch (line.ink) {
     case SecurityState::PasswordLine::Ink::danger:
-        m_passwordNote->setCustomColor(withOpacity(Theme::tokens(this).danger, 0.9));
+        m_passwordNote->setStateInk(KitLabel::Ink::danger);
         break;
     case SecurityState::PasswordLine::Ink::secondary:
-        m_passwordNote->setCustomColor(std::nullopt);
+        m_passwordNote->setStateInk(std::nullopt);
         m_passwordNote->setInk(KitLabel::Ink::secondary);
         break;
     case SecurityState::PasswordLine::Ink::tertiary:
-        m_passwordNote->setCustomColor(std::nullopt);
+        m_passwordNote->setStateInk(std::nullopt);
         m_passwordNote->setInk(KitLabel::Ink::tertiary);
         break;
     }
-    refreshTwoFactor();
-    refreshDevices();
+    keepFocus([this] { return focusableIn(m_twoFactor); }, [this] { refreshTwoFactor(); });
+    keepFocus([this] { return focusableIn(m_deviceList) + QList<QWidget*>{m_signOutOthers, m_signOutHere}; },
+              [this] { refreshDevices(); });
 }
 
 void SecuritySection::refreshTwoFactor()
@@ -867,7 +871,7 @@ void SecuritySection::rebuildTwoFactor()
     if (s.twoFactorNote) {
         KitLabel* note = failureLine(u"twoFactorNote"_s, box);
         note->setText(*s.twoFactorNote);
-        note->setCustomColor(withOpacity(Theme::tokens(this).danger, 0.9));
+        note->setStateInk(KitLabel::Ink::danger);
         add(note);
     }
     if (cellsHadFocus && m_cells && m_cells->isEnabled())
@@ -899,7 +903,7 @@ void SecuritySection::refreshDevices()
     m_deviceList->setVisible(!m_state.devices.isEmpty());
     m_devicesNote->setVisible(m_state.devicesNote.has_value());
     m_devicesNote->setText(m_state.devicesNote.value_or(QString()));
-    m_devicesNote->setCustomColor(withOpacity(Theme::tokens(this).danger, 0.9));
+    m_devicesNote->setStateInk(KitLabel::Ink::danger);
     m_signOutOthers->setVisible(m_state.showsSignOutOthers(own));
     m_signOutNote->setVisible(m_signOutMessage.has_value());
     m_signOutNote->setText(m_signOutMessage.value_or(QString()));

@@ -5,6 +5,7 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/WindowFrame.h"
+#include "App/Kit/ZuvexStyle.h"
 #include "App/Platform/Preferences.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
@@ -107,22 +108,19 @@ protected:
         const bool selected = isChecked();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens(this);
-        // The raw stored accent, as the row's own reading of it, not the light shade.
-        const QColor accent = Color::fromHex(Theme::storedAccent());
+        const Tokens t = Theme::tokens();
         if (selected) {
+            // The fill is the raw stored accent, as the row's own reading of it; the symbol the
+            // shaded token, which stands out from that fill in the light appearance too.
             p.setPen(Qt::NoPen);
-            p.setBrush(withOpacity(accent, 0.18));
+            p.setBrush(withOpacity(Color::fromHex(Theme::storedAccent()), 0.18));
             p.drawRoundedRect(QRectF(rect()), 8, 8);
         }
-        if (hasFocus()) {
-            p.setPen(QPen(withOpacity(t.accentInk, 0.8), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 7.5, 7.5);
-        }
+        if (hasFocus())
+            drawFocusRing(p, QRectF(rect()), 8.25);
         const QRect inner = rect().adjusted(10, 0, -10, 0);
         p.setFont(symbolFont(16));
-        p.setPen(selected ? accent : t.secondary);
+        p.setPen(selected ? t.accent : t.secondary);
         p.drawText(QRect(inner.left(), inner.top(), 18, inner.height()), Qt::AlignCenter,
                    symbolGlyph(SettingsWindow::symbol(m_section)));
         const QFont font = Theme::font(Theme::calloutSize, selected ? QFont::DemiBold : QFont::Normal);
@@ -147,7 +145,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), withOpacity(Theme::tokens(this).primary, 0.03));
+        p.fillRect(rect(), withOpacity(Theme::tokens().primary, 0.03));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "App/Shell/ConnectionBadge.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/PulseDot.h"
 #include "App/Kit/Theme.h"
 
@@ -49,6 +50,7 @@ ConnectionBadge::ConnectionBadge(ConnectionState connection, QWidget* parent)
     row->addWidget(m_dot, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 0, Qt::AlignVCenter);
     apply();
+    zuvex::Look::follow(this, [this] { m_dot->setColor(color(look(m_connection).tone, Theme::tokens())); });
 }
 
 void ConnectionBadge::setConnection(ConnectionState connection)
@@ -63,18 +65,10 @@ void ConnectionBadge::apply()
 {
     const Look l = look(m_connection);
     m_label->setText(l.text);
-    m_dot->setColor(color(l.tone, Theme::tokens(this)));
+    m_dot->setColor(color(l.tone, Theme::tokens()));
     m_dot->setAlive(l.pulses);
     setAccessibleName(l.text);
     updateGeometry();
-}
-
-void ConnectionBadge::changeEvent(QEvent* event)
-{
-    // The dot's colour follows the appearance.
-    if (event->type() == QEvent::PaletteChange)
-        m_dot->setColor(color(look(m_connection).tone, Theme::tokens(this)));
-    QWidget::changeEvent(event);
 }
 
 } // namespace zuvex

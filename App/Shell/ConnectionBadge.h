@@ -34,9 +34,6 @@ public:
     PulseDot* dot() const { return m_dot; }
     KitLabel* label() const { return m_label; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void apply();
 

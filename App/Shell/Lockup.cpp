@@ -35,7 +35,7 @@ void Lockup::paintEvent(QPaintEvent*)
         }
         renderer.render(&art, box);
         art.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        art.fillRect(image.rect(), Theme::tokens(this).primary);
+        art.fillRect(image.rect(), Theme::tokens().primary);
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), image);

@@ -3,6 +3,7 @@
 #include "App/Kit/ButtonStyles.h"
 #include "App/Kit/CodeCells.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/PasswordField.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/Theme.h"
@@ -58,7 +59,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, 12, 12);
@@ -95,7 +96,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ZuvexPrimaryStyle::look(Theme::tokens(this), true, false, false).text, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(ZuvexPrimaryStyle::look(Theme::tokens(), true, false, false).text, 2, Qt::SolidLine, Qt::RoundCap));
         const int start = int(-m_turn.currentValue().toDouble() * 16);
         p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), start, 270 * 16);
     }
@@ -124,7 +125,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setPen(Theme::tokens(this).accentInk);
+        p.setPen(Theme::tokens().accentInk);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -242,7 +243,7 @@ PairingView::PairingView(RelayStore* store, Preferences* preferences, QWidget* p
     column->addWidget(m_step);
     column->addStretch(1);
 
-    restyle();
+    Look::follow(this, [this] { restyle(); });
     refresh();
 }
 
@@ -416,13 +417,6 @@ void PairingView::showEvent(QShowEvent* event)
     }
 }
 
-void PairingView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
 void PairingView::addressEdited(const QString& text)
 {
     m_state.address = text;
@@ -510,7 +504,7 @@ QCoro::Task<void> PairingView::signIn(QPointer<PairingView> self, QPointer<Relay
 
 void PairingView::restyle()
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const QColor warning = withOpacity(t.danger, 0.9);
     for (QLabel* label : {m_formFailure, m_stepFailure, m_storeError}) {
         QPalette p = label->palette();

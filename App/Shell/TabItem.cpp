@@ -1,6 +1,7 @@
 #include "App/Shell/TabItem.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Look.h"
 #include "App/Kit/StateDot.h"
 #include "App/Kit/SymbolButton.h"
 #include "App/Kit/Symbols.h"
@@ -101,6 +102,10 @@ TabItem::TabItem(TabStrip* strip, Workspace* workspace, Workspace::Tab tab, qsiz
     });
     refreshTexts();
     followState();
+    Look::follow(this, [this] {
+        Theme::setTextColor(m_project, Theme::tokens().tertiary);
+        Theme::setTextColor(m_hint, Theme::tokens().tertiary);
+    });
 }
 
 void TabItem::followState()
@@ -162,7 +167,6 @@ void TabItem::update(const Workspace::Tab& tab, qsizetype index, bool active)
 
 void TabItem::refreshTexts()
 {
-    const Tokens t = Theme::tokens(this);
     const QString project = m_workspace ? m_workspace->projectName(m_tab) : m_tab.projectName;
     m_project->setText(project.toUpper());
     m_title->setText(m_tab.title);
@@ -170,10 +174,6 @@ void TabItem::refreshTexts()
     m_hint->setVisible(!hint().isEmpty());
     setToolTip(plainToolTip(project + u" · "_s + m_tab.title));
     setAccessibleName(project + u" · "_s + m_tab.title);
-    QPalette tertiary = m_project->palette();
-    tertiary.setColor(QPalette::WindowText, t.tertiary);
-    m_project->setPalette(tertiary);
-    m_hint->setPalette(tertiary);
     m_close->setOpacity(m_active || m_hover ? 1.0 : 0.4);
 }
 
@@ -188,7 +188,7 @@ void TabItem::setHover(bool hover)
 
 void TabItem::paintEvent(QPaintEvent*)
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -61,7 +61,6 @@ TabStrip::TabStrip(ShellContext context, QWidget* parent)
     m_others->setText(symbolGlyph(u"square.on.square.dashed"));
     m_others->setToolTip(u"Взять вкладки с другого устройства — открытые там разговоры добавятся сюда"_s);
     m_others->setAccessibleName(m_others->toolTip());
-    m_others->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     connect(m_menu, &QMenu::aboutToShow, this, &TabStrip::fillMenu);
 
     connect(m_newTab, &QAbstractButton::clicked, this, [this] { m_context.center->post(AppNotifications::newTab); });
@@ -185,7 +184,7 @@ void TabStrip::showEvent(QShowEvent* event)
 
 void TabStrip::paintEvent(QPaintEvent*)
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     QPainter painter(this);
     painter.fillRect(rect(), t.panel);
     painter.fillRect(QRect(0, height() - 1, width(), 1), t.line);

@@ -4,6 +4,7 @@
 #include "App/Cabinet/LimitsPanel.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/ZuvexStyle.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
 #include <QFrame>
@@ -63,7 +64,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Tokens t = Theme::tokens(this);
+        const Tokens t = Theme::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(t.line, 1));
@@ -174,11 +175,6 @@ void UsageBadge::setShowing(bool showing)
             self->m_showing = false;
     });
     m_popover = popover;
-    // The badge's look, every role of it: an inherited palette marks no role as set, and a window
-    // would take the application's for those.
-    QPalette look = palette();
-    look.setResolveMask(~QPalette::ResolveMask(0));
-    popover->setPalette(look);
     popover->adjustSize();
     // Under the badge, centred on it, and kept on its screen.
     QPoint at = mapToGlobal(QPoint(width() / 2 - popover->width() / 2, height() + 6));
@@ -203,17 +199,14 @@ QSize UsageBadge::sizeHint() const
 
 void UsageBadge::paintEvent(QPaintEvent*)
 {
-    const Tokens t = Theme::tokens(this);
+    const Tokens t = Theme::tokens();
     const QColor main = m_label.alarm ? t.danger : t.primary;
     const QColor secondary = withOpacity(main, 0.62);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (hasFocus()) {
-        p.setPen(QPen(t.accentInk, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
-    }
+    if (hasFocus())
+        drawFocusRing(p, QRectF(rect()), 6.75);
     double x = 1;
     auto draw = [&](const QFont& font, const QColor& pen, const QString& text) {
         p.setFont(font);

@@ -12,6 +12,7 @@
 #include "support/Shots.h"
 #include "tools/console/AccountDesk.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -75,7 +76,7 @@ struct AccountFixture
     Section* show(bool dark = true, QSize size = {760, 620})
     {
         section = std::make_unique<Section>(store.get());
-        section->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, QStringLiteral("#C9F24D")));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         section->setAutoFillBackground(true);
         section->resize(size);
         section->show();

@@ -7,6 +7,7 @@
 #include "PlansFixture.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
+#include "support/LookScope.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -246,8 +247,7 @@ private Q_SLOTS:
                      QJsonObject{{"id"_L1, u"c"_s}, {"project"_L1, u"Зувекс"_s}},
                  }}}).toJson(QJsonDocument::Compact);
             f.answer(body.constData());
-            const QPalette palette = Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
-            f.section->setPalette(palette);
+            test::useLook(dark);
             f.section->setAutoFillBackground(true);
             f.show();
             const QString suffix = dark ? u"-dark"_s : u"-light"_s;

@@ -14,6 +14,7 @@
 #include "support/Keyboard.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
+#include "support/LookScope.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
@@ -563,10 +564,9 @@ private Q_SLOTS:
         for (bool dark : {true, false}) {
             test::CabinetFixture f;
             f.desk->loadDemo();
-            const QPalette palette = Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
+            test::useLook(dark);
             const QString suffix = dark ? u"-dark"_s : u"-light"_s;
             AssistantSection section(f.store.get());
-            section.setPalette(palette);
             section.setAutoFillBackground(true);
             section.resize(860, 620);
             section.show();

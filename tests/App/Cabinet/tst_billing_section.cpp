@@ -6,6 +6,7 @@
 #include "App/Platform/Preferences.h"
 #include "App/Settings/SettingsWindow.h"
 #include "tools/console/HttpFault.h"
+#include "support/LookScope.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -345,7 +346,7 @@ private Q_SLOTS:
             SettingsWindow window(f.store.get(), preferences.get());
             window.setFactory(SettingsWindow::Section::plan,
                               [&f](QWidget* parent) { return new BillingSection(f.store.get(), parent); });
-            window.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+            test::useLook(dark ? Appearance::dark : Appearance::light);
             window.resize(SettingsWindow::defaultSize);
             window.show();
             auto* section = qobject_cast<BillingSection*>(window.sectionView(SettingsWindow::Section::plan));

@@ -15,6 +15,7 @@
 #include "tools/console/AssistantDesk.h"
 #include "tools/console/ExchangeFolder.h"
 #include "support/Shots.h"
+#include "support/LookScope.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QApplication::sendEvent(button, &enter);
         QVERIFY(button->hovered());
         for (bool dark : {true, false}) {
-            host.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+            test::useLook(dark ? Appearance::dark : Appearance::light);
             host.setAutoFillBackground(true);
             test::saveShot(&host, dark ? u"icon-buttons-hover-dark"_s : u"icon-buttons-hover-light"_s);
         }
@@ -104,7 +105,7 @@ private Q_SLOTS:
     }
 
     // A section reads once, when it is first on screen (not while its window or stack keeps it
-    // hidden), however often it is hidden and shown after; it recolours on every palette change.
+    // hidden), however often it is hidden and shown after.
     void sectionHooks()
     {
         QWidget host;
@@ -113,10 +114,8 @@ private Q_SLOTS:
         kept->hide();
         int shownReads = 0;
         int keptReads = 0;
-        int recolours = 0;
         onFirstShow(shown, [&shownReads] { ++shownReads; });
         onFirstShow(kept, [&keptReads] { ++keptReads; });
-        onPaletteChange(shown, [&recolours] { ++recolours; });
         QCOMPARE(shownReads, 0);
         host.show();
         QCOMPARE(shownReads, 1);
@@ -130,10 +129,6 @@ private Q_SLOTS:
         kept->show();
         QCOMPARE(shownReads, 1);
         QCOMPARE(keptReads, 1);
-        QCOMPARE(recolours, 0);
-        for (bool dark : {true, false, true})
-            host.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
-        QCOMPARE(recolours, 3);
     }
 
     // Cards are numbered by position whatever their titles; a step without a tip has no tip line.
@@ -147,7 +142,7 @@ private Q_SLOTS:
         };
         for (bool dark : {true, false}) {
             GuideSection guide(steps);
-            guide.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+            test::useLook(dark ? Appearance::dark : Appearance::light);
             guide.setAutoFillBackground(true);
             guide.resize(720, 520);
             guide.show();

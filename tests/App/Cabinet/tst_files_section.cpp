@@ -11,6 +11,7 @@
 #include "CabinetFixture.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
+#include "support/LookScope.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -662,9 +663,8 @@ private Q_SLOTS:
                                 now - 3600'000);
             f.exchange->addFile(u"выгрузка.csv"_s, QByteArray(48'000, 'x'), now - 4 * 86400'000.0);
             f.exchange->addFile(u"README.md"_s, "# x"_ba, 0);
-            const QPalette palette = Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
+            test::useLook(dark);
             Section s(f);
-            s.widget.setPalette(palette);
             s.widget.setAutoFillBackground(true);
             QVERIFY(s.settle());
             QTRY_COMPARE(s.rows().size(), 4);

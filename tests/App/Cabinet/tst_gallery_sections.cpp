@@ -26,6 +26,7 @@
 #include "tools/console/HttpFault.h"
 #include "tools/console/ScriptedGallery.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -116,7 +117,7 @@ struct Fixture
     W* show(std::unique_ptr<W> made, bool dark = true, QSize size = {760, 640})
     {
         W* w = made.get();
-        w->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         w->setAutoFillBackground(true);
         w->resize(size);
         widget = std::move(made);

@@ -11,6 +11,8 @@
 #include "support/Keyboard.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
+#include "support/Ink.h"
+#include "support/LookScope.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -409,6 +411,19 @@ private Q_SLOTS:
         QVERIFY(f.requestsTo("POST", updatePath).isEmpty());
         QCOMPARE(f.section->plans().size(), 1);
 
+        // A destructive confirmation: "Удалить" in the danger colour, and Return cancels.
+        QTest::mouseClick(f.trashOf(0), Qt::LeftButton);
+        alert = f.section->findChild<QDialog*>(u"removeAlert"_s);
+        QTRY_VERIFY(alert && alert->isVisible());
+        auto* confirm = alert->findChild<ZuvexButton*>(u"confirmButton"_s);
+        QVERIFY(confirm->destructive());
+        QVERIFY2(test::sameInk(test::inkOf(confirm), Theme::tokens().danger), qPrintable(test::inkOf(confirm).name()));
+        QVERIFY(alert->findChild<ZuvexButton*>(u"cancelButton"_s)->isDefault());
+        QTest::keyClick(alert, Qt::Key_Return);
+        QVERIFY(!f.section->removing());
+        QTest::qWait(30);
+        QVERIFY(f.requestsTo("POST", updatePath).isEmpty());
+
         QTest::mouseClick(f.trashOf(0), Qt::LeftButton);
         alert = f.section->findChild<QDialog*>(u"removeAlert"_s);
         QTRY_VERIFY(alert && alert->isVisible());
@@ -490,8 +505,7 @@ private Q_SLOTS:
                 ScheduleBoard::scheduleJson(u"c"_s, u"Зувекс"_s, u"Разбери письма поддержки"_s, true, u"18:30"_s, 0,
                                             false)};
             const QString suffix = dark ? u"-dark"_s : u"-light"_s;
-            const QPalette palette = Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
-            f.section->setPalette(palette);
+            test::useLook(dark);
             f.section->setAutoFillBackground(true);
             f.show();
             f.section->resize(900, 420);
@@ -502,7 +516,6 @@ private Q_SLOTS:
             test::saveShot(f.section.get(), u"schedules-narrow"_s + suffix);
 
             ScheduleForm* form = f.openForm();
-            form->setPalette(palette);
             SchedulesFixture::type(form, u"Собери сводку по заказам за вчера"_s);
             QTest::qWait(30);
             test::saveShot(form, u"schedule-form"_s + suffix);

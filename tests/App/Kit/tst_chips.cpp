@@ -5,6 +5,7 @@
 #include "App/Kit/StateDot.h"
 #include "App/Kit/Theme.h"
 #include "support/Shots.h"
+#include "support/LookScope.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -151,12 +152,9 @@ private Q_SLOTS:
 
     void noteColor()
     {
-        const QPalette dark = Theme::palette(Appearance::dark, u"#C9F24D"_s);
-        QCOMPARE(Note::shownColor(std::nullopt, dark), Theme::tokens(dark).tertiary);
-        const QColor red = Theme::tokens(dark).danger;
-        const QColor faded = Note::shownColor(red, dark);
-        QCOMPARE(faded.rgb(), red.rgb());
-        QVERIFY(faded.alphaF() < red.alphaF());
+        QCOMPARE(Note::shownColor(std::nullopt), Theme::tokens().tertiary);
+        // A failure stays readable: its red is not faded to the tertiary strength.
+        QCOMPARE(Note::shownColor(KitLabel::Ink::danger), Theme::tokens().danger);
     }
 
     void noteWrapsWhole()
@@ -172,7 +170,7 @@ private Q_SLOTS:
     {
         for (bool dark : {true, false}) {
             QWidget box;
-            box.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+            test::useLook(dark ? Appearance::dark : Appearance::light);
             box.setAutoFillBackground(true);
             auto* layout = new QVBoxLayout(&box);
             auto* flow = new FlowChips;
@@ -188,7 +186,7 @@ private Q_SLOTS:
             layout->addLayout(dots);
             layout->addWidget(new Note(u"Открытый разговор обведён — он уже стоит вкладкой."_s));
             auto* alarm = new Note(u"Сервер не ответил"_s);
-            alarm->setTint(Theme::tokens(box.palette()).danger);
+            alarm->setTint(KitLabel::Ink::danger);
             layout->addWidget(alarm);
             box.resize(240, box.heightForWidth(240) > 0 ? box.heightForWidth(240) : 160);
             box.show();

@@ -188,7 +188,8 @@ private Q_SLOTS:
         body->show();
         QVERIFY(QTest::qWaitForWindowExposed(body.get()));
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(Theme::appearanceOf(body->palette()), theme == u"dark" ? Appearance::dark : Appearance::light);
+        QCOMPARE(Look::current(), theme == u"dark" ? Appearance::dark : Appearance::light);
+        QCOMPARE(body->palette().color(QPalette::Window).lightness() < 128, theme == u"dark");
 
         // Nothing sticks out of the column, which is at most 860 wide and 28 from the left.
         QWidget* column = body->column();

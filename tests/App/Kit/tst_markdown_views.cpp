@@ -6,6 +6,7 @@
 #include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
 #include "support/Shots.h"
+#include "support/LookScope.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -236,8 +237,8 @@ private Q_SLOTS:
     {
         // The header fill and the dividers are drawn by the table itself, under its cells, at the
         // rows the cells' own heights give.
+        test::useLook(Appearance::light);
         QWidget window;
-        window.setPalette(Theme::palette(Appearance::light, u"#C9F24D"_s));
         auto* layout = new QVBoxLayout(&window);
         auto* table = new TableBlock({u"a"_s, u"b"_s}, {{u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}});
         layout->addWidget(table);
@@ -255,6 +256,7 @@ private Q_SLOTS:
         QCOMPARE(body, base);
         QVERIFY2(head != body, qPrintable(head.name()));
         QVERIFY2(divider != body, qPrintable(divider.name()));
+        test::useLook(Appearance::dark);
     }
 
     void linksOpenOnlyForSafeSchemes()

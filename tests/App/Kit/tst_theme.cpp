@@ -178,9 +178,9 @@ void ThemeTest::pillFollowsAppearance()
     QCOMPARE(qRound(t.line.alphaF() * 100), 13);
     QCOMPARE(qRound(t.lineStrong.alphaF() * 100), 24);
     QCOMPARE(t.darkInk.name(), u"#0b0c0e"_s);
-    // The appearance is read from the palette a widget is drawn with.
-    QCOMPARE(Theme::appearanceOf(Theme::palette(Appearance::light, {})), Appearance::light);
-    QCOMPARE(Theme::appearanceOf(Theme::palette(Appearance::dark, {})), Appearance::dark);
+    // Each appearance's palette has the window of that appearance.
+    QVERIFY(Theme::palette(Appearance::light, {}).color(QPalette::Window).lightness() > 128);
+    QVERIFY(Theme::palette(Appearance::dark, {}).color(QPalette::Window).lightness() < 128);
 }
 
 void ThemeTest::appearanceFor_data()
@@ -229,7 +229,7 @@ void ThemeTest::accentChangeRepaintsWithoutRebuilding()
     // Same widgets, same text, new tokens.
     QCOMPARE(window.findChild<QLineEdit*>(u"typed"_s), field);
     QCOMPARE(field->text(), u"draft, not sent"_s);
-    QCOMPARE(Theme::tokens(field).accent.name().toUpper(), u"#3B82F6"_s);
+    QCOMPARE(Theme::tokens().accent.name().toUpper(), u"#3B82F6"_s);
     QCOMPARE(field->palette().color(QPalette::Highlight).name().toUpper(), u"#3B82F6"_s);
     // A key the look does not read changes nothing.
     prefs->setString(u"zuvex.other"_s, u"x"_s);
@@ -242,18 +242,39 @@ void ThemeTest::themeChangeSwitchesEveryWindow()
     Look look(prefs.get(), nullptr);
     look.apply();
     QWidget a, b;
+    // A window colour of its own (transparent here) does not change which tokens a widget gets.
+    auto* clear = new QWidget(&b);
+    QPalette transparent = clear->palette();
+    transparent.setColor(QPalette::Window, Qt::transparent);
+    clear->setPalette(transparent);
     a.show();
     b.show();
-    QCOMPARE(Theme::appearanceOf(a.palette()), Appearance::dark);
+    int recolours = 0;
+    QList<Appearance> seen;
+    Look::follow(clear, [&] {
+        ++recolours;
+        seen.append(Theme::tokens().appearance);
+    });
+    QCOMPARE(recolours, 1);
+    QCOMPARE(Look::current(), Appearance::dark);
+    QVERIFY(a.palette().color(QPalette::Window).lightness() < 128);
     prefs->setString(u"zuvex.theme"_s, u"light"_s);
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(Theme::appearanceOf(a.palette()), Appearance::light);
-    QCOMPARE(Theme::appearanceOf(b.palette()), Appearance::light);
-    QCOMPARE(Theme::tokens(&b).accentInk.name().toUpper(), u"#5F7C0C"_s);
+    QCOMPARE(Look::current(), Appearance::light);
+    QVERIFY(a.palette().color(QPalette::Window).lightness() > 128);
+    QVERIFY(b.palette().color(QPalette::Window).lightness() > 128);
+    QCOMPARE(Theme::tokens().accentInk.name().toUpper(), u"#5F7C0C"_s);
     // Without a desktop to ask, "auto" keeps the dark look.
     prefs->setString(u"zuvex.theme"_s, u"auto"_s);
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(Theme::appearanceOf(a.palette()), Appearance::dark);
+    QCOMPARE(Look::current(), Appearance::dark);
+    QVERIFY(a.palette().color(QPalette::Window).lightness() < 128);
+    // Every re-application recolours, an accent change too, and a gone widget no longer.
+    prefs->setString(u"zuvex.accent"_s, u"#3B82F6"_s);
+    QCOMPARE(seen, (QList<Appearance>{Appearance::dark, Appearance::light, Appearance::dark, Appearance::dark}));
+    delete clear;
+    look.apply();
+    QCOMPARE(recolours, 4);
 }
 
 void ThemeTest::appLock_data()

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QWidget>
 #include <QSignalSpy>
+
+#include <optional>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -136,15 +138,18 @@ private Q_SLOTS:
         window.show();
         const auto appearance = [&] {
             QCoreApplication::sendPostedEvents();
-            return zuvex::Theme::appearanceOf(window.palette());
+            // The look decides, and the window's palette follows it.
+            const bool darkWindow = window.palette().color(QPalette::Window).lightness() < 128;
+            return darkWindow == (zuvex::Look::current() == zuvex::Appearance::dark) ? zuvex::Look::current()
+                                                                                     : std::optional<zuvex::Appearance>();
         };
-        QTRY_COMPARE(appearance(), zuvex::Appearance::light);
+        QTRY_COMPARE(appearance(), std::optional(zuvex::Appearance::light));
         settingChanged(kGroup, u"color-scheme"_s, 1u);
-        QTRY_COMPARE(appearance(), zuvex::Appearance::dark);
+        QTRY_COMPARE(appearance(), std::optional(zuvex::Appearance::dark));
         // A fixed theme ignores the desktop.
         prefs->setString(u"zuvex.theme"_s, u"light"_s);
         settingChanged(kGroup, u"color-scheme"_s, 1u);
-        QTRY_COMPARE(appearance(), zuvex::Appearance::light);
+        QTRY_COMPARE(appearance(), std::optional(zuvex::Appearance::light));
         m_portalBus->unregisterService(u"org.freedesktop.portal.Desktop"_s);
         m_portalBus->unregisterObject(u"/org/freedesktop/portal/desktop"_s);
     }

@@ -23,6 +23,7 @@
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/ScriptedExplorer.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QAbstractItemModel>
 #include <QJsonArray>
@@ -93,7 +94,7 @@ struct Fixture
     ExplorerWindow* open(const QString& id = kProject, bool dark = true)
     {
         window = std::make_unique<ExplorerWindow>(store.get(), id);
-        window->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         window->show();
         return window.get();
     }
@@ -102,7 +103,7 @@ struct Fixture
         for (const RelayProject& p : store->projects())
             if (p.id == id)
                 view = std::make_unique<ExplorerView>(store.get(), p, false);
-        view->setPalette(Theme::palette(Appearance::dark, u"#C9F24D"_s));
+        test::useLook(Appearance::dark);
         view->setAutoFillBackground(true);
         view->resize(340, 700);
         view->show();
@@ -475,7 +476,7 @@ private Q_SLOTS:
                  ScriptedExplorer::commitHash(0).left(10) + u" · Ника Орлова"_s);
         QVERIFY(find<QLabel>(content, u"commitBody"_s)->text().startsWith(u"Пароль сравнивается"_s));
         auto* diff = find<DiffText>(content);
-        const Tokens t = Theme::tokens(diff);
+        const Tokens t = Theme::tokens();
         const QStringList lines = diff->lines();
         const auto colour = [&](const QString& line) {
             return colourOfLine(diff->text(), int(lines.indexOf(line)));

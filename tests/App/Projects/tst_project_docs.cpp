@@ -7,6 +7,7 @@
 #include "NavigatorFixture.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
+#include "support/LookScope.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -274,16 +275,14 @@ private Q_SLOTS:
             f.held().docs = QJsonArray{doc(u"CLAUDE.md"_s, u"CLAUDE.md"_s, console::ScriptedChat::startTs, u"Зувекс"_s),
                                        doc(u"release.md"_s, u"notes/release.md"_s, 0,
                                            u"Что войдёт в выпуск 2.4 и что останется на потом"_s)};
-            const QPalette palette = Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
+            test::useLook(dark);
             DocsList list(f.store.get(), f.workspace.get(), f.project);
-            list.setPalette(palette);
             list.setAutoFillBackground(true);
             list.resize(320, 260);
             list.show();
             QTRY_VERIFY(!list.loading());
             test::saveShot(&list, dark ? u"docs-list-dark"_s : u"docs-list-light"_s);
             auto e = f.editor(DocEditor::memoryDoc());
-            e->setPalette(palette);
             QTRY_VERIFY(e->loaded());
             QTest::qWait(30);
             test::saveShot(e.get(), dark ? u"memory-preview-dark"_s : u"memory-preview-light"_s);

@@ -1,6 +1,7 @@
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/NamePrompt.h"
 #include "App/Kit/Note.h"
+#include "App/Kit/ZuvexButton.h"
 #include "App/Projects/ChatCard.h"
 #include "App/Projects/DocEditor.h"
 #include "App/Projects/FolderChats.h"
@@ -14,6 +15,8 @@
 #include "NavigatorFixture.h"
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
+#include "support/Ink.h"
+#include "support/LookScope.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -460,6 +463,11 @@ private Q_SLOTS:
         QTest::mouseClick(home->folderRows().at(1), Qt::LeftButton);
         QCOMPARE(sidebar.backTitle(), u"Зувекс: клиент консоли"_s);
         QVERIFY(qobject_cast<FolderChats*>(sidebar.currentPage()));
+        // The back control is plain, in the secondary colour, 10 points below the top.
+        auto* back = sidebar.findChild<ZuvexButton*>(u"backButton"_s);
+        QCOMPARE(back->kind(), ZuvexButton::Kind::plain);
+        QCOMPARE(back->mapTo(&sidebar, QPoint(0, 0)), QPoint(12, 10));
+        QVERIFY2(test::sameInk(test::inkOf(back), Theme::tokens().secondary), qPrintable(test::inkOf(back).name()));
         QTest::mouseClick(sidebar.findChild<QPushButton*>(u"backButton"_s), Qt::LeftButton);
         QCOMPARE(sidebar.path().size(), 1);
         sidebar.push(ProjectRoute::folder(u"gone"_s, u"tasks"_s));
@@ -476,22 +484,19 @@ private Q_SLOTS:
         for (bool dark : {true, false}) {
             PagesFixture f;
             f.load();
-            const QPalette palette = Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
+            test::useLook(dark);
             ProjectHome home(u"zuvex"_s, f.store.get(), f.workspace.get());
-            home.setPalette(palette);
             home.resize(320, 640);
             home.show();
             QTRY_COMPARE(home.folderRows().size(), 6);
             QTest::qWait(30);
             test::saveShot(&home, dark ? u"project-page-dark"_s : u"project-page-light"_s);
             FolderChats page(u"zuvex"_s, u"agents"_s, f.store.get(), f.workspace.get());
-            page.setPalette(palette);
             page.resize(320, 560);
             page.show();
             QTest::qWait(30);
             test::saveShot(&page, dark ? u"folder-chats-dark"_s : u"folder-chats-light"_s);
             FolderChats tasks(u"zuvex"_s, u"tasks"_s, f.store.get(), f.workspace.get());
-            tasks.setPalette(palette);
             tasks.resize(320, 300);
             tasks.show();
             QTest::qWait(30);

@@ -6,13 +6,18 @@
 #include "App/Projects/ProjectsListLogic.h"
 #include "NavigatorFixture.h"
 #include "ZuvexCore/Live/SessionController.h"
+#include "support/Ink.h"
+#include "support/LookScope.h"
 #include "support/Shots.h"
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 Q_DECLARE_METATYPE(zuvex::RelayProject)
 Q_DECLARE_METATYPE(zuvex::ProjectsListLogic::ChipSpec)
@@ -42,7 +47,7 @@ struct ListFixture : test::NavigatorFixture
     explicit ListFixture(bool dark = true)
     {
         list = std::make_unique<ProjectsList>(store.get(), workspace.get());
-        list->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         list->resize(300, 640);
         list->show();
     }
@@ -267,6 +272,65 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().endsWith(u'…'));
         QVERIFY(huge.startsWith(shown.first().chopped(1).trimmed()));
+    }
+
+    // The shelf opens and closes in a spring: its body passes through heights in between.
+    void shelfMovesInASpring()
+    {
+        ListFixture f;
+        f.addProject(u"a"_s, u"Старое"_s, true);
+        f.addProject(u"b"_s, u"Совсем старое"_s, true);
+        f.refresh();
+        QTRY_COMPARE(f.list->findChild<KitLabel*>(u"shelfCount"_s)->text(), u"2"_s);
+        auto* body = f.list->findChild<QWidget*>(u"shelfBody"_s);
+        QCOMPARE(body->height(), 0);
+        for (bool open : {true, false}) {
+            QList<int> heights;
+            auto* motion = body->findChild<QPropertyAnimation*>() ? body->findChild<QPropertyAnimation*>()
+                                                                  : f.list->findChild<QPropertyAnimation*>();
+            QVERIFY(motion);
+            const QMetaObject::Connection watch = connect(motion, &QVariantAnimation::valueChanged, this,
+                                                          [&heights](const QVariant& v) { heights.append(v.toInt()); });
+            f.list->toggleShelf();
+            QCOMPARE(f.list->archivedCards().size(), 2); // in place at once, shown as the body grows
+            QTRY_COMPARE(motion->state(), QAbstractAnimation::Stopped);
+            disconnect(watch);
+            QCoreApplication::processEvents();
+            const int full = f.list->archivedCards().isEmpty() ? 0 : body->height();
+            QVERIFY(open ? full > 60 : body->height() == 0);
+            const int top = open ? full : *std::max_element(heights.begin(), heights.end());
+            QVERIFY(top > 60);
+            QVERIFY(std::any_of(heights.begin(), heights.end(), [top](int h) { return h > 0 && h < top; }));
+            QCOMPARE(f.list->archivedCards().size(), open ? 2 : 0);
+        }
+    }
+
+    // A click opens a card and leaves no focus mark; the keyboard's focus mark is a neutral ring,
+    // never the accent of an open tab's outline or of the shelf's drop border.
+    void keyboardFocusHasALookOfItsOwn()
+    {
+        ListFixture f;
+        f.addProject(u"zuvex"_s, u"Зувекс"_s);
+        f.refresh();
+        QTRY_VERIFY(f.card(u"zuvex"_s));
+        NavCard* card = f.card(u"zuvex"_s);
+        f.list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.list.get()));
+        QTest::mouseClick(card, Qt::LeftButton);
+        QVERIFY(!card->hasFocus());
+        card->setFocus(Qt::TabFocusReason);
+        QVERIFY(card->hasFocus());
+        QImage focused(card->size(), QImage::Format_ARGB32);
+        focused.fill(Qt::transparent);
+        card->render(&focused, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QColor accent = Theme::tokens().accent;
+        int ring = 0;
+        for (int x = 14; x < focused.width() - 14; ++x) {
+            const QColor edge = QColor::fromRgba(focused.pixel(x, 1));
+            QVERIFY2(!test::sameInk(edge, accent) || edge.alpha() < 40, qPrintable(edge.name()));
+            ring += edge.alpha() > 60 && std::abs(edge.red() - edge.green()) < 12 && std::abs(edge.green() - edge.blue()) < 12;
+        }
+        QVERIFY(ring > 10);
     }
 
     void emptyListKeepsItsFrame()

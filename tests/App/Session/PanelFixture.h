@@ -8,6 +8,7 @@
 #include "ZuvexCore/Support/Clock.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -47,7 +48,7 @@ struct PanelFixture
             &urlSession, &clock);
         controller->setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(chatNow), Qt::UTC); });
         panel = std::make_unique<Panel>(controller.get());
-        panel->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, QStringLiteral("#C9F24D")));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         panel->setAutoFillBackground(true);
         panel->resize(width, height);
         panel->show();

@@ -17,6 +17,7 @@
 #include "support/Shots.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QFETCH(bool, pulses);
         QFETCH(bool, accentBorder);
         QWidget host;
-        host.setPalette(Theme::palette(Appearance::dark, u"#C9F24D"_s));
+        test::useLook(Appearance::dark);
         const SubagentRun run = runOf(status, quiet);
         AgentMapRow row(run, &host);
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -610,7 +611,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("ZUVEX_SHOTS"))
             QSKIP("no shot folder");
         Fixture f;
-        f.screen->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         QVERIFY(f.startLive());
         QVERIFY(f.push(agentCall(u"toolu-a"_s, u"Проверить другие формы входа на обрезку пароля"_s,
                                  u"Найди в проекте все формы, где пароль проходит через trim() до отправки, и "

@@ -14,6 +14,7 @@
 #include "ZuvexCore/Support/Json.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QApplication>
 #include <QImage>
@@ -68,11 +69,6 @@ void shot(QWidget* widget, const QString& name)
         return;
     QDir().mkpath(folder);
     widget->grab().save(folder + u'/' + name + u".png"_s);
-}
-
-QPalette appearance(bool dark)
-{
-    return Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s);
 }
 
 //! The scripted chat on the test console, its controller live over the socket, and its feed on
@@ -671,7 +667,7 @@ private Q_SLOTS:
     void longAuthorStaysInItsRow()
     {
         QFETCH(QString, author);
-        auto look = std::make_shared<FeedLook>(FeedLook::of(appearance(true), u"#C9F24D"_s));
+        auto look = std::make_shared<FeedLook>(FeedLook::of(Theme::palette(Appearance::dark, u"#C9F24D"_s), u"#C9F24D"_s));
         const FeedRow row(FeedRow::User{u"u1"_s, u"Привет"_s, QDateTime::currentDateTime(), author});
         const std::unique_ptr<FeedRowPainter> painter = FeedRowPainters::make(row, nullptr, 0, look);
         constexpr int width = 420;
@@ -708,7 +704,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("ZUVEX_SHOTS"))
             QSKIP("no shot folder");
         Fixture f;
-        f.feed->setPalette(appearance(dark));
+        test::useLook(dark);
         f.feed->resize(width, 900);
         QVERIFY(f.startLive());
         QVERIFY(f.push(ev("thinking", {{u"text"_s, u"Нужно посмотреть таблицу пользователей и миграции."_s}})));

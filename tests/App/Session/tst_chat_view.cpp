@@ -29,14 +29,18 @@
 #include "tools/console/HttpFault.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/Ink.h"
+#include "support/LookScope.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -122,7 +126,7 @@ struct Fixture
     void makeView(bool active = true, QSize size = {760, 560})
     {
         view = std::make_unique<ChatView>(workspace.get(), tab, active, preferences.get(), &clock);
-        view->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         view->setAutoFillBackground(true);
         view->resize(size);
         view->show();
@@ -456,6 +460,45 @@ private Q_SLOTS:
             f.feedView().verticalScrollBar()->setValue(0);
             test::saveShot(f.view.get(), u"chat-view-earlier-dark"_s);
         }
+    }
+
+    // The earlier-rows button is plain: pointing at it keeps it in the accent ink.
+    void earlierButtonKeepsItsInk_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void earlierButtonKeepsItsInk()
+    {
+        QFETCH(bool, dark);
+        test::useLook(dark);
+        const auto look = std::make_shared<const FeedLook>(FeedLook::of(QApplication::palette(), Theme::storedAccent()));
+        const std::unique_ptr<FeedRowPainter> button = FeedExtraRows::earlier(420, look);
+        const qreal height = button->layout(400);
+        const auto paint = [&](bool hovered) {
+            QImage image(400, int(std::ceil(height)), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            FeedPaintState state;
+            state.exposed = QRectF(image.rect());
+            state.hoveredPart = hovered ? 1 : -1;
+            QPainter painter(&image);
+            button->paint(painter, state);
+            return image;
+        };
+        const QImage pointed = paint(true);
+        QCOMPARE(pointed, paint(false));
+        QRgb ink = 0;
+        const QImage plain = pointed.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (qAlpha(plain.pixel(x, y)) > qAlpha(ink))
+                    ink = plain.pixel(x, y);
+        // The glyphs of the caption are thin: their strongest pixel is a little short of opaque.
+        const QColor want = Theme::tokens().accentInk;
+        QVERIFY2(std::abs(qRed(ink) - want.red()) + std::abs(qGreen(ink) - want.green()) + std::abs(qBlue(ink) - want.blue()) < 24,
+                 qPrintable(QColor::fromRgb(ink).name()));
+        test::useLook(true);
     }
 
     // ---- the draft

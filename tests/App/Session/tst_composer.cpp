@@ -26,6 +26,8 @@
 #include "tools/console/HttpFault.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/Ink.h"
+#include "support/LookScope.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -148,8 +150,10 @@ struct Fixture
         Q_ASSERT(loaded);
         Workspace::Tab tab{chat, controller, session.projectId, u"Зувекс"_s, session.title.value_or(u"Разговор"_s)};
         composer = std::make_unique<Composer>(tab, store.get(), workspace.get(), preferences.get());
-        composer->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         composer->setAutoFillBackground(true);
+        // As on the chat screen, whose labels draw with the Text role of its Base background.
+        composer->setBackgroundRole(QPalette::Base);
         composer->resize(720, composer->sizeHint().height());
         composer->show();
         composer->activateWindow();
@@ -691,6 +695,7 @@ private Q_SLOTS:
         auto* error = f.child<QLabel>(u"composerError"_s);
         QVERIFY(error->isVisible());
         QCOMPARE(error->text(), *f.controller->lastError());
+        QVERIFY2(test::sameInk(test::inkOf(error), Theme::tokens().danger), qPrintable(test::inkOf(error).name()));
         QVERIFY(!f.sendButton()->isEnabled()); // a failed file alone is nothing to send
 
         QTest::mouseClick(chip->removeButton(), Qt::LeftButton);
@@ -798,7 +803,7 @@ private Q_SLOTS:
         QVERIFY(enter.isAccepted());
         QVERIFY(box->dropping());
         QCOMPARE(box->borderWidth(), 2);
-        QCOMPARE(box->borderColor(), Theme::tokens(box).accent);
+        QCOMPARE(box->borderColor(), Theme::tokens().accent);
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(box, &leave);
         QVERIFY(!box->dropping());
@@ -900,6 +905,9 @@ private Q_SLOTS:
         auto* queue = f.child<QLabel>(u"composerQueue"_s);
         QTRY_VERIFY(queue->isVisible());
         QCOMPARE(queue->text(), u"реплика передана — агент возьмёт её в работу"_s);
+        // The secondary style: the primary colour at the secondary strength.
+        QVERIFY2(test::sameInk(test::inkOf(queue), Theme::tokens().secondary), qPrintable(test::inkOf(queue).name()));
+        QVERIFY(qAbs(test::inkOf(queue).alphaF() - Theme::tokens().secondary.alphaF()) < 0.02);
         f.fit();
         test::saveShot(f.composer.get(), u"composer-working-dark"_s);
         QTRY_COMPARE(f.prompts(), QStringList{u"иещё проверь выход"_s});
@@ -987,6 +995,7 @@ private Q_SLOTS:
         QCOMPARE(f.requestsTo(u"/api/projects/{id}/tasks"_s)[2].json().toObject().value("remaining"_L1), QJsonValue(u""_s));
         QTRY_VERIFY(f.composer->notice().startsWith(u"Задача не заведена: "_s));
         QVERIFY(f.child<QLabel>(u"composerNotice"_s)->isVisible());
+        QVERIFY(test::sameInk(test::inkOf(f.child<QLabel>(u"composerNotice"_s)), Theme::tokens().danger));
     }
 
     // The task dialog by keyboard alone: the field has the focus, Tab follows the dialog's

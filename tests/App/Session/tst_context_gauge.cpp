@@ -8,6 +8,7 @@
 #include "support/Shots.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -171,7 +172,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         QWidget row;
-        row.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         row.setAutoFillBackground(true);
         auto* layout = new QHBoxLayout(&row);
         const QList<std::optional<ContextFill>> fills{std::nullopt, ContextFill{1500, 1000000}, ContextFill{30000, 200000},

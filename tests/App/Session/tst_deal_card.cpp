@@ -15,6 +15,7 @@
 #include "tools/console/HttpFault.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -90,7 +91,7 @@ struct Fixture
         session.title = u"Пароль с пробелом"_s;
         workspace->openTab(session, u"Зувекс"_s);
         card = std::make_unique<DealCard>(workspace.get());
-        card->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         card->resize(720, 10);
         card->show();
     }

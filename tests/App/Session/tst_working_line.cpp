@@ -7,6 +7,7 @@
 #include "support/Shots.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         FakeClock clock;
         WorkingLine line(&clock);
-        line.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         line.setAutoFillBackground(true);
         line.resize(720, line.sizeHint().height());
         line.show();

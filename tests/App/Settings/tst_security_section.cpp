@@ -2,6 +2,7 @@
 #include "App/Kit/PasswordField.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/HelpMark.h"
 #include "App/Kit/ZuvexButton.h"
 #include "App/Platform/NotificationCenter.h"
 #include "App/Platform/Preferences.h"
@@ -21,6 +22,8 @@
 #include "tools/console/AuthRoutes.h"
 #include "tools/console/HttpFault.h"
 #include "tools/console/TestConsole.h"
+#include "support/Ink.h"
+#include "support/LookScope.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -78,7 +81,7 @@ struct Fixture
                                                                u"tok-1"_s, ownId.value_or(QString())});
         store = std::make_unique<RelayStore>(vault, &clock, &session);
         workspace = std::make_unique<Workspace>(store.get(), preferences.get(), notifier.get());
-        host.setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         host.setAutoFillBackground(true);
         host.resize(900, 1400);
         section = new SecuritySection(store.get(), workspace.get(), &host);
@@ -221,7 +224,7 @@ private Q_SLOTS:
         Fixture f;
         f.preferences->setString(SettingsWindow::currentKey, u"security"_s);
         SettingsWindow window(f.store.get(), f.preferences.get());
-        window.setPalette(Theme::palette(Appearance::dark, u"#C9F24D"_s));
+        test::useLook(Appearance::dark);
         registerSettingsSections(window, ShellContext{f.store.get(), f.workspace.get(), f.preferences.get()});
         window.resize(SettingsWindow::defaultSize);
         window.show();
@@ -407,6 +410,56 @@ private Q_SLOTS:
         QVERIFY(f.shown<ZuvexButton>(u"beginSetup"_s));
     }
 
+    // A button with the keyboard focus that is disabled (save) or rebuilt (switch-off, a device's
+    // sign-out) leaves the focus on a control of its own block, not on a heading's help mark.
+    void focusStaysInItsBlock_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("save disables its button") << 0;
+        QTest::newRow("switch-off rebuilds the block") << 1;
+        QTest::newRow("a device signed out") << 2;
+    }
+    void focusStaysInItsBlock()
+    {
+        QFETCH(int, step);
+        Fixture f(kOwnId, step != 1);
+        if (step == 1) {
+            f.account->enabled = true;
+            f.account->method = u"totp"_s;
+            f.account->backupCodes = {u"aaaa-bbbb"_s};
+        }
+        f.open();
+        f.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.host));
+        QWidget* expected = nullptr;
+        QWidget* block = nullptr;
+        if (step == 0) {
+            QTest::keyClicks(f.passwordEntry(u"currentPassword"_s), kPassword);
+            QTest::keyClicks(f.passwordEntry(u"newPassword"_s), u"brand new password"_s);
+            QTest::keyClicks(f.passwordEntry(u"repeatPassword"_s), u"brand new password"_s);
+            f.press(f.find<ZuvexButton>(u"savePassword"_s));
+            QCOMPARE(f.text(u"passwordNote"_s), u"Пароль сменён"_s);
+            expected = f.passwordEntry(u"repeatPassword"_s);
+        } else if (step == 1) {
+            QTest::keyClicks(f.shown<QLineEdit>(u"offCode"_s), u"aaaa-bbbb"_s);
+            QTest::mouseClick(f.shown<ZuvexButton>(u"turnOff"_s), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([&] { return f.stateIs(u"Двухфакторный вход выключен"_s); }));
+            QCoreApplication::processEvents();
+            block = f.find<QWidget>(u"twoFactor"_s);
+        } else {
+            f.press(f.deviceRow(u"dev-phone"_s)->forgetButton());
+            QCOMPARE(f.shownDevices(), (QStringList{kOwnId, u"dev-web"_s}));
+            expected = f.deviceRow(u"dev-web"_s)->forgetButton();
+        }
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QVERIFY2(!qobject_cast<HelpMark*>(focus), qPrintable(focus->objectName()));
+        if (expected)
+            QCOMPARE(focus, expected);
+        else
+            QVERIFY2(block->isAncestorOf(focus), qPrintable(focus->objectName()));
+    }
+
     void consoleWithoutTheSecondFactor()
     {
         Fixture f;
@@ -469,6 +522,17 @@ private Q_SLOTS:
         QCOMPARE(here->text(), u"Выйти на этом компьютере"_s);
         QTest::mouseClick(here, Qt::LeftButton);
         auto* dialog = f.section->findChild<QDialog*>(u"signOutConfirmation"_s);
+        QVERIFY(dialog && dialog->isVisible());
+        // A destructive confirmation: "Выйти" in the danger colour, and Return cancels.
+        auto* confirm = dialog->findChild<ZuvexButton*>(u"confirmButton"_s);
+        QVERIFY(confirm->destructive());
+        QVERIFY2(test::sameInk(test::inkOf(confirm), Theme::tokens().danger), qPrintable(test::inkOf(confirm).name()));
+        QVERIFY(dialog->findChild<ZuvexButton*>(u"cancelButton"_s)->isDefault());
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return !f.section->findChild<QDialog*>(u"signOutConfirmation"_s); }));
+        QVERIFY(f.store->isPaired());
+        QTest::mouseClick(here, Qt::LeftButton);
+        dialog = f.section->findChild<QDialog*>(u"signOutConfirmation"_s);
         QVERIFY(dialog && dialog->isVisible());
         QTest::mouseClick(dialog->findChild<QAbstractButton*>(u"cancelButton"_s), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !f.section->findChild<QDialog*>(u"signOutConfirmation"_s); }));

@@ -5,6 +5,7 @@
 #include "App/Kit/Switch.h"
 #include "App/Kit/Theme.h"
 #include "App/Platform/Preferences.h"
+#include "support/LookScope.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -27,7 +28,7 @@ struct Column
     {
         page.setLayout(new QVBoxLayout);
         page.resize(width, 400);
-        page.setPalette(Theme::palette(Appearance::dark, u"#C9F24D"_s));
+        test::useLook(Appearance::dark);
     }
     template<class W>
     W* hold(W* piece)
@@ -196,7 +197,7 @@ private Q_SLOTS:
         Column column(600);
         auto* row = column.hold(new StateRow(u"checkmark.shield"_s, false, u"Выключен"_s, u"Только пароль"_s));
         auto* symbol = row->findChild<KitLabel*>(u"symbol"_s);
-        const QColor green = Theme::tokens(row).ok;
+        const QColor green = Theme::tokens().ok;
         // Whether any pixel of the drawn symbol is the theme's green.
         const auto drawnGreen = [&] {
             const QImage image = symbol->grab().toImage();

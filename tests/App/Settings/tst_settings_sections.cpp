@@ -11,6 +11,7 @@
 #include "App/Shell/SettingsSections.h"
 #include "App/Shell/ShellFixture.h"
 #include "support/Shots.h"
+#include "support/LookScope.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -119,7 +120,7 @@ private Q_SLOTS:
         for (const QString& key : {AppearanceSection::themeKey, AppearanceSection::accentKey, AppearanceSection::scaleKey})
             QVERIFY(!f.preferences->contains(key));
         test::saveShot(section, u"settings-look-dark"_s);
-        section->setPalette(Theme::palette(Appearance::light, u"#C9F24D"_s));
+        test::useLook(Appearance::light);
         test::saveShot(section, u"settings-look-light"_s);
     }
 
@@ -198,14 +199,15 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         for (QWidget* window : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&settings)}) {
             QCOMPARE(window->palette().color(QPalette::Highlight).name().toUpper(), u"#4F9DDE"_s);
-            QCOMPARE(Theme::tokens(window).accent.name().toUpper(), u"#4F9DDE"_s);
         }
+        QCOMPARE(Theme::tokens().accent.name().toUpper(), u"#4F9DDE"_s);
         // The theme too, both windows at once.
         auto* themes = section->findChild<Segmented*>(u"theme"_s);
         QTest::mouseClick(themes, Qt::LeftButton, {}, themes->segmentRect(2).center().toPoint());
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(Theme::appearanceOf(main.palette()), Appearance::light);
-        QCOMPARE(Theme::appearanceOf(settings.palette()), Appearance::light);
+        QCOMPARE(Look::current(), Appearance::light);
+        QVERIFY(main.palette().color(QPalette::Window).lightness() > 128);
+        QVERIFY(settings.palette().color(QPalette::Window).lightness() > 128);
         test::saveShot(&settings, u"settings-window-look-light"_s);
     }
 
@@ -307,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(f.preferences->stringListValue(Notifier::mutedProjectsKey), QStringList{u"p2"_s});
         QCOMPARE(section->muted(), QSet<QString>{u"p2"_s});
         test::saveShot(section, u"settings-notify-dark"_s);
-        section->setPalette(Theme::palette(Appearance::light, u"#C9F24D"_s));
+        test::useLook(Appearance::light);
         test::saveShot(section, u"settings-notify-light"_s);
     }
 

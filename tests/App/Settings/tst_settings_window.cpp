@@ -8,6 +8,8 @@
 #include "App/Shell/ShellFixture.h"
 #include "App/Shell/ZuvexApp.h"
 #include "support/Shots.h"
+#include "support/Ink.h"
+#include "support/LookScope.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -165,8 +167,27 @@ private Q_SLOTS:
         QVERIFY(help);
         QCOMPARE(help->accessibleName(), u"Подсказка: Оформление"_s);
         test::saveShot(w.window, u"settings-window-dark"_s);
-        w.f.widget->setPalette(Theme::palette(Appearance::light, u"#C9F24D"_s));
+        test::useLook(Appearance::light);
         test::saveShot(w.window, u"settings-window-light"_s);
+    }
+
+    // The selected row's symbol is the accent token, which is shaded in the light appearance,
+    // so that it stands out from the row's fill of the raw accent.
+    void selectedSymbolIsTheAccentToken_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void selectedSymbolIsTheAccentToken()
+    {
+        QFETCH(bool, dark);
+        WindowFixture w;
+        w.show(dark);
+        QWidget* row = w.window->row(Section::look);
+        const QColor symbol = test::inkOf(row, QRect(10, 0, 18, row->height()));
+        QVERIFY2(test::sameInk(symbol, Theme::tokens().accent), qPrintable(symbol.name()));
+        QCOMPARE(Theme::tokens().accent == Color::fromHex(Theme::storedAccent()), dark);
     }
 
     void anUnknownStoredValueShowsLookAndStays()

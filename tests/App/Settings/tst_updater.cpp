@@ -10,6 +10,7 @@
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "support/Shots.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -379,7 +380,7 @@ private Q_SLOTS:
         auto made = std::make_unique<UpdatesSection>(f.updater.get());
         UpdatesSection* section = made.get();
         f.widget = std::move(made);
-        section->setPalette(Theme::palette(Appearance::dark, u"#C9F24D"_s));
+        test::useLook(Appearance::dark);
         section->setAutoFillBackground(true);
         section->resize(760, 520);
         section->show();
@@ -396,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(note->isVisible());
         QCOMPARE(note->text(), u"Страница обновлений ещё не выложена — проверять пока негде."_s);
         test::saveShot(section, u"settings-updates-dark"_s);
-        section->setPalette(Theme::palette(Appearance::light, u"#C9F24D"_s));
+        test::useLook(Appearance::light);
         test::saveShot(section, u"settings-updates-light"_s);
 
         auto* automatic = section->findChild<SwitchRow*>(u"automatic"_s);

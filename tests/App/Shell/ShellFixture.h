@@ -19,6 +19,7 @@
 #include "tools/console/ProjectBoard.h"
 #include "tools/console/ScriptedChat.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -93,7 +94,7 @@ struct ShellFixture
         using namespace Qt::StringLiterals;
         W* raw = made.get();
         widget = std::move(made);
-        widget->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         widget->setAutoFillBackground(true);
         widget->resize(size);
         widget->show();

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(badge.label()->text(), text);
         QCOMPARE(badge.dot()->alive(), ok);
         QCOMPARE(badge.dot()->ticking(), ok);
-        const Tokens t = Theme::tokens(&badge);
+        const Tokens t = Theme::tokens();
         QCOMPARE(badge.dot()->color(), ok ? t.ok : t.danger);
     }
 

@@ -16,6 +16,7 @@
 #include "tools/console/AuthRoutes.h"
 #include "tools/console/HttpFault.h"
 #include "tools/console/TestConsole.h"
+#include "support/LookScope.h"
 
 #include <QCheckBox>
 #include <QJsonObject>
@@ -62,7 +63,7 @@ struct Fixture
             preferences->setString(u"zuvex.address"_s, storedAddress);
         store = std::make_unique<RelayStore>(vault, &clock, &urlSession);
         view = std::make_unique<PairingView>(store.get(), preferences.get());
-        view->setPalette(Theme::palette(dark ? Appearance::dark : Appearance::light, u"#C9F24D"_s));
+        test::useLook(dark ? Appearance::dark : Appearance::light);
         view->setAutoFillBackground(true);
         view->resize(560, 620);
         view->show();

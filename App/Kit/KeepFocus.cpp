@@ -1,0 +1,77 @@
+#include "App/Kit/KeepFocus.h"
+
+#include "App/Kit/HelpMark.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace zuvex {
+
+namespace {
+
+// A control the keyboard can reach: enabled and not hidden on purpose. One just made is not yet
+// visible (a layout shows it a moment later), but takes the focus once it is. A help mark explains
+// a heading; it is no control to land on.
+bool takesFocus(const QWidget* w)
+{
+    if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || qobject_cast<const HelpMark*>(w))
+        return false;
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+        if (p->isWindow())
+            break;
+    }
+    return true;
+}
+
+QList<QWidget*> reachable(const QList<QWidget*>& controls)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : controls)
+        if (takesFocus(w))
+            out.append(w);
+    return out;
+}
+
+qsizetype placeOf(const QList<QWidget*>& controls, const QWidget* focused)
+{
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        if (controls[i] == focused || controls[i]->isAncestorOf(focused))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void keepFocus(const std::function<QList<QWidget*>()>& controls, const std::function<void()>& change)
+{
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    const qsizetype place = focused ? placeOf(reachable(controls()), focused) : -1;
+    change();
+    if (place < 0)
+        return;
+    if (focused && focused->hasFocus() && takesFocus(focused))
+        return;
+    const QList<QWidget*> left = reachable(controls());
+    if (left.isEmpty())
+        return;
+    QWidget* next = left[std::min(place, left.size() - 1)];
+    if (next->isVisible())
+        next->setFocus(Qt::OtherFocusReason);
+    else // after the layout's queued show
+        QTimer::singleShot(0, next, [next] { next->setFocus(Qt::OtherFocusReason); });
+}
+
+QList<QWidget*> focusableIn(const QWidget* block)
+{
+    QList<QWidget*> found;
+    for (QWidget* w = block->nextInFocusChain(); w && w != block; w = w->nextInFocusChain())
+        if (block->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !found.contains(w))
+            found.append(w);
+    return found;
+}
+
+} // namespace zuvex

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class QWidget;
+
+namespace zuvex {
+
+//! Runs `change`, which may disable, hide or rebuild the control that has the keyboard focus.
+//! When it does, the focus goes to the control now standing at its place among `controls()`
+//! (the next one, else the one before) instead of wherever Qt would move it, such as a help
+//! mark of another heading.
+void keepFocus(const std::function<QList<QWidget*>()>& controls, const std::function<void()>& change);
+
+//! The widgets inside `block` that take the keyboard focus by Tab, in tab order.
+QList<QWidget*> focusableIn(const QWidget* block);
+
+} // namespace zuvex
