@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Relay/RelayError.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace zuvex {
+
+class RelayAPI;
+
+//! One kind of call a section makes to the console (its first read, a change it sends): whether
+//! it runs now and the failure of its last run. Starting it again makes the earlier run stale.
+class SectionCall final
+{
+public:
+    bool running() const { return m_running; }
+    const std::optional<QString>& failure() const { return m_failure; }
+
+private:
+    friend class SectionState;
+    quint64 m_run = 0;
+    bool m_running = false;
+    std::optional<QString> m_failure;
+};
+
+//! The base of a section's state without pixels: it owns the section's calls to the console, so
+//! that a widget only shows it and starts its actions. Every call's answer is dropped when it
+//! comes too late: after the state went, after a newer run of the same call began, or after the
+//! store's client changed (sign-out, another console) — no other account's data is ever shown.
+class SectionState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SectionState(RelayStore* store, QObject* parent = nullptr);
+
+    RelayStore* store() const { return m_store; }
+
+Q_SIGNALS:
+    //! Anything the section shows may have changed.
+    void changed();
+
+protected:
+    //! The text of a call that found no console to send to; each section may word its own.
+    virtual QString noConsoleText() const;
+
+    //! Runs `send` against the store's client as a run of `call`. Running (with the failure
+    //! cleared) is signalled at once. The answer counts only while it is still current (see
+    //! above): then `apply` takes a success, the call stops running with the failure it met, and
+    //! one change is signalled. True when it went through and is current; a stale answer changes
+    //! nothing, so the caller returns at once without touching the state. Never throws.
+    template <typename T>
+    QCoro::Task<bool> run(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
+                          std::function<void(T)> apply);
+
+    //! As above for a call that answers nothing.
+    QCoro::Task<bool> send(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send);
+
+    //! Sets or clears a call's failure from outside a run (a check before sending).
+    void setFailure(SectionCall& call, std::optional<QString> failure);
+
+private:
+    //! The run's number, or nothing (and the failure set) when there is no console.
+    std::optional<quint64> begin(SectionCall& call, const std::shared_ptr<RelayAPI>& api);
+    bool current(const SectionCall& call, quint64 run, const std::shared_ptr<RelayAPI>& api) const;
+    void end(SectionCall& call, std::optional<QString> failure);
+
+    QPointer<RelayStore> m_store;
+};
+
+template <typename T>
+QCoro::Task<bool> SectionState::run(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
+                                    std::function<void(T)> apply)
+{
+    static_assert(!std::is_void_v<T>, "use send() for a call that answers nothing");
+    QPointer<SectionState> self(this);
+    SectionCall* slot = &call;
+    const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
+    const std::optional<quint64> number = begin(call, api);
+    if (!number)
+        co_return false;
+    std::optional<T> answer;
+    std::optional<QString> failure;
+    try {
+        auto task = send(*api);
+        answer.emplace(co_await task);
+    } catch (...) {
+        failure = RelayError::failureText(std::current_exception());
+    }
+    if (!self || !self->current(*slot, *number, api))
+        co_return false;
+    const bool went = !failure;
+    if (went && apply)
+        apply(std::move(*answer));
+    self->end(*slot, std::move(failure));
+    co_return went;
+}
+
+} // namespace zuvex

@@ -1,0 +1,194 @@
+#include "App/State/SectionState.h"
+#include "ZuvexCore/Cabinet/AccessAPI.h"
+#include "ZuvexCore/Live/MemoryVault.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "tools/console/AccountDesk.h"
+#include "tools/console/HttpFault.h"
+#include "tools/console/TestConsole.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using zuvex::console::HttpFault;
+
+namespace zuvex {
+
+namespace {
+
+//! The least section state: one read and one change.
+class LinkState final : public SectionState
+{
+public:
+    using SectionState::SectionState;
+
+    QCoro::Task<bool> load()
+    {
+        return run<GithubLink>(read, [](RelayAPI& api) { return AccessAPI::github(api); },
+                               [this](GithubLink answer) {
+                                   link = std::move(answer);
+                                   ++applied;
+                               });
+    }
+    QCoro::Task<bool> forget()
+    {
+        return send(change, [](RelayAPI& api) { return AccessAPI::forgetGithub(api); });
+    }
+
+    SectionCall read;
+    SectionCall change;
+    std::optional<GithubLink> link;
+    int applied = 0;
+};
+
+struct Fixture
+{
+    explicit Fixture(bool paired = true)
+    {
+        port = console.start();
+        desk = console::AccountDesk::install(console);
+        desk->github = QJsonObject{{u"linked"_s, true}, {u"login"_s, u"octo"_s}};
+        auto vault = paired ? std::make_shared<MemoryVault>(RelayCredentials{*RelayEndpoint::fromAddress(console.baseUrl()),
+                                                                           u"tok-1"_s, u"dev-1"_s})
+                            : std::make_shared<MemoryVault>();
+        store = std::make_unique<RelayStore>(vault, &clock, &session);
+        state = std::make_unique<LinkState>(store.get());
+    }
+    int requests(const QByteArray& method) const
+    {
+        int n = 0;
+        for (const console::RecordedRequest& r : console.requests())
+            n += r.method == method && r.rawPath == "/api/github";
+        return n;
+    }
+
+    console::TestConsole console;
+    quint16 port = 0;
+    std::shared_ptr<console::AccountDesk> desk;
+    FakeClock clock;
+    UrlSession session{{std::chrono::seconds(15), std::chrono::seconds(45)}, &clock};
+    std::unique_ptr<RelayStore> store;
+    std::unique_ptr<LinkState> state;
+};
+
+QCoro::Task<void> keep(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> out)
+{
+    const bool went = co_await task;
+    *out = went;
+}
+
+//! A started run, kept until it ends, and what it answered.
+struct Started
+{
+    explicit Started(QCoro::Task<bool> task)
+        : kept(keep(std::move(task), out))
+    {
+    }
+    bool ended() const { return out->has_value(); }
+    bool went() const { return out->value_or(false); }
+
+    // Before the task, which is handed it as it starts.
+    std::shared_ptr<std::optional<bool>> out = std::make_shared<std::optional<bool>>();
+    QCoro::Task<void> kept;
+};
+
+} // namespace
+
+class TestSectionState : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aCurrentAnswerIsAppliedWithOneChange()
+    {
+        Fixture f;
+        QSignalSpy changes(f.state.get(), &SectionState::changed);
+        Started load(f.state->load());
+        QVERIFY(f.state->read.running());
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return load.ended(); }));
+        QVERIFY(!f.state->read.running());
+        QVERIFY(!f.state->read.failure());
+        QCOMPARE(f.state->applied, 1);
+        QCOMPARE(f.state->link->login, std::optional<QString>(u"octo"_s));
+        QCOMPARE(changes.size(), 2);
+    }
+
+    void aFailureIsKeptAndAppliesNothing()
+    {
+        Fixture f;
+        f.console.addFault(HttpFault::route("GET", u"/api/github"_s).respond(503, R"({"error":"занят"})"));
+        Started load(f.state->load());
+        QVERIFY(QTest::qWaitFor([&] { return load.ended(); }));
+        QVERIFY(!f.state->read.running());
+        QVERIFY(f.state->read.failure());
+        QVERIFY(!f.state->read.failure()->isEmpty());
+        QCOMPARE(f.state->applied, 0);
+
+        // The next run starts clean and clears the failure once it goes through.
+        f.console.clearFaults();
+        Started again(f.state->load());
+        QVERIFY(!f.state->read.failure());
+        QVERIFY(QTest::qWaitFor([&] { return again.ended(); }));
+        QVERIFY(!f.state->read.failure());
+        QCOMPARE(f.state->applied, 1);
+    }
+
+    void withoutAConsoleNothingIsSent()
+    {
+        Fixture f(false);
+        QSignalSpy changes(f.state.get(), &SectionState::changed);
+        Started forget(f.state->forget());
+        QVERIFY(forget.ended());
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(f.state->change.failure());
+        QVERIFY(!f.state->change.running());
+        QCOMPARE(f.requests("DELETE"), 0);
+    }
+
+    //! Each case starts a slow read, then moves on before it answers: the answer must change nothing.
+    void aLateAnswerIsDropped_data()
+    {
+        QTest::addColumn<QString>("moveOn");
+        QTest::newRow("a newer run began") << u"newer run"_s;
+        QTest::newRow("signed out meanwhile") << u"sign-out"_s;
+        QTest::newRow("the state went") << u"state went"_s;
+    }
+    void aLateAnswerIsDropped()
+    {
+        QFETCH(QString, moveOn);
+        Fixture f;
+        f.console.addFault(HttpFault::route("GET", u"/api/github"_s).delay(150).times(1));
+        Started slow(f.state->load());
+        LinkState* state = f.state.get();
+        std::optional<Started> newer;
+        if (moveOn == u"newer run"_s) {
+            f.desk->github = QJsonObject{{u"linked"_s, true}, {u"login"_s, u"newer"_s}};
+            newer.emplace(state->load());
+        } else if (moveOn == u"sign-out"_s) {
+            f.store->signOut();
+        } else {
+            f.state.reset();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return slow.ended(); }));
+        QVERIFY(!slow.went());
+        if (moveOn == u"newer run"_s) {
+            QVERIFY(QTest::qWaitFor([&] { return newer->ended(); }));
+            QVERIFY(newer->went());
+            QCOMPARE(state->applied, 1);
+            QCOMPARE(state->link->login, std::optional<QString>(u"newer"_s));
+            QVERIFY(!state->read.running());
+        } else if (moveOn == u"sign-out"_s) {
+            QCOMPARE(state->applied, 0);
+            QVERIFY(!state->link);
+        }
+        QCOMPARE(f.requests("GET"), moveOn == u"newer run"_s ? 2 : 1);
+    }
+};
+
+} // namespace zuvex
+
+QTEST_GUILESS_MAIN(zuvex::TestSectionState)
+#include "tst_section_state.moc"
