@@ -3,6 +3,8 @@
 #include "App/Kit/HelpMark.h"
 
 #include <QApplication>
+#include <QLayout>
+#include <QScrollArea>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +46,29 @@ qsizetype placeOf(const QList<QWidget*>& controls, const QWidget* focused)
     return -1;
 }
 
+void collectInLayoutOrder(QWidget* w, QList<QWidget*>& out);
+
+void collectInLayoutOrder(QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget())
+            collectInLayoutOrder(w, out);
+        else if (QLayout* inner = item->layout())
+            collectInLayoutOrder(inner, out);
+    }
+}
+
+void collectInLayoutOrder(QWidget* w, QList<QWidget*>& out)
+{
+    if (w->focusPolicy() & Qt::TabFocus)
+        out.append(w);
+    if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
+        collectInLayoutOrder(area->widget(), out);
+    else if (QLayout* layout = w->layout())
+        collectInLayoutOrder(layout, out);
+}
+
 } // namespace
 
 void keepFocus(const std::function<QList<QWidget*>()>& controls, const std::function<void()>& change)
@@ -72,6 +97,28 @@ QList<QWidget*> focusableIn(const QWidget* block)
         if (block->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !found.contains(w))
             found.append(w);
     return found;
+}
+
+void tabInLayoutOrder(QWidget* root)
+{
+    QList<QWidget*> order;
+    if (QLayout* layout = root->layout())
+        collectInLayoutOrder(layout, order);
+    if (order.isEmpty())
+        return;
+    // The root stands in the chain before anything made inside it; the first stop before it is
+    // where the chain goes on. Qt chains only widgets that take the focus.
+    QWidget* previous = nullptr;
+    for (QWidget* w = root->previousInFocusChain(); w && w != root; w = w->previousInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !root->isAncestorOf(w)) {
+            previous = w;
+            break;
+        }
+    for (QWidget* w : std::as_const(order)) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 } // namespace zuvex

@@ -17,4 +17,9 @@ void keepFocus(const std::function<QList<QWidget*>()>& controls, const std::func
 //! The widgets inside `block` that take the keyboard focus by Tab, in tab order.
 QList<QWidget*> focusableIn(const QWidget* block);
 
+//! Puts the widgets inside `root` that Tab reaches into the order its layouts place them (nested
+//! layouts and scroll areas included): a widget made later, such as a card of a list that grew,
+//! would otherwise come after everything else the window holds.
+void tabInLayoutOrder(QWidget* root);
+
 } // namespace zuvex

@@ -1,5 +1,7 @@
 #include "App/Projects/ProjectsList.h"
 
+#include "App/Kit/KeepFocus.h"
+
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/NamePrompt.h"
@@ -95,6 +97,8 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards take the focus; the list itself is no stop of its own, which would show nothing.
+    setFocusPolicy(Qt::NoFocus);
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(column);
@@ -173,7 +177,7 @@ ProjectsList::ProjectsList(RelayStore* store, Workspace* workspace, QWidget* par
     m_shelfBody->setMaximumHeight(0);
     layout->addWidget(m_shelfBody);
     m_shelfMotion = new QPropertyAnimation(m_shelfBody, "maximumHeight", this);
-    QEasingCurve spring(QEasingCurve::Custom);
+    QEasingCurve spring;
     spring.setCustomType(&springProgress);
     m_shelfMotion->setEasingCurve(spring);
     m_shelfMotion->setDuration(int(kSpringSettle * 1000));
@@ -332,8 +336,12 @@ void ProjectsList::sync()
                     connect(feed, &SessionFeed::pendingPermissionsChanged, this, &ProjectsList::scheduleSync));
             }
     const ProjectsListLogic::Sections sections = ProjectsListLogic::sections(m_store->projects(), m_query);
+    const QList<QString> workOrder = m_work.order;
+    const QList<QString> archiveOrder = m_archive.order;
     placeCards(m_work, sections.inWork);
     placeCards(m_archive, m_shelfOpen ? sections.archived : QList<RelayProject>());
+    if (m_work.order != workOrder || m_archive.order != archiveOrder)
+        tabInLayoutOrder(widget());
     m_shelfCount->setText(QString::number(sections.archived.size()));
     m_shelfChevron->setText(m_shelfOpen ? symbolGlyph(u"chevron.down") : symbolGlyph(u"chevron.right"));
     m_emptyShelf->setVisible(m_shelfOpen && sections.archived.isEmpty());

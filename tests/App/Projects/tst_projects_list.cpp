@@ -7,6 +7,7 @@
 #include "NavigatorFixture.h"
 #include "ZuvexCore/Live/SessionController.h"
 #include "support/Ink.h"
+#include "support/Keyboard.h"
 #include "support/LookScope.h"
 #include "support/Shots.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -331,6 +333,37 @@ private Q_SLOTS:
             ring += edge.alpha() > 60 && std::abs(edge.red() - edge.green()) < 12 && std::abs(edge.green() - edge.blue()) < 12;
         }
         QVERIFY(ring > 10);
+    }
+
+    // Cards come after the controls the list was built with: Tab must still reach them where they
+    // stand, between what precedes the list in the window and "Новый проект", with no stop on the
+    // list itself, which would show nothing.
+    void tabReachesTheCardsInReadingOrder()
+    {
+        ListFixture f;
+        QWidget window;
+        auto* row = new QVBoxLayout(&window);
+        auto* before = new QPushButton(u"до"_s);
+        auto* after = new QPushButton(u"после"_s);
+        row->addWidget(before);
+        row->addWidget(f.list.get());
+        row->addWidget(after);
+        window.resize(320, 760);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        f.addProject(u"a"_s, u"Первый"_s);
+        f.addProject(u"b"_s, u"Второй"_s);
+        f.refresh();
+        QTRY_COMPARE(f.list->cardsInWork().size(), 2);
+        before->setFocus(Qt::TabFocusReason);
+        const QList<QWidget*> walk = test::tabWalk(&window);
+        QVERIFY(!walk.contains(f.list.get()));
+        QCOMPARE(walk.value(1), f.card(u"a"_s));
+        QCOMPARE(walk.value(2), f.card(u"b"_s));
+        QCOMPARE(walk.last(), after);
+        QVERIFY2(test::readingOrderFault(walk).isEmpty(), qPrintable(test::readingOrderFault(walk)));
+        f.list->setParent(nullptr); // the fixture owns it
     }
 
     void emptyListKeepsItsFrame()
