@@ -142,6 +142,9 @@ ActivitySection::ActivitySection(RelayStore* store, Workspace* workspace, QWidge
     m_spinner = new BusySpinner;
     m_spinner->setObjectName(u"activitySpinner"_s);
     body->addWidget(m_spinner);
+    m_openFailureText = new KitLabel(QString(), Theme::font(Theme::calloutSize));
+    m_openFailureText->setObjectName(u"activityOpenFailure"_s);
+    body->addWidget(m_openFailureText);
     m_rows = new QWidget;
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -204,10 +207,21 @@ void ActivitySection::open(const Item& item)
         if (project.name != item.project && project.id != item.project)
             continue;
         // Not tied to the section: the chat opens even when the owner moves on at once.
-        QCoro::Task<void> task = m_workspace->openChat(ChatSummary{item.id, item.title}, project);
+        QCoro::Task<void> task = runOpen(this, m_workspace, item, project);
         Q_UNUSED(task);
         return;
     }
+}
+
+QCoro::Task<void> ActivitySection::runOpen(QPointer<ActivitySection> self, QPointer<Workspace> workspace, Item item,
+                                           RelayProject project)
+{
+    auto openCall = workspace->openChat(ChatSummary{item.id, item.title}, std::move(project));
+    co_await openCall;
+    if (!self || !workspace)
+        co_return;
+    self->m_openFailure = ChatOpening::of(*workspace, item.id).next(self->m_openFailure);
+    self->refresh();
 }
 
 void ActivitySection::refresh()
@@ -236,6 +250,7 @@ void ActivitySection::refresh()
         m_shown = m_items;
     }
     m_spinner->setVisible(m_loading);
+    showFailure(m_openFailureText, m_openFailure);
     m_rows->setVisible(!m_loading && !m_items.isEmpty());
     m_empty->setVisible(!m_loading && m_items.isEmpty());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "App/State/ChatOpening.h"
 #include "ZuvexCore/Relay/JSONValue.h"
+#include "ZuvexCore/Relay/RelayProject.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -38,10 +40,12 @@ public:
 
     //! Reads the list; a failure keeps the rows of an earlier read and shows nothing.
     QCoro::Task<void> load();
-    //! Opens the item's chat in its project, found by name or id; nothing when none matches.
+    //! Opens the item's chat in its project, found by name or id; nothing when none matches. A
+    //! chat that did not open says why above the rows.
     void open(const Item& item);
 
     const QList<Item>& items() const { return m_items; }
+    const std::optional<QString>& openFailure() const { return m_openFailure; }
     bool loading() const { return m_loading; }
 
 protected:
@@ -49,12 +53,15 @@ protected:
 
 private:
     static QCoro::Task<void> runLoad(QPointer<ActivitySection> self);
+    static QCoro::Task<void> runOpen(QPointer<ActivitySection> self, QPointer<Workspace> workspace, Item item,
+                                     RelayProject project);
     void refresh();
 
     QPointer<RelayStore> m_store;
     QPointer<Workspace> m_workspace;
     QList<Item> m_items;
     QList<Item> m_shown; //!< what the rows were made from
+    std::optional<QString> m_openFailure;
     bool m_loading = true;
     bool m_appeared = false;
 
@@ -62,6 +69,7 @@ private:
     QWidget* m_rows;
     QVBoxLayout* m_rowsLayout;
     KitLabel* m_empty;
+    KitLabel* m_openFailureText;
 };
 
 //! The rows of the console's activity answer: its `items`, else its `events`, else the answer

@@ -46,6 +46,7 @@ SearchSection::SearchSection(RelayStore* store, OpenAction onOpen, Clock* clock,
       m_spinner(new BusySpinner),
       m_failureText(new KitLabel(QString(), Theme::font(Theme::calloutSize))),
       m_nothing(new KitLabel(u"Ничего не нашлось."_s, Theme::font(Theme::calloutSize), KitLabel::Ink::secondary)),
+      m_openFailureText(new KitLabel(QString(), Theme::font(Theme::calloutSize))),
       m_list(new QWidget), m_rows(new QVBoxLayout(m_list))
 {
     setObjectName(u"searchSection"_s);
@@ -62,6 +63,7 @@ SearchSection::SearchSection(RelayStore* store, OpenAction onOpen, Clock* clock,
     m_spinner->setObjectName(u"searchSpinner"_s);
     m_failureText->setObjectName(u"searchFailure"_s);
     m_nothing->setObjectName(u"searchNothing"_s);
+    m_openFailureText->setObjectName(u"searchOpenFailure"_s);
     m_list->setObjectName(u"searchHits"_s);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(14);
@@ -74,7 +76,8 @@ SearchSection::SearchSection(RelayStore* store, OpenAction onOpen, Clock* clock,
     auto* body = new SectionBody(this);
     body->addWidget(new SectionLead(u"Ищет по текстам всех разговоров во всех проектах."_s));
     for (QWidget* piece : {static_cast<QWidget*>(panel), static_cast<QWidget*>(m_spinner),
-                           static_cast<QWidget*>(m_failureText), static_cast<QWidget*>(m_nothing), m_list})
+                           static_cast<QWidget*>(m_failureText), static_cast<QWidget*>(m_nothing),
+                           static_cast<QWidget*>(m_openFailureText), m_list})
         body->addWidget(piece);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -127,12 +130,23 @@ QCoro::Task<void> SearchSection::search()
         sync();
 }
 
+QCoro::Task<void> SearchSection::runOpen(QPointer<SearchSection> self, OpenAction action, SearchHit hit)
+{
+    auto open = action(std::move(hit));
+    const ChatOpening outcome = co_await open;
+    if (!self)
+        co_return;
+    self->m_openFailure = outcome.next(self->m_openFailure);
+    self->sync();
+}
+
 void SearchSection::sync()
 {
     const SearchRuns::Shown shown = m_runs.shown(m_field->text());
     m_spinner->setVisible(shown == SearchRuns::Shown::spinner);
     showFailure(m_failureText, shown == SearchRuns::Shown::failure ? m_runs.failure() : std::nullopt);
     m_nothing->setVisible(shown == SearchRuns::Shown::nothingFound);
+    showFailure(m_openFailureText, m_openFailure);
     const bool listed = shown == SearchRuns::Shown::hits && !m_runs.hits().isEmpty();
     m_list->setVisible(listed);
     // Rows are made anew only for other hits, not on every keystroke.
@@ -147,8 +161,10 @@ void SearchSection::sync()
         auto* open = new SymbolButton(symbolGlyph(u"arrow.up.right.square"), u"Открыть разговор"_s);
         open->setObjectName(u"searchOpen"_s);
         connect(open, &QAbstractButton::clicked, this, [this, hit] {
-            if (m_onOpen)
-                m_onOpen(hit);
+            if (!m_onOpen)
+                return;
+            auto task = runOpen(this, m_onOpen, hit);
+            Q_UNUSED(task);
         });
         auto* row = new RowItem(std::nullopt, searchHitTitle(hit), hit.snippet, hit.project, {},
                                 symbolGlyph(u"chevron.right"), open);
@@ -157,25 +173,35 @@ void SearchSection::sync()
     }
 }
 
+namespace {
+
+QCoro::Task<ChatOpening> openHit(QPointer<Workspace> workspace, QPointer<RelayStore> store, SearchHit hit)
+{
+    if (!workspace || !store)
+        co_return ChatOpening{};
+    std::optional<RelayProject> project;
+    for (const RelayProject& p : store->projects())
+        if (p.id == hit.project)
+            project = p;
+    for (const RelayProject& p : store->projects())
+        if (!project && p.name == hit.project)
+            project = p;
+    if (!project) {
+        project = RelayProject{};
+        project->id = hit.project;
+        project->name = hit.project;
+    }
+    auto task = workspace->openChat(ChatSummary{hit.chat, hit.title}, *project);
+    co_await task;
+    co_return workspace ? ChatOpening::of(*workspace, hit.chat) : ChatOpening{};
+}
+
+} // namespace
+
 SearchSection::OpenAction openHitAsTab(Workspace* workspace, RelayStore* store)
 {
-    return [workspace = QPointer<Workspace>(workspace), store = QPointer<RelayStore>(store)](const SearchHit& hit) {
-        if (!workspace || !store)
-            return;
-        std::optional<RelayProject> project;
-        for (const RelayProject& p : store->projects())
-            if (p.id == hit.project)
-                project = p;
-        for (const RelayProject& p : store->projects())
-            if (!project && p.name == hit.project)
-                project = p;
-        if (!project) {
-            project = RelayProject{};
-            project->id = hit.project;
-            project->name = hit.project;
-        }
-        auto task = workspace->openChat(ChatSummary{hit.chat, hit.title}, *project);
-        Q_UNUSED(task);
+    return [workspace = QPointer<Workspace>(workspace), store = QPointer<RelayStore>(store)](SearchHit hit) {
+        return openHit(workspace, store, std::move(hit));
     };
 }
 

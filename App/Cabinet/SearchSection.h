@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Cabinet/GalleryLogic.h"
+#include "App/State/ChatOpening.h"
 #include "App/State/Debouncer.h"
 #include "ZuvexCore/Cabinet/SearchHit.h"
 
@@ -23,13 +24,14 @@ class Workspace;
 
 //! The search over all chats of all projects: it runs 0.4 seconds after the owner stops typing,
 //! or at once on Return; only the answer to the last search started is shown. Each hit names
-//! its chat, a passage and the project, with a button that hands the hit to `onOpen`.
+//! its chat, a passage and the project, with a button that hands the hit to `onOpen`; a chat
+//! that did not open says why above the hits.
 class SearchSection final : public QWidget
 {
     Q_OBJECT
 
 public:
-    using OpenAction = std::function<void(const SearchHit&)>;
+    using OpenAction = std::function<QCoro::Task<ChatOpening>(SearchHit)>;
 
     explicit SearchSection(RelayStore* store, OpenAction onOpen = {}, Clock* clock = Clock::system(),
                            QWidget* parent = nullptr);
@@ -40,24 +42,28 @@ public:
     QCoro::Task<void> search();
 
 private:
+    static QCoro::Task<void> runOpen(QPointer<SearchSection> self, OpenAction action, SearchHit hit);
     void sync();
 
     QPointer<RelayStore> m_store;
     OpenAction m_onOpen;
     SearchRuns m_runs;
     QList<SearchHit> m_shownHits;
+    std::optional<QString> m_openFailure;
     Debouncer m_debounce;
 
     QLineEdit* m_field;
     BusySpinner* m_spinner;
     KitLabel* m_failureText;
     KitLabel* m_nothing;
+    KitLabel* m_openFailureText;
     QWidget* m_list;
     QVBoxLayout* m_rows;
 };
 
 //! The open action of the cabinet window's search: the hit's chat opens as a tab of the main
-//! window (or its tab comes forward), in the project of that id, else of that name.
+//! window (or its tab comes forward), in the project of that id, else of that name; it answers
+//! how the open ended.
 SearchSection::OpenAction openHitAsTab(Workspace* workspace, RelayStore* store);
 
 } // namespace zuvex

@@ -6,6 +6,7 @@
 #include "App/Kit/Theme.h"
 #include "App/Projects/ChatCard.h"
 #include "App/Projects/FolderChatsLogic.h"
+#include "App/State/ChatOpening.h"
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Cabinet/ProjectChatsAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
@@ -240,14 +241,8 @@ QCoro::Task<void> FolderChats::runOpen(Context c, ChatSummary chat, ChatOpenedAc
         co_return;
     auto openCall = c.workspace->openChat(chat, *project);
     co_await openCall;
-    // A chat the console would not open says why here, where it was clicked.
-    const QString refused = u"Разговор не открылся: "_s;
-    if (c.page && c.workspace) {
-        if (!c.workspace->tab(chat.id) && c.workspace->lastError())
-            c.page->setFailure(refused + *c.workspace->lastError());
-        else if (c.workspace->tab(chat.id) && c.page->m_failure && c.page->m_failure->startsWith(refused))
-            c.page->setFailure(std::nullopt);
-    }
+    if (c.page && c.workspace)
+        c.page->setFailure(ChatOpening::of(*c.workspace, chat.id).next(c.page->m_failure));
     opened.run(chat.id);
 }
 
@@ -264,6 +259,8 @@ QCoro::Task<void> FolderChats::runOpenTask(Context c, ProjectTask task, ChatOpen
         co_return;
     auto openCall = c.workspace->openTask(task, *project);
     co_await openCall;
+    if (c.page && c.workspace && !task.chats.isEmpty())
+        c.page->setFailure(ChatOpening::of(*c.workspace, task.chats.last()).next(c.page->m_failure));
     if (c.workspace && c.workspace->activeId())
         opened.run(*c.workspace->activeId());
 }

@@ -194,6 +194,36 @@ private Q_SLOTS:
         QCOMPARE(window.sectionView(SettingsWindow::Section::live), section);
     }
 
+    //! A chat the console refuses to open says why above the rows, also once the section is
+    //! hidden; the reason goes once another chat opens from it.
+    void refusedChatSaysWhy()
+    {
+        ActivityFixture f;
+        f.board->projects[1].chats = QJsonArray{QJsonObject{{"id"_L1, u"c-1"_s}, {"title"_L1, u"Цены"_s}}};
+        f.answer(R"([{"id":"c-gone","title":"Удалённый","project":"shop"},{"id":"c-1","title":"Цены","project":"shop"}])");
+        test::useLook(true);
+        f.section->setAutoFillBackground(true);
+        f.show();
+        auto* line = f.section->findChild<KitLabel*>(u"activityOpenFailure"_s);
+        QVERIFY(!line->isVisibleTo(f.section.get()));
+        f.console.addFault(HttpFault::route("POST", u"/api/projects/{id}/chats/{chat}"_s).respond(Response::error(404, u"gone"_s)).times(1));
+        QTest::mouseClick(f.rows().at(0), Qt::LeftButton);
+        f.section->hide();
+        QTRY_COMPARE(f.section->openFailure(), std::optional<QString>(u"Разговор не открылся: Не найдено на сервере"_s));
+        f.section->show();
+        QCOMPARE(line->text(), u"Разговор не открылся: Не найдено на сервере"_s);
+        QVERIFY(line->isVisible());
+        QVERIFY(f.workspace->tabs().isEmpty());
+        QCOMPARE(f.rows().size(), 2);
+        QTest::qWait(30);
+        test::saveShot(f.section.get(), u"activity-open-refused"_s);
+
+        QTest::mouseClick(f.rows().at(1), Qt::LeftButton);
+        QTRY_COMPARE(f.workspace->activeId(), std::optional<QString>(u"c-1"_s));
+        QTRY_VERIFY(!line->isVisible());
+        QCOMPARE(f.section->openFailure(), std::nullopt);
+    }
+
     void findsTheProjectByNameOrId()
     {
         ActivityFixture f;

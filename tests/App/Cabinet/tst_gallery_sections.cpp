@@ -45,6 +45,7 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using zuvex::console::HttpFault;
 using zuvex::console::RecordedRequest;
+using zuvex::console::Response;
 using zuvex::console::ScriptedGallery;
 using zuvex::console::TestConsole;
 
@@ -490,7 +491,12 @@ private Q_SLOTS:
         Fixture f;
         QList<SearchHit> opened;
         auto* section = f.show(std::make_unique<SearchSection>(
-            f.store.get(), [&](const SearchHit& hit) { opened.append(hit); }, &f.clock));
+            f.store.get(),
+            [&](SearchHit hit) -> QCoro::Task<ChatOpening> {
+                opened.append(hit);
+                co_return ChatOpening{};
+            },
+            &f.clock));
         QLineEdit* field = section->field();
         field->setFocus();
 
@@ -604,6 +610,41 @@ private Q_SLOTS:
         QCOMPARE(f.requestsTo("POST", u"/api/projects/zuvex/chats/s-login"_s).size(), 1);
         QTRY_VERIFY(f.console.requests().last().responseStatus != 0);
         settings.reset();
+        clock.advance(1s);
+    }
+
+    //! A chat the console refuses to open says why above the hits; the reason goes once it opens.
+    void refusedHitSaysWhy()
+    {
+        test::NavigatorFixture f;
+        const std::shared_ptr<ScriptedGallery> gallery = ScriptedGallery::install(f.console);
+        gallery->loadDemo();
+        f.board->loadDemo();
+        f.refresh();
+        FakeClock clock;
+        SearchSection search(f.store.get(), openHitAsTab(f.workspace.get(), f.store.get()), &clock);
+        test::useLook(true);
+        search.setAutoFillBackground(true);
+        search.resize(640, 480);
+        search.show();
+        type(search.field(), u"пароль с пробелом"_s);
+        QTest::keyClick(search.field(), Qt::Key_Return);
+        QTRY_COMPARE(search.findChildren<RowItem*>(u"searchRow"_s).size(), 1);
+        QVERIFY(!shown(&search, u"searchOpenFailure"_s));
+
+        f.console.addFault(HttpFault::route("POST", u"/api/projects/{id}/chats/{chat}"_s).respond(Response::error(404, u"gone"_s)).times(1));
+        QTest::mouseClick(search.findChild<SymbolButton*>(u"searchOpen"_s), Qt::LeftButton);
+        QTRY_VERIFY(shown(&search, u"searchOpenFailure"_s));
+        QCOMPARE(find<KitLabel>(&search, u"searchOpenFailure"_s)->text(), u"Разговор не открылся: Не найдено на сервере"_s);
+        QVERIFY(f.workspace->tabs().isEmpty());
+        QVERIFY(shown(&search, u"searchRow"_s));
+        QTest::qWait(30);
+        test::saveShot(&search, u"search-open-refused"_s);
+
+        QTest::mouseClick(search.findChild<SymbolButton*>(u"searchOpen"_s), Qt::LeftButton);
+        QTRY_COMPARE(f.workspace->tabs().size(), 1);
+        QTRY_VERIFY(!shown(&search, u"searchOpenFailure"_s));
+        QTRY_VERIFY(f.console.requests().last().responseStatus != 0);
         clock.advance(1s);
     }
 
