@@ -3,6 +3,7 @@
 #include "App/Kit/FeedView.h"
 #include "App/Platform/Preferences.h"
 #include "App/Session/AgentFeedModel.h"
+#include "App/Session/SessionFeedModel.h"
 #include "ZuvexCore/Live/SessionController.h"
 
 #include <QEvent>
@@ -24,6 +25,7 @@ AgentFeedView::AgentFeedView(SessionController* controller, QString agentId, Pre
     m_view->setContentMargins(QMargins(20, 20, 20, 20));
     m_view->setRowSpacing(12);
     restyle();
+    m_model->rows()->followStream(controller);
     m_view->setModel(m_model);
     connect(m_view, &FeedView::rowActivated, this, [this](const QString& rowId, const QString& name) {
         if (name == "open"_L1)

@@ -42,6 +42,7 @@ ChatView::ChatView(Workspace* workspace, Workspace::Tab tab, bool active, Prefer
     m_taskSlot = makeSlot("taskCardSlot");
     m_feed = new ChatFeed(feed, preferences, std::nullopt, this);
     m_feed->model()->setWindow(SessionFeedModel::pageSize);
+    m_feed->model()->followStream(controller);
     m_layout->addWidget(m_feed, 1);
     m_questionSlot = makeSlot("questionPanelSlot");
     m_permissions = new PermissionPanel(controller, this);

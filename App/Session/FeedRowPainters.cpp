@@ -214,23 +214,27 @@ private:
 class MessagePainter final : public RowPainter
 {
 public:
-    MessagePainter(const QString& text, bool streaming, bool error, std::shared_ptr<const FeedLook> look)
-        : RowPainter(std::move(look)), m_error(error), m_streaming(streaming),
+    //! `typing`: the "печатает…" line under a streaming text.
+    MessagePainter(const QString& text, bool streaming, bool typing, bool error, std::shared_ptr<const FeedLook> look)
+        : RowPainter(std::move(look)), m_error(error), m_streaming(streaming), m_typing(streaming && typing),
           m_text(textStyle(this->look(), this->look().sizes.message(), this->look().primary))
     {
         m_text.setMarkdown(text, streaming);
     }
 
-    void update(const QString& text, bool streaming)
+    void update(const QString& text, bool streaming, bool typing)
     {
         // The lines before the first one that differs look the same and need no repaint.
         const int from = m_text.tailStart();
         const QList<FeedRichText::Line> before = m_text.linesFrom(from);
         const bool wasStreaming = m_streaming;
+        const bool wasTyping = m_typing;
         m_streaming = streaming;
+        m_typing = streaming && typing;
         m_text.setMarkdown(text, streaming);
         m_changedTop = 0;
-        if (m_text.changedFrom() != from || wasStreaming != streaming || m_text.document()->textWidth() <= 0)
+        if (m_text.changedFrom() != from || wasStreaming != streaming || wasTyping != m_typing ||
+            m_text.document()->textWidth() <= 0)
             return;
         const QList<FeedRichText::Line> after = m_text.linesFrom(from);
         qsizetype same = 0;
@@ -248,7 +252,7 @@ public:
             y += QFontMetricsF(titleFont()).height() + 4;
         m_textTop = y;
         y += m_text.layout(content);
-        if (m_streaming) {
+        if (m_typing) {
             m_typingTop = y + 4;
             y = m_typingTop + QFontMetricsF(look().font(FeedLook::captionSize)).height();
         }
@@ -290,7 +294,7 @@ public:
             painter.drawPath(path);
             drawLine(painter, caption, look().primary, button.topLeft() + QPointF(8, 4), copyTitle(state, i));
         }
-        if (m_streaming)
+        if (m_typing)
             drawLine(painter, caption, look().tertiary, QPointF(Step::contentLeft(), m_typingTop),
                      FeedRowView::typingText());
     }
@@ -365,6 +369,7 @@ private:
 
     bool m_error;
     bool m_streaming;
+    bool m_typing;
     FeedRichText m_text;
     qreal m_textTop = 0;
     qreal m_typingTop = 0;
@@ -772,16 +777,16 @@ void Step::paintDot(QPainter& painter, const QColor& color)
 }
 
 std::unique_ptr<FeedRowPainter> FeedRowPainters::make(const FeedRow& row, const SubagentRun* run, quint32 state,
-                                                      std::shared_ptr<const FeedLook> look)
+                                                      std::shared_ptr<const FeedLook> look, bool streamLive)
 {
     switch (FeedRowView::look(row, run != nullptr)) {
     case FeedRowView::Look::bubble: return std::make_unique<BubblePainter>(*row.as<FeedRow::User>(), look);
     case FeedRowView::Look::assistantStep: {
         const auto* assistant = row.as<FeedRow::Assistant>();
-        return std::make_unique<MessagePainter>(assistant->text, assistant->isStreaming, false, look);
+        return std::make_unique<MessagePainter>(assistant->text, assistant->isStreaming, streamLive, false, look);
     }
     case FeedRowView::Look::errorStep:
-        return std::make_unique<MessagePainter>(row.as<FeedRow::Error>()->text, false, true, look);
+        return std::make_unique<MessagePainter>(row.as<FeedRow::Error>()->text, false, false, true, look);
     case FeedRowView::Look::thinking:
         return std::make_unique<ThinkingPainter>(*row.as<FeedRow::Thinking>(), state & RowState::thinkingExpanded,
                                                  look);
@@ -792,13 +797,13 @@ std::unique_ptr<FeedRowPainter> FeedRowPainters::make(const FeedRow& row, const 
     return nullptr;
 }
 
-bool FeedRowPainters::refresh(FeedRowPainter& painter, const FeedRow& row, const SubagentRun* run)
+bool FeedRowPainters::refresh(FeedRowPainter& painter, const FeedRow& row, const SubagentRun* run, bool streamLive)
 {
     const FeedRowView::Look kind = FeedRowView::look(row, run != nullptr);
     if (kind == FeedRowView::Look::assistantStep) {
         if (auto* message = dynamic_cast<MessagePainter*>(&painter)) {
             const auto* assistant = row.as<FeedRow::Assistant>();
-            message->update(assistant->text, assistant->isStreaming);
+            message->update(assistant->text, assistant->isStreaming, streamLive);
             return true;
         }
     } else if (kind == FeedRowView::Look::thinking) {

@@ -61,10 +61,11 @@ class FeedRowPainters final
 public:
     FeedRowPainters() = delete;
 
-    //! `run` is the row's sub-agent run when it is drawn as an agent card.
+    //! `run` is the row's sub-agent run when it is drawn as an agent card. A streaming text says
+    //! "печатает…" only while `streamLive`: the chat's stream reaches the console.
     static std::unique_ptr<FeedRowPainter> make(const FeedRow& row, const SubagentRun* run, quint32 state,
-                                                std::shared_ptr<const FeedLook> look);
-    static bool refresh(FeedRowPainter& painter, const FeedRow& row, const SubagentRun* run);
+                                                std::shared_ptr<const FeedLook> look, bool streamLive = true);
+    static bool refresh(FeedRowPainter& painter, const FeedRow& row, const SubagentRun* run, bool streamLive = true);
     //! A height guess from the row's data alone.
     static qreal estimate(const FeedRow& row, const SubagentRun* run, qreal width, const FeedLook& look);
 };

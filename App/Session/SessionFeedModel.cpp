@@ -2,6 +2,7 @@
 
 #include "App/Session/FeedExtraRows.h"
 #include "App/Session/FeedRowPainters.h"
+#include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Live/SessionFeed.h"
 
 #include <algorithm>
@@ -72,6 +73,29 @@ void SessionFeedModel::setPlaceholder(std::optional<Placeholder> placeholder)
         return;
     m_placeholder = std::move(placeholder);
     syncExtra();
+}
+
+void SessionFeedModel::setStreamLive(bool live)
+{
+    if (live == m_streamLive)
+        return;
+    m_streamLive = live;
+    if (!m_feed)
+        return;
+    // Only the rows still streaming say it.
+    const QList<FeedRow>& rows = m_feed->rows();
+    for (qsizetype i = m_first; i < m_shown.size(); ++i) {
+        const auto* assistant = rows[m_shown[i]].as<FeedRow::Assistant>();
+        if (assistant && assistant->isStreaming)
+            Q_EMIT rowsChanged(head() + i - m_first, 1);
+    }
+}
+
+void SessionFeedModel::followStream(SessionController* controller)
+{
+    setStreamLive(controller->isConnected());
+    connect(controller, &SessionController::isConnectedChanged, this,
+            [this, controller] { setStreamLive(controller->isConnected()); });
 }
 
 qsizetype SessionFeedModel::firstFor(qsizetype size) const
@@ -193,14 +217,14 @@ std::unique_ptr<FeedRowPainter> SessionFeedModel::painter(qsizetype index, quint
             return FeedExtraRows::earlier(m_first, m_look);
         return FeedExtraRows::placeholder(m_placeholder->loaded, m_placeholder->projectName, m_look);
     }
-    return FeedRowPainters::make(m_feed->rows()[feedIndex(index)], runOf(index), state, m_look);
+    return FeedRowPainters::make(m_feed->rows()[feedIndex(index)], runOf(index), state, m_look, m_streamLive);
 }
 
 bool SessionFeedModel::refresh(FeedRowPainter& painter, qsizetype index) const
 {
     if (index < head())
         return false;
-    return FeedRowPainters::refresh(painter, m_feed->rows()[feedIndex(index)], runOf(index));
+    return FeedRowPainters::refresh(painter, m_feed->rows()[feedIndex(index)], runOf(index), m_streamLive);
 }
 
 qreal SessionFeedModel::estimate(qsizetype index, qreal width) const

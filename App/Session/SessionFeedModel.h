@@ -11,6 +11,7 @@
 
 namespace zuvex {
 
+class SessionController;
 class SessionFeed;
 struct SubagentRun;
 
@@ -62,6 +63,13 @@ public:
     const std::optional<Placeholder>& placeholder() const { return m_placeholder; }
     Extra extra() const { return m_extra; }
 
+    //! While the chat's stream does not reach the console a streaming text does not say that
+    //! it is being typed; it says so again once the stream is back.
+    void setStreamLive(bool live);
+    bool streamLive() const { return m_streamLive; }
+    //! Keeps `streamLive` to the controller's connection.
+    void followStream(SessionController* controller);
+
     //! The feed row shown at a view index; -1 for the placeholder and the earlier-rows button.
     qsizetype feedIndex(qsizetype index) const;
 
@@ -103,6 +111,7 @@ private:
     std::optional<Placeholder> m_placeholder;
     Extra m_extra = Extra::none;
     QString m_extraKey;
+    bool m_streamLive = true;
 };
 
 } // namespace zuvex

@@ -34,6 +34,8 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QPaintEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -81,6 +83,63 @@ ProjectTask taskWith(const QStringList& chats)
     task.chats = chats;
     return task;
 }
+
+//! Keeps the texts a painter draws line by line (drawText), for what a row says.
+class DrawnTexts final : public QPaintDevice
+{
+public:
+    QStringList texts;
+
+    //! What a row of the view draws when painted whole.
+    static QStringList of(FeedView& view, qsizetype row)
+    {
+        const FeedRowPainter* painter = view.painterFor(row);
+        DrawnTexts device;
+        if (!painter)
+            return device.texts;
+        QPainter p(&device);
+        FeedPaintState state;
+        state.exposed = QRectF(0, 0, 4000, 4000);
+        painter->paint(p, state);
+        return device.texts;
+    }
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight: return 4000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine
+    {
+    public:
+        explicit Engine(QStringList& texts) : QPaintEngine(QPaintEngine::AllFeatures), m_texts(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { m_texts.append(item.text()); }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        QStringList& m_texts;
+    };
+    mutable Engine m_engine{texts};
+};
 
 //! A store and a workspace over the test console, the scripted chat's controller (started only
 //! when a test asks) and its chat screen. The controllers and the draft's delayed save run on
@@ -314,6 +373,56 @@ private Q_SLOTS:
         QVERIFY(f.store->connection().isOnline());
         QVERIFY(!lost->isVisible());
         QVERIFY(line->ticking());
+    }
+
+    // A streaming text says that it is being typed only while its stream reaches the console; the
+    // words come back with the stream.
+    void typingOnlyWhileTheStreamIsLive()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        test::await(f.store->refresh());
+        f.controller().start();
+        const auto synced = [&] {
+            QTRY_COMPARE(f.console.webSocketCount(kChat), 1);
+            f.console.sendRawFrame(kChat, QJsonDocument(QJsonObject{{u"kind"_s, u"synced"_s},
+                                                                    {u"lastSeq"_s, f.feed().cursor()},
+                                                                    {u"state"_s, u"running"_s}})
+                                              .toJson(QJsonDocument::Compact));
+            QTRY_VERIFY(f.controller().isConnected());
+        };
+        QTRY_VERIFY(f.controller().loaded());
+        synced();
+        const auto delta = [&](const QString& text) {
+            f.console.sendRawFrame(kChat, QJsonDocument(QJsonObject{{u"kind"_s, u"ephemeral"_s},
+                                                                    {u"event"_s, QJsonObject{{u"type"_s, u"text_delta"_s},
+                                                                                             {u"text"_s, text}}}})
+                                              .toJson(QJsonDocument::Compact));
+        };
+        const auto typing = [&] {
+            const qsizetype last = f.model().count() - 1;
+            return last >= 0 && DrawnTexts::of(f.feedView(), last).contains(u"печатает…"_s);
+        };
+        delta(u"Смотрю форму входа"_s);
+        QTRY_VERIFY(f.feed().streamingAssistantId().has_value());
+        QTRY_VERIFY(typing());
+
+        f.console.closeWebSockets(kChat, console::CloseMode::Abort);
+        QTRY_VERIFY(!f.controller().isConnected());
+        QVERIFY(f.feed().streamingAssistantId().has_value());
+        QVERIFY(!typing());
+        test::saveShot(f.view.get(), u"chat-typing-held"_s);
+
+        QTRY_COMPARE(f.console.webSocketCount(kChat), 0);
+        for (int i = 0; i < 60 && f.console.webSocketCount(kChat) == 0; ++i) {
+            f.clock.advance(500ms);
+            QTest::qWait(10);
+        }
+        synced();
+        if (!f.feed().streamingAssistantId())
+            delta(u" и пароль"_s);
+        QTRY_VERIFY(typing());
     }
 
     //! The screen's own task card, question panel and working line follow the chat.
