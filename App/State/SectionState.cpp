@@ -17,12 +17,30 @@ QString SectionState::noConsoleText() const
 
 QCoro::Task<bool> SectionState::send(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send)
 {
+    auto task = performSend(call, std::move(send), nullptr, nullptr);
+    const Outcome outcome = co_await task;
+    co_return outcome == Outcome::went;
+}
+
+QCoro::Task<bool> SectionState::trySend(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send,
+                                        std::function<void()> done, std::function<void(QString)> failed)
+{
+    auto task = performSend(call, std::move(send), std::move(done), std::move(failed));
+    const Outcome outcome = co_await task;
+    co_return outcome != Outcome::dropped;
+}
+
+QCoro::Task<SectionState::Outcome> SectionState::performSend(SectionCall& call,
+                                                             std::function<QCoro::Task<void>(RelayAPI&)> send,
+                                                             std::function<void()> done,
+                                                             std::function<void(QString)> failed)
+{
     QPointer<SectionState> self(this);
     SectionCall* slot = &call;
     const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-    const std::optional<quint64> number = begin(call, api);
+    const std::optional<quint64> number = begin(call, api, failed);
     if (!number)
-        co_return false;
+        co_return Outcome::failed;
     std::optional<QString> failure;
     try {
         auto task = send(*api);
@@ -31,10 +49,12 @@ QCoro::Task<bool> SectionState::send(SectionCall& call, std::function<QCoro::Tas
         failure = RelayError::failureText(std::current_exception());
     }
     if (!self || !self->current(*slot, *number, api))
-        co_return false;
+        co_return Outcome::dropped;
     const bool went = !failure;
-    self->end(*slot, std::move(failure));
-    co_return went;
+    if (went && done)
+        done();
+    self->end(*slot, std::move(failure), failed);
+    co_return went ? Outcome::went : Outcome::failed;
 }
 
 void SectionState::setFailure(SectionCall& call, std::optional<QString> failure)
@@ -45,13 +65,16 @@ void SectionState::setFailure(SectionCall& call, std::optional<QString> failure)
     Q_EMIT changed();
 }
 
-std::optional<quint64> SectionState::begin(SectionCall& call, const std::shared_ptr<RelayAPI>& api)
+std::optional<quint64> SectionState::begin(SectionCall& call, const std::shared_ptr<RelayAPI>& api,
+                                           const std::function<void(QString)>& failed)
 {
     ++call.m_run;
     if (!api) {
         // Nothing was sent, so nothing may look done: whatever the user typed stays for a later try.
         call.m_running = false;
         call.m_failure = noConsoleText();
+        if (failed)
+            failed(*call.m_failure);
         Q_EMIT changed();
         return std::nullopt;
     }
@@ -66,10 +89,12 @@ bool SectionState::current(const SectionCall& call, quint64 run, const std::shar
     return call.m_run == run && m_store && m_store->api() == api;
 }
 
-void SectionState::end(SectionCall& call, std::optional<QString> failure)
+void SectionState::end(SectionCall& call, std::optional<QString> failure, const std::function<void(QString)>& failed)
 {
     call.m_running = false;
     call.m_failure = std::move(failure);
+    if (call.m_failure && failed)
+        failed(*call.m_failure);
     Q_EMIT changed();
 }
 

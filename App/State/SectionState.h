@@ -65,14 +65,36 @@ protected:
     //! As above for a call that answers nothing.
     QCoro::Task<bool> send(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send);
 
+    //! As run(), for a step that goes on after a failure too: `failed` takes the text of a
+    //! failure that counts (no console included) within the same one change, and the result is
+    //! true whenever the answer counts, a failure included. Only after true may the caller touch
+    //! the state again; the call's failure() then tells the two apart.
+    template <typename T>
+    QCoro::Task<bool> tryRun(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
+                             std::function<void(T)> apply, std::function<void(QString)> failed);
+
+    //! As above for a call that answers nothing; `done` takes its success.
+    QCoro::Task<bool> trySend(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send,
+                              std::function<void()> done, std::function<void(QString)> failed);
+
     //! Sets or clears a call's failure from outside a run (a check before sending).
     void setFailure(SectionCall& call, std::optional<QString> failure);
 
 private:
-    //! The run's number, or nothing (and the failure set) when there is no console.
-    std::optional<quint64> begin(SectionCall& call, const std::shared_ptr<RelayAPI>& api);
+    enum class Outcome { went, failed, dropped };
+
+    template <typename T>
+    QCoro::Task<Outcome> perform(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
+                                 std::function<void(T)> apply, std::function<void(QString)> failed);
+    QCoro::Task<Outcome> performSend(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send,
+                                     std::function<void()> done, std::function<void(QString)> failed);
+
+    //! The run's number, or nothing (the failure set and handed to `failed`, and the change
+    //! signalled) when there is no console.
+    std::optional<quint64> begin(SectionCall& call, const std::shared_ptr<RelayAPI>& api,
+                                 const std::function<void(QString)>& failed);
     bool current(const SectionCall& call, quint64 run, const std::shared_ptr<RelayAPI>& api) const;
-    void end(SectionCall& call, std::optional<QString> failure);
+    void end(SectionCall& call, std::optional<QString> failure, const std::function<void(QString)>& failed);
 
     QPointer<RelayStore> m_store;
 };
@@ -81,13 +103,33 @@ template <typename T>
 QCoro::Task<bool> SectionState::run(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
                                     std::function<void(T)> apply)
 {
+    auto task = perform<T>(call, std::move(send), std::move(apply), nullptr);
+    const Outcome outcome = co_await task;
+    co_return outcome == Outcome::went;
+}
+
+template <typename T>
+QCoro::Task<bool> SectionState::tryRun(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
+                                       std::function<void(T)> apply, std::function<void(QString)> failed)
+{
+    auto task = perform<T>(call, std::move(send), std::move(apply), std::move(failed));
+    const Outcome outcome = co_await task;
+    co_return outcome != Outcome::dropped;
+}
+
+template <typename T>
+QCoro::Task<SectionState::Outcome> SectionState::perform(SectionCall& call,
+                                                         std::function<QCoro::Task<T>(RelayAPI&)> send,
+                                                         std::function<void(T)> apply,
+                                                         std::function<void(QString)> failed)
+{
     static_assert(!std::is_void_v<T>, "use send() for a call that answers nothing");
     QPointer<SectionState> self(this);
     SectionCall* slot = &call;
     const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-    const std::optional<quint64> number = begin(call, api);
+    const std::optional<quint64> number = begin(call, api, failed);
     if (!number)
-        co_return false;
+        co_return Outcome::failed;
     std::optional<T> answer;
     std::optional<QString> failure;
     try {
@@ -97,12 +139,12 @@ QCoro::Task<bool> SectionState::run(SectionCall& call, std::function<QCoro::Task
         failure = RelayError::failureText(std::current_exception());
     }
     if (!self || !self->current(*slot, *number, api))
-        co_return false;
+        co_return Outcome::dropped;
     const bool went = !failure;
     if (went && apply)
         apply(std::move(*answer));
-    self->end(*slot, std::move(failure));
-    co_return went;
+    self->end(*slot, std::move(failure), failed);
+    co_return went ? Outcome::went : Outcome::failed;
 }
 
 } // namespace zuvex

@@ -36,11 +36,29 @@ public:
     {
         return send(change, [](RelayAPI& api) { return AccessAPI::forgetGithub(api); });
     }
+    //! A read whose failure is handed over, for a state that goes on after it.
+    QCoro::Task<bool> tryLoad()
+    {
+        return tryRun<GithubLink>(
+            read, [](RelayAPI& api) { return AccessAPI::github(api); },
+            [this](GithubLink answer) {
+                link = std::move(answer);
+                ++applied;
+            },
+            [this](QString failure) { handed << failure; });
+    }
+    QCoro::Task<bool> tryForget()
+    {
+        return trySend(
+            change, [](RelayAPI& api) { return AccessAPI::forgetGithub(api); }, [this] { ++applied; },
+            [this](QString failure) { handed << failure; });
+    }
 
     SectionCall read;
     SectionCall change;
     std::optional<GithubLink> link;
     int applied = 0;
+    QStringList handed;
 };
 
 struct Fixture
@@ -185,6 +203,51 @@ private Q_SLOTS:
             QVERIFY(!state->link);
         }
         QCOMPARE(f.requests("GET"), moveOn == u"newer run"_s ? 2 : 1);
+    }
+
+    //! A tried run counts whenever its answer still counts, a failure included, and hands the
+    //! failure over within its one change; a dropped answer neither counts nor hands anything.
+    void aTriedRunCountsItsFailure_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("counts");
+        QTest::addColumn<int>("applied");
+        QTest::addColumn<bool>("handed");
+        QTest::addColumn<int>("changes");
+        for (const QString& call : {u"read"_s, u"change"_s}) {
+            QTest::addRow("%s answered", qPrintable(call)) << call << u"answered"_s << true << 1 << false << 2;
+            QTest::addRow("%s refused", qPrintable(call)) << call << u"refused"_s << true << 0 << true << 2;
+            QTest::addRow("%s without a console", qPrintable(call)) << call << u"no console"_s << true << 0 << true << 1;
+            QTest::addRow("%s after a sign-out", qPrintable(call)) << call << u"signed out"_s << false << 0 << false << 1;
+        }
+    }
+    void aTriedRunCountsItsFailure()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, answer);
+        Fixture f(answer != u"no console"_s);
+        const QByteArray method = call == u"read"_s ? "GET" : "DELETE";
+        if (answer == u"refused"_s)
+            f.console.addFault(HttpFault::route(method, u"/api/github"_s).respond(503, R"({"error":"занят"})"));
+        if (answer == u"signed out"_s)
+            f.console.addFault(HttpFault::route(method, u"/api/github"_s).delay(150).times(1));
+        QSignalSpy changes(f.state.get(), &SectionState::changed);
+        Started run(call == u"read"_s ? f.state->tryLoad() : f.state->tryForget());
+        if (answer == u"signed out"_s)
+            f.store->signOut();
+        QVERIFY(QTest::qWaitFor([&] { return run.ended(); }));
+        QTEST(run.went(), "counts");
+        QTEST(f.state->applied, "applied");
+        QFETCH(bool, handed);
+        const SectionCall& made = call == u"read"_s ? f.state->read : f.state->change;
+        if (handed) {
+            QCOMPARE(f.state->handed.size(), 1);
+            QCOMPARE(std::optional<QString>(f.state->handed.first()), made.failure());
+        } else {
+            QVERIFY(f.state->handed.isEmpty());
+        }
+        QTEST(int(changes.size()), "changes");
     }
 };
 
