@@ -14,11 +14,6 @@
 #include "App/Kit/ZuvexButton.h"
 #include "App/Settings/DeviceRow.h"
 #include "App/Settings/QRImage.h"
-#include "App/State/Workspace.h"
-#include "ZuvexCore/Cabinet/AccessAPI.h"
-#include "ZuvexCore/Cabinet/TwoFactorAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -188,7 +183,7 @@ ZuvexButton* button(ZuvexButton::Kind kind, const QString& text, const QString& 
 } // namespace
 
 SecuritySection::SecuritySection(RelayStore* store, Workspace* workspace, QWidget* parent)
-    : QWidget(parent), m_store(store), m_workspace(workspace)
+    : QWidget(parent), m_state(store, workspace)
 {
     setObjectName(u"securitySection"_s);
     auto* outer = new QVBoxLayout(this);
@@ -197,13 +192,11 @@ SecuritySection::SecuritySection(RelayStore* store, Workspace* workspace, QWidge
     outer->addWidget(m_body);
 
     buildPassword();
-    m_body->addWidget(heading(u"Двухфакторный вход"_s,
-                              u"Пароль могут подсмотреть или подобрать. Второй фактор — шесть цифр из приложения кодов или от Telegram-бота: без них пароль один ничего не откроет. Резервные коды сохраните вне этого устройства — они выручат, если телефона нет под рукой."_s,
-                              m_body->column()));
-    m_twoFactor = column(m_body->column(), 14, &m_twoFactorLayout);
-    m_twoFactor->setObjectName(u"twoFactor"_s);
-    m_body->addWidget(m_twoFactor);
+    buildTwoFactor();
     buildDevices();
+    connect(&m_state, &SectionState::changed, this, &SecuritySection::refresh);
+    connect(&m_state, &SecurityState::settled, this, &SecuritySection::settled);
+    connect(&m_state, &SecurityState::setupIssued, this, [this] { m_cells->setFocus(); });
     refresh();
 }
 
@@ -213,20 +206,18 @@ void SecuritySection::buildPassword()
 {
     QWidget* page = m_body->column();
     m_body->addWidget(new GroupTitle(u"Пароль"_s, page));
-    const auto field = [&](const QString& title, const QString& placeholder, const QString& name, QString* bound) {
+    const auto field = [&](const QString& title, const QString& placeholder, const QString& name,
+                           void (SecurityState::*bound)(const QString&)) {
         auto* entry = new PasswordField(placeholder, 6, nullptr);
         entry->setObjectName(name);
         entry->entry()->setAccessibleName(title);
         m_body->addWidget(new FieldLabel(title, entry, page));
-        connect(entry, &PasswordField::textChanged, this, [this, bound](const QString& text) {
-            *bound = text;
-            refresh();
-        });
+        connect(entry, &PasswordField::textChanged, &m_state, bound);
         return entry;
     };
-    m_current = field(u"Текущий пароль"_s, QString(), u"currentPassword"_s, &m_state.current);
-    m_next = field(u"Новый пароль"_s, u"не короче 12 символов"_s, u"newPassword"_s, &m_state.next);
-    m_repeat = field(u"Ещё раз"_s, u"повторите новый пароль"_s, u"repeatPassword"_s, &m_state.repeatNext);
+    m_current = field(u"Текущий пароль"_s, QString(), u"currentPassword"_s, &SecurityState::setCurrent);
+    m_next = field(u"Новый пароль"_s, u"не короче 12 символов"_s, u"newPassword"_s, &SecurityState::setNext);
+    m_repeat = field(u"Ещё раз"_s, u"повторите новый пароль"_s, u"repeatPassword"_s, &SecurityState::setRepeatNext);
 
     QHBoxLayout* layout = nullptr;
     QWidget* line = rowWidget(page, 10, &layout);
@@ -235,9 +226,206 @@ void SecuritySection::buildPassword()
     m_passwordNote = failureLine(u"passwordNote"_s, line);
     layout->addWidget(m_passwordNote, 1);
     m_body->addWidget(line);
-    connect(m_savePassword, &QAbstractButton::clicked, this, [this] {
-        QCoro::Task<void> task = savePassword(Self(this));
-    });
+    connect(m_savePassword, &QAbstractButton::clicked, this, [this] { QCoro::Task<void> task = m_state.savePassword(); });
+}
+
+// Every piece the block can show is built here once, in its place; refreshTwoFactor shows the
+// ones the state asks for and builds a piece anew only when what it was built from changed.
+void SecuritySection::buildTwoFactor()
+{
+    m_body->addWidget(heading(u"Двухфакторный вход"_s,
+                              u"Пароль могут подсмотреть или подобрать. Второй фактор — шесть цифр из приложения кодов или от Telegram-бота: без них пароль один ничего не откроет. Резервные коды сохраните вне этого устройства — они выручат, если телефона нет под рукой."_s,
+                              m_body->column()));
+    m_twoFactor = column(m_body->column(), 14, &m_twoFactorLayout);
+    m_twoFactor->setObjectName(u"twoFactor"_s);
+    m_body->addWidget(m_twoFactor);
+    QWidget* box = m_twoFactor;
+
+    // Qt's indeterminate bar, small.
+    m_loading = new QProgressBar(box);
+    m_loading->setObjectName(u"twoFactorLoading"_s);
+    m_loading->setAccessibleName(u"Загрузка"_s);
+    m_loading->setRange(0, 0);
+    m_loading->setTextVisible(false);
+    m_loading->setFixedSize(80, 6);
+    m_twoFactorLayout->addWidget(m_loading);
+    m_unsupported = new StateRow(u"shield.lefthalf.filled"_s, false, u"Сервер пока не умеет второй фактор"_s,
+                                 u"Функция включится здесь, как только сервер обновится."_s, box);
+    m_unsupported->setObjectName(u"twoFactorState"_s);
+    m_twoFactorLayout->addWidget(m_unsupported);
+    m_stateRow = new StateRow(u"checkmark.shield"_s, false, QString(), QString(), box);
+    m_stateRow->setObjectName(u"twoFactorState"_s);
+    m_twoFactorLayout->addWidget(m_stateRow);
+
+    m_codeField.widget = new QWidget(box);
+    m_twoFactorLayout->addWidget(m_codeField.widget);
+    m_codeActions = buildCodeActions();
+    m_twoFactorLayout->addWidget(m_codeActions);
+    m_picker = buildPicker();
+    m_twoFactorLayout->addWidget(m_picker);
+    m_stepOne.widget = new QWidget(box);
+    m_twoFactorLayout->addWidget(m_stepOne.widget);
+    m_stepTwo.widget = new QWidget(box);
+    m_twoFactorLayout->addWidget(m_stepTwo.widget);
+    m_confirm = button(ZuvexButton::Kind::primary, u"Включить двухфакторный вход"_s, u"confirmSetup"_s, box);
+    m_twoFactorLayout->addWidget(m_confirm, 0, Qt::AlignLeft);
+    connect(m_confirm, &QAbstractButton::clicked, this, [this] { QCoro::Task<void> task = m_state.confirmSetup(); });
+    m_backup.widget = new QWidget(box);
+    m_twoFactorLayout->addWidget(m_backup.widget);
+    m_twoFactorNote = failureLine(u"twoFactorNote"_s, box);
+    m_twoFactorNote->setStateInk(KitLabel::Ink::danger);
+    m_twoFactorLayout->addWidget(m_twoFactorNote);
+}
+
+// The field for a code while the factor is on; with Telegram, "Прислать код" beside it.
+QWidget* SecuritySection::buildCodeField()
+{
+    const SecurityState& s = m_state;
+    QHBoxLayout* fieldRow = nullptr;
+    QWidget* fieldBox = rowWidget(nullptr, 8, &fieldRow);
+    m_codeEntry = new QLineEdit(nullptr);
+    m_codeEntry->setObjectName(u"offCode"_s);
+    m_codeEntry->setAccessibleName(s.codeFieldTitle());
+    m_codeEntry->setFrame(false);
+    m_codeEntry->setFont(Theme::monospace(Theme::bodySize));
+    m_codeEntry->setText(s.code);
+    QPalette clear = m_codeEntry->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_codeEntry->setPalette(clear);
+    auto* well = new Well(m_codeEntry, QMargins(12, 7, 12, 7), 12, true, fieldBox);
+    well->setMaximumWidth(260);
+    fieldRow->addWidget(well, 1);
+    connect(m_codeEntry, &QLineEdit::textChanged, &m_state, &SecurityState::setCode);
+    if (s.shownMethod() == TwoFactorStatus::Method::telegram) {
+        auto* send = button(ZuvexButton::Kind::bordered, u"Прислать код"_s, u"sendCode"_s, fieldBox);
+        fieldRow->addWidget(send);
+        connect(send, &QAbstractButton::clicked, this, [this] { QCoro::Task<void> task = m_state.sendTelegramCode(); });
+    }
+    fieldRow->addStretch(0);
+    return new FieldLabel(s.codeFieldTitle(), fieldBox, m_twoFactor);
+}
+
+QWidget* SecuritySection::buildCodeActions()
+{
+    QHBoxLayout* actions = nullptr;
+    QWidget* actionBox = rowWidget(m_twoFactor, 8, &actions);
+    m_renew = button(ZuvexButton::Kind::bordered, u"Новые резервные коды"_s, u"renewCodes"_s, actionBox);
+    m_turnOff = button(ZuvexButton::Kind::bordered, u"Выключить"_s, u"turnOff"_s, actionBox);
+    m_turnOff->setDestructive(true);
+    actions->addWidget(m_renew);
+    actions->addWidget(m_turnOff);
+    actions->addStretch(1);
+    connect(m_renew, &QAbstractButton::clicked, this, [this] { QCoro::Task<void> task = m_state.renewBackupCodes(); });
+    connect(m_turnOff, &QAbstractButton::clicked, this,
+            [this] { QCoro::Task<void> task = m_state.turnOffTwoFactor(); });
+    return actionBox;
+}
+
+QWidget* SecuritySection::buildPicker()
+{
+    m_method = new Segmented({{int(TwoFactorStatus::Method::totp), u"Приложение кодов"_s},
+                              {int(TwoFactorStatus::Method::telegram), u"Telegram-бот"_s}},
+                             true, nullptr);
+    m_method->setObjectName(u"method"_s);
+    m_method->setAccessibleName(u"Откуда брать код"_s);
+    m_method->setSelection(int(m_state.method));
+    m_method->setMaximumWidth(420);
+    connect(m_method, &Segmented::selectionChanged, this,
+            [this](const QVariant& value) { m_state.methodChosen(TwoFactorStatus::Method(value.toInt())); });
+    return new FieldLabel(u"Откуда брать код"_s, m_method, m_twoFactor);
+}
+
+// Step 1 of the set-up: what to do, then the QR code and the key once the app's set-up came,
+// else the button that asks for it.
+QWidget* SecuritySection::buildStepOne()
+{
+    const SecurityState& s = m_state;
+    const bool telegram = s.method == TwoFactorStatus::Method::telegram;
+    QVBoxLayout* one = nullptr;
+    QWidget* oneBox = column(nullptr, 8, &one);
+    one->addWidget(new KitLabel(
+        telegram ? u"Бот уже знает ваш Telegram. При каждом входе он пришлёт шесть цифр — код живёт пять минут."_s
+                 : u"«Пароли» на iPhone, 1Password или Google Authenticator → «Добавить код» → наведите камеру на QR."_s,
+        Theme::font(Theme::calloutSize), KitLabel::Ink::secondary, oneBox));
+    m_begin = nullptr;
+    if (s.showsQr()) {
+        QHBoxLayout* qrRow = nullptr;
+        QWidget* qrBox = rowWidget(oneBox, 16, &qrRow);
+        qrRow->setContentsMargins(0, 4, 0, 0);
+        auto* qr = new QRImage(qrBox);
+        qr->setObjectName(u"qr"_s);
+        qr->setText(*s.setup->uri);
+        qrRow->addWidget(qr, 0, Qt::AlignTop);
+        QVBoxLayout* manual = nullptr;
+        QWidget* manualBox = column(qrBox, 8, &manual);
+        manual->addWidget(new KitLabel(u"Или введите ключ вручную:"_s, Theme::font(Theme::calloutSize),
+                                       KitLabel::Ink::secondary, manualBox));
+        if (s.setup->secret) {
+            QLabel* key = selectableMono(*s.setup->secret, nullptr);
+            key->setObjectName(u"secret"_s);
+            manual->addWidget(new Well(key, QMargins(10, 6, 10, 6), 8, false, manualBox), 0, Qt::AlignLeft);
+            auto* copy = button(ZuvexButton::Kind::bordered, u"Копировать"_s, u"copySecret"_s, manualBox);
+            copy->setSymbol(symbolGlyph(u"doc.on.doc"));
+            manual->addWidget(copy, 0, Qt::AlignLeft);
+            const QString secret = *s.setup->secret;
+            connect(copy, &QAbstractButton::clicked, this, [secret] { QGuiApplication::clipboard()->setText(secret); });
+        }
+        manual->addStretch(1);
+        qrRow->addWidget(manualBox, 1);
+        one->addWidget(qrBox);
+    } else {
+        m_begin = button(telegram ? ZuvexButton::Kind::bordered : ZuvexButton::Kind::primary, s.beginButtonTitle(),
+                         u"beginSetup"_s, oneBox);
+        one->addSpacing(4);
+        one->addWidget(m_begin, 0, Qt::AlignLeft);
+        connect(m_begin, &QAbstractButton::clicked, this, [this] { QCoro::Task<void> task = m_state.beginSetup(); });
+    }
+    return new StepCard(1, s.stepOneTitle(), oneBox, m_twoFactor);
+}
+
+// Step 2 of the set-up: the cells for the code and the line under them.
+QWidget* SecuritySection::buildStepTwo()
+{
+    QVBoxLayout* two = nullptr;
+    QWidget* twoBox = column(nullptr, 8, &two);
+    m_cells = new CodeCells(true, twoBox);
+    m_cells->setObjectName(u"setupCells"_s);
+    m_cells->setCode(m_state.code);
+    two->addWidget(m_cells, 0, Qt::AlignLeft);
+    connect(m_cells, &CodeCells::codeChanged, &m_state, &SecurityState::setCode);
+    connect(m_cells, &CodeCells::completed, this, [this] { QCoro::Task<void> task = m_state.confirmSetup(); });
+    m_stepTwoCaption = new KitLabel(QString(), Theme::font(Theme::captionSize), KitLabel::Ink::tertiary, twoBox);
+    m_stepTwoCaption->setObjectName(u"stepTwoCaption"_s);
+    two->addWidget(m_stepTwoCaption);
+    return new StepCard(2, m_state.stepTwoTitle(), twoBox, m_twoFactor);
+}
+
+QWidget* SecuritySection::buildBackup()
+{
+    QVBoxLayout* group = nullptr;
+    QWidget* groupBox = column(m_twoFactor, 8, &group);
+    groupBox->setObjectName(u"backup"_s);
+    group->addWidget(new KitLabel(u"Резервные коды — каждый срабатывает один раз. Сохраните их вне этого устройства."_s,
+                                  Theme::font(Theme::calloutSize), KitLabel::Ink::secondary, groupBox));
+    group->addWidget(new BackupGrid(m_state.backup, groupBox));
+    auto* copy = button(ZuvexButton::Kind::bordered, u"Скопировать коды"_s, u"copyCodes"_s, groupBox);
+    copy->setSymbol(symbolGlyph(u"doc.on.doc"));
+    group->addWidget(copy, 0, Qt::AlignLeft);
+    connect(copy, &QAbstractButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(m_state.backupText()); });
+    return groupBox;
+}
+
+void SecuritySection::place(Piece& piece, const QString& key, const std::function<QWidget*()>& build)
+{
+    if (piece.key == key)
+        return;
+    QWidget* fresh = build();
+    delete m_twoFactorLayout->replaceWidget(piece.widget, fresh);
+    // The old piece may be inside a click that is being handled: it goes once that returns.
+    piece.widget->hide();
+    piece.widget->deleteLater();
+    piece.widget = fresh;
+    piece.key = key;
 }
 
 void SecuritySection::buildDevices()
@@ -251,6 +439,7 @@ void SecuritySection::buildDevices()
     m_deviceList->setMaximumWidth(560);
     m_body->addWidget(m_deviceList);
     m_devicesNote = failureLine(u"devicesNote"_s, page);
+    m_devicesNote->setStateInk(KitLabel::Ink::danger);
     m_body->addWidget(m_devicesNote);
 
     QHBoxLayout* layout = nullptr;
@@ -268,9 +457,8 @@ void SecuritySection::buildDevices()
     m_signOutNote = new KitLabel(QString(), Theme::font(Theme::captionSize), KitLabel::Ink::secondary, page);
     m_signOutNote->setObjectName(u"signOutNote"_s);
     m_body->addWidget(m_signOutNote);
-    connect(m_signOutOthers, &QAbstractButton::clicked, this, [this] {
-        QCoro::Task<void> task = signOutOthers(Self(this));
-    });
+    connect(m_signOutOthers, &QAbstractButton::clicked, this,
+            [this] { QCoro::Task<void> task = m_state.signOutOthers(); });
     connect(m_signOutHere, &QAbstractButton::clicked, this, &SecuritySection::askToSignOutHere);
 }
 
@@ -279,126 +467,8 @@ void SecuritySection::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_loadStarted) {
         m_loadStarted = true;
-        QCoro::Task<void> task = load(Self(this));
+        QCoro::Task<void> task = m_state.load();
     }
-}
-
-void SecuritySection::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // The red lines take the new appearance's colour.
-    if (event->type() == QEvent::PaletteChange && m_signOutNote) {
-        m_twoFactorShape.clear();
-        refresh();
-    }
-}
-
-// ---- console calls
-
-std::shared_ptr<RelayAPI> SecuritySection::client() const
-{
-    return m_store ? m_store->api() : nullptr;
-}
-
-std::optional<QString> SecuritySection::ownId() const
-{
-    return m_store ? m_store->deviceId() : std::nullopt;
-}
-
-bool SecuritySection::current(const Self& self, const std::shared_ptr<RelayAPI>& api)
-{
-    return self && self->m_store && self->m_store->api() == api;
-}
-
-void SecuritySection::finish()
-{
-    refresh();
-    Q_EMIT settled();
-}
-
-QCoro::Task<void> SecuritySection::load(Self self)
-{
-    auto devices = reloadDevices(self);
-    co_await devices;
-    if (!self)
-        co_return;
-    const std::shared_ptr<RelayAPI> api = self->client();
-    if (!api) {
-        self->m_state.twoFactor.reset();
-        self->m_state.twoFactorMissing = true;
-        self->finish();
-        co_return;
-    }
-    std::optional<TwoFactorStatus> status;
-    try {
-        auto call = TwoFactorAPI::twoFactor(*api);
-        status = co_await call;
-    } catch (...) {
-        // Any failure means the console has no second factor to offer.
-    }
-    if (!current(self, api))
-        co_return;
-    if (status) {
-        self->m_state.twoFactor = std::move(status);
-        self->m_state.twoFactorMissing = false;
-    } else {
-        self->m_state.twoFactorMissing = true;
-    }
-    self->finish();
-}
-
-QCoro::Task<void> SecuritySection::reloadDevices(Self self)
-{
-    if (!self)
-        co_return;
-    const std::shared_ptr<RelayAPI> api = self->client();
-    if (!api) {
-        self->m_state.devices.clear();
-        self->m_state.devicesNote.reset();
-        self->refresh();
-        co_return;
-    }
-    std::optional<QList<PairedDevice>> devices;
-    std::optional<QString> failure;
-    try {
-        auto call = AccessAPI::devices(*api);
-        devices = co_await call;
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!current(self, api))
-        co_return;
-    // A failed load keeps the list shown before: an empty list would read as "signed out".
-    if (devices)
-        self->m_state.devices = std::move(*devices);
-    self->m_state.devicesNote = std::move(failure);
-    self->refresh();
-}
-
-QCoro::Task<void> SecuritySection::savePassword(Self self)
-{
-    const SecurityState::PasswordChange change = self->m_state.beginPasswordChange();
-    const std::shared_ptr<RelayAPI> api = self->client();
-    if (!api) {
-        self->finish();
-        co_return;
-    }
-    std::optional<QString> failure;
-    try {
-        auto call = AccessAPI::changePassword(*api, change.current, change.next);
-        co_await call;
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!current(self, api))
-        co_return;
-    const bool succeeded = !failure;
-    self->m_state.passwordChanged(std::move(failure));
-    if (succeeded) {
-        for (PasswordField* field : {self->m_current, self->m_next, self->m_repeat})
-            field->setText(QString());
-    }
-    self->finish();
 }
 
 void SecuritySection::askToSignOutHere()
@@ -406,213 +476,8 @@ void SecuritySection::askToSignOutHere()
     auto* dialog = new ConfirmDialog(u"Выйти?"_s, u"Работа агента на сервере не остановится."_s, u"Выйти"_s, this,
                                      ConfirmDialog::Role::destructive);
     dialog->setObjectName(u"signOutConfirmation"_s);
-    connect(dialog, &QDialog::accepted, this, &SecuritySection::signOutHere);
+    connect(dialog, &QDialog::accepted, &m_state, &SecurityState::signOutHere);
     dialog->open();
-}
-
-void SecuritySection::signOutHere()
-{
-    if (m_workspace)
-        m_workspace->reset();
-    if (m_store)
-        m_store->signOut();
-    finish();
-}
-
-QCoro::Task<void> SecuritySection::signOutOthers(Self self)
-{
-    const std::optional<QString> own = self->ownId();
-    if (!own || own->isEmpty()) {
-        // Any listed device could be this one: deleting them all could end this device's own sign-in.
-        self->m_signOutMessage = SecurityState::unknownOwnIdText();
-        self->finish();
-        co_return;
-    }
-    self->m_signOutMessage.reset();
-    const QList<PairedDevice> targets = self->m_state.othersToSignOut(own);
-    // The walk goes on if the section goes away meanwhile; only the reload needs it.
-    const QPointer<RelayStore> store = self->m_store;
-    for (const PairedDevice& device : targets) {
-        const std::shared_ptr<RelayAPI> api = store ? store->api() : nullptr;
-        if (!api)
-            continue;
-        try {
-            auto call = AccessAPI::forgetDevice(*api, device.id);
-            co_await call;
-        } catch (...) {
-            // Not reported: the reloaded list shows what is left.
-        }
-    }
-    auto reload = reloadDevices(self);
-    co_await reload;
-    if (self)
-        self->finish();
-}
-
-QCoro::Task<void> SecuritySection::forget(Self self, QString id)
-{
-    if (const std::shared_ptr<RelayAPI> api = self->client()) {
-        try {
-            auto call = AccessAPI::forgetDevice(*api, id);
-            co_await call;
-        } catch (...) {
-            // Not reported: the reloaded list shows whether the device is still there.
-        }
-    }
-    auto reload = reloadDevices(self);
-    co_await reload;
-    if (self)
-        self->finish();
-}
-
-QCoro::Task<void> SecuritySection::reloadTwoFactor(Self self)
-{
-    if (!self)
-        co_return;
-    const std::shared_ptr<RelayAPI> api = self->client();
-    std::optional<TwoFactorStatus> status;
-    if (api) {
-        try {
-            auto call = TwoFactorAPI::twoFactor(*api);
-            status = co_await call;
-        } catch (...) {
-            // Unknown until the section loads anew.
-        }
-        if (!current(self, api))
-            co_return;
-    }
-    self->m_state.twoFactor = std::move(status);
-    self->finish();
-}
-
-QCoro::Task<void> SecuritySection::beginSetup(Self self)
-{
-    self->m_state.twoFactorNote.reset();
-    const std::shared_ptr<RelayAPI> api = self->client();
-    if (!api) {
-        self->m_state.setup.reset();
-        self->finish();
-        co_return;
-    }
-    std::optional<TwoFactorSetup> setup;
-    std::optional<QString> failure;
-    try {
-        auto call = TwoFactorAPI::startTwoFactor(*api, self->m_state.method);
-        setup = co_await call;
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!current(self, api))
-        co_return;
-    if (setup)
-        self->m_state.setup = std::move(setup);
-    else
-        self->m_state.twoFactorNote = std::move(failure);
-    self->finish();
-    if (setup && self->m_cells)
-        self->m_cells->setFocus();
-}
-
-QCoro::Task<void> SecuritySection::confirmSetup(Self self)
-{
-    SecurityState& s = self->m_state;
-    if (!s.canConfirm())
-        co_return;
-    s.twoFactorNote.reset();
-    QList<QString> codes;
-    if (const std::shared_ptr<RelayAPI> api = self->client()) {
-        std::optional<QString> failure;
-        try {
-            auto call = TwoFactorAPI::confirmTwoFactor(*api, s.code);
-            codes = co_await call;
-        } catch (...) {
-            failure = RelayError::failureText(std::current_exception());
-        }
-        if (!current(self, api))
-            co_return;
-        if (failure) {
-            self->m_state.twoFactorNote = std::move(failure);
-            self->m_state.code.clear();
-            self->finish();
-            co_return;
-        }
-    }
-    self->m_state.backup = std::move(codes);
-    self->m_state.code.clear();
-    self->m_state.setup.reset();
-    self->refresh();
-    auto reload = reloadTwoFactor(self);
-    co_await reload;
-}
-
-QCoro::Task<void> SecuritySection::sendTelegramCode(Self self)
-{
-    self->m_state.twoFactorNote.reset();
-    if (const std::shared_ptr<RelayAPI> api = self->client()) {
-        std::optional<QString> failure;
-        try {
-            auto call = TwoFactorAPI::sendTwoFactorCode(*api);
-            co_await call;
-        } catch (...) {
-            failure = RelayError::failureText(std::current_exception());
-        }
-        if (!current(self, api))
-            co_return;
-        self->m_state.twoFactorNote = std::move(failure);
-    }
-    self->finish();
-}
-
-QCoro::Task<void> SecuritySection::renewBackupCodes(Self self)
-{
-    self->m_state.twoFactorNote.reset();
-    QList<QString> codes;
-    if (const std::shared_ptr<RelayAPI> api = self->client()) {
-        std::optional<QString> failure;
-        try {
-            auto call = TwoFactorAPI::regenerateBackupCodes(*api, self->m_state.code);
-            codes = co_await call;
-        } catch (...) {
-            failure = RelayError::failureText(std::current_exception());
-        }
-        if (!current(self, api))
-            co_return;
-        if (failure) {
-            self->m_state.twoFactorNote = std::move(failure);
-            self->finish();
-            co_return;
-        }
-    }
-    self->m_state.backup = std::move(codes);
-    self->m_state.code.clear();
-    self->refresh();
-    auto reload = reloadTwoFactor(self);
-    co_await reload;
-}
-
-QCoro::Task<void> SecuritySection::turnOffTwoFactor(Self self)
-{
-    if (const std::shared_ptr<RelayAPI> api = self->client()) {
-        std::optional<QString> failure;
-        try {
-            auto call = TwoFactorAPI::disableTwoFactor(*api, self->m_state.code);
-            co_await call;
-        } catch (...) {
-            failure = RelayError::failureText(std::current_exception());
-        }
-        if (!current(self, api))
-            co_return;
-        if (failure) {
-            self->m_state.twoFactorNote = std::move(failure);
-            self->finish();
-            co_return;
-        }
-    }
-    self->m_state.code.clear();
-    self->m_state.backup.clear();
-    self->refresh();
-    auto reload = reloadTwoFactor(self);
-    co_await reload;
 }
 
 // ---- the page
@@ -620,8 +485,25 @@ QCoro::Task<void> SecuritySection::turnOffTwoFactor(Self self)
 void SecuritySection::refresh()
 {
     keepFocus([this] { return QList<QWidget*>{m_current->entry(), m_next->entry(), m_repeat->entry(), m_savePassword}; },
-              [this] { m_savePassword->setEnabled(m_state.canSavePassword()); });
-    const SecurityState::PasswordLine line = m_state.passwordLine();
+              [this] { refreshPassword(); });
+    keepFocus([this] { return focusableIn(m_twoFactor); }, [this] { refreshTwoFactor(); });
+    keepFocus([this] { return focusableIn(m_deviceList) + QList<QWidget*>{m_signOutOthers, m_signOutHere}; },
+              [this] { refreshDevices(); });
+    // Pieces shown or hidden take their places at once, not only once the queued layout runs.
+    m_twoFactorLayout->activate();
+    m_body->column()->layout()->activate();
+}
+
+void SecuritySection::refreshPassword()
+{
+    const SecurityState& s = m_state;
+    // A change that went through empties the fields.
+    for (const auto& [field, text] :
+         {std::pair{m_current, s.current}, std::pair{m_next, s.next}, std::pair{m_repeat, s.repeatNext}})
+        if (field->text() != text)
+            field->setText(text);
+    m_savePassword->setEnabled(s.canSavePassword());
+    const SecurityState::PasswordLine line = s.passwordLine();
     m_passwordNote->setText(line.text);
     switch (line.ink) {
     case SecurityState::PasswordLine::Ink::danger:
@@ -636,253 +518,66 @@ void SecuritySection::refresh()
         m_passwordNote->setInk(KitLabel::Ink::tertiary);
         break;
     }
-    keepFocus([this] { return focusableIn(m_twoFactor); }, [this] { refreshTwoFactor(); });
-    keepFocus([this] { return focusableIn(m_deviceList) + QList<QWidget*>{m_signOutOthers, m_signOutHere}; },
-              [this] { refreshDevices(); });
 }
 
 void SecuritySection::refreshTwoFactor()
 {
     const SecurityState& s = m_state;
-    QStringList shape{QString::number(int(s.block())), QString::number(int(s.shownMethod())),
-                      s.setup ? u"setup"_s : QString(), s.showsQr() ? s.setup->uri.value_or(QString()) : QString(),
-                      s.setup ? s.setup->secret.value_or(QString()) : QString(), s.stateSubtitle(),
-                      s.twoFactorNote.value_or(QString()), s.twoFactorNote ? u"note"_s : QString()};
-    shape += s.backup;
-    const QString key = shape.join(QChar(0));
-    if (key != m_twoFactorShape) {
-        m_twoFactorShape = key;
-        rebuildTwoFactor();
-    }
-    for (const QPointer<ZuvexButton>& action : std::as_const(m_codeActions))
-        if (action)
-            action->setEnabled(s.codeActionsEnabled());
-    if (m_confirm)
-        m_confirm->setEnabled(s.canConfirm());
-    if (m_cells && m_cells->code() != s.code)
+    const SecurityState::Block block = s.block();
+    const bool on = block == SecurityState::Block::on;
+    const bool off = block == SecurityState::Block::off;
+    const bool setupIssued = s.setup.has_value();
+
+    m_loading->setVisible(block == SecurityState::Block::loading);
+    m_unsupported->setVisible(block == SecurityState::Block::unsupported);
+    m_stateRow->setVisible(on || off);
+    if (on || off)
+        m_stateRow->setState(on, on ? u"Двухфакторный вход включён"_s : u"Двухфакторный вход выключен"_s,
+                             s.stateSubtitle());
+
+    place(m_codeField, QString::number(int(s.shownMethod())), [this] { return buildCodeField(); });
+    m_codeField.widget->setVisible(on);
+    if (m_codeEntry->text() != s.code)
+        m_codeEntry->setText(s.code);
+    m_codeActions->setVisible(on);
+    m_renew->setEnabled(s.codeActionsEnabled());
+    m_turnOff->setEnabled(s.codeActionsEnabled());
+
+    m_picker->setVisible(off);
+    m_method->setSelection(int(s.method));
+    const QStringList stepOne{QString::number(int(s.method)), s.showsQr() ? u"qr"_s : QString(),
+                              s.showsQr() ? *s.setup->uri : QString(),
+                              s.showsQr() ? s.setup->secret.value_or(QString()) : QString()};
+    place(m_stepOne, stepOne.join(QChar(0)), [this] { return buildStepOne(); });
+    m_stepOne.widget->setVisible(off);
+    if (m_begin)
+        m_begin->setText(s.beginButtonTitle());
+    place(m_stepTwo, QString::number(int(s.method)), [this] { return buildStepTwo(); });
+    m_stepTwo.widget->setVisible(off);
+    if (m_cells->code() != s.code)
         m_cells->setCode(s.code);
-    if (auto* field = qobject_cast<QLineEdit*>(m_codeField); field && field->text() != s.code)
-        field->setText(s.code);
-}
-
-void SecuritySection::rebuildTwoFactor()
-{
-    // Typing goes on in the new field of the same kind.
-    QWidget* focused = QApplication::focusWidget();
-    const bool cellsHadFocus = m_cells && focused && m_cells->isAncestorOf(focused);
-    const bool fieldHadFocus = m_codeField && focused == m_codeField;
-    // The old pieces may be inside a click that is being handled: they go once it returns.
-    while (QLayoutItem* item = m_twoFactorLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+    m_cells->setEnabled(setupIssued);
+    // Faded until the set-up came.
+    if (setupIssued) {
+        m_cells->setGraphicsEffect(nullptr);
+    } else if (!m_cells->graphicsEffect()) {
+        auto* faded = new QGraphicsOpacityEffect(m_cells);
+        faded->setOpacity(0.4);
+        m_cells->setGraphicsEffect(faded);
     }
-    m_cells = nullptr;
-    m_codeField = nullptr;
-    m_codeActions.clear();
-    m_confirm = nullptr;
+    m_stepTwoCaption->setText(s.stepTwoCaption());
+    m_confirm->setVisible(off);
+    m_confirm->setEnabled(s.canConfirm());
 
-    const SecurityState& s = m_state;
-    QWidget* box = m_twoFactor;
-    const auto add = [this](QWidget* w) { m_twoFactorLayout->addWidget(w); };
-    const bool telegram = s.shownMethod() == TwoFactorStatus::Method::telegram;
-
-    switch (s.block()) {
-    case SecurityState::Block::loading: {
-        // Qt's indeterminate bar, small.
-        auto* busy = new QProgressBar(box);
-        busy->setObjectName(u"twoFactorLoading"_s);
-        busy->setAccessibleName(u"Загрузка"_s);
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedSize(80, 6);
-        add(busy);
-        break;
-    }
-    case SecurityState::Block::unsupported: {
-        auto* state = new StateRow(u"shield.lefthalf.filled"_s, false, u"Сервер пока не умеет второй фактор"_s,
-                                   s.stateSubtitle(), box);
-        state->setObjectName(u"twoFactorState"_s);
-        add(state);
-        break;
-    }
-    case SecurityState::Block::on: {
-        auto* state = new StateRow(u"checkmark.shield"_s, true, u"Двухфакторный вход включён"_s, s.stateSubtitle(), box);
-        state->setObjectName(u"twoFactorState"_s);
-        add(state);
-
-        QHBoxLayout* fieldRow = nullptr;
-        QWidget* fieldBox = rowWidget(nullptr, 8, &fieldRow);
-        auto* entry = new QLineEdit(nullptr);
-        entry->setObjectName(u"offCode"_s);
-        entry->setAccessibleName(s.codeFieldTitle());
-        entry->setFrame(false);
-        entry->setFont(Theme::monospace(Theme::bodySize));
-        entry->setText(s.code);
-        QPalette clear = entry->palette();
-        clear.setColor(QPalette::Base, Qt::transparent);
-        entry->setPalette(clear);
-        auto* well = new Well(entry, QMargins(12, 7, 12, 7), 12, true, fieldBox);
-        well->setMaximumWidth(260);
-        fieldRow->addWidget(well, 1);
-        m_codeField = entry;
-        connect(entry, &QLineEdit::textChanged, this, [this](const QString& text) {
-            m_state.code = text;
-            refreshTwoFactor();
-        });
-        if (telegram) {
-            auto* send = button(ZuvexButton::Kind::bordered, u"Прислать код"_s, u"sendCode"_s, fieldBox);
-            fieldRow->addWidget(send);
-            connect(send, &QAbstractButton::clicked, this, [this] {
-                QCoro::Task<void> task = sendTelegramCode(Self(this));
-            });
-        }
-        fieldRow->addStretch(0);
-        add(new FieldLabel(s.codeFieldTitle(), fieldBox, box));
-
-        QHBoxLayout* actions = nullptr;
-        QWidget* actionBox = rowWidget(box, 8, &actions);
-        auto* renew = button(ZuvexButton::Kind::bordered, u"Новые резервные коды"_s, u"renewCodes"_s, actionBox);
-        auto* off = button(ZuvexButton::Kind::bordered, u"Выключить"_s, u"turnOff"_s, actionBox);
-        off->setDestructive(true);
-        actions->addWidget(renew);
-        actions->addWidget(off);
-        actions->addStretch(1);
-        add(actionBox);
-        m_codeActions = {renew, off};
-        connect(renew, &QAbstractButton::clicked, this, [this] {
-            QCoro::Task<void> task = renewBackupCodes(Self(this));
-        });
-        connect(off, &QAbstractButton::clicked, this, [this] {
-            QCoro::Task<void> task = turnOffTwoFactor(Self(this));
-        });
-        break;
-    }
-    case SecurityState::Block::off: {
-        auto* state = new StateRow(u"checkmark.shield"_s, false, u"Двухфакторный вход выключен"_s, s.stateSubtitle(), box);
-        state->setObjectName(u"twoFactorState"_s);
-        add(state);
-
-        auto* picker = new Segmented({{int(TwoFactorStatus::Method::totp), u"Приложение кодов"_s},
-                                      {int(TwoFactorStatus::Method::telegram), u"Telegram-бот"_s}},
-                                     true, nullptr);
-        picker->setObjectName(u"method"_s);
-        picker->setAccessibleName(u"Откуда брать код"_s);
-        picker->setSelection(int(s.method));
-        picker->setMaximumWidth(420);
-        add(new FieldLabel(u"Откуда брать код"_s, picker, box));
-        connect(picker, &Segmented::selectionChanged, this, [this](const QVariant& value) {
-            m_state.methodChosen(TwoFactorStatus::Method(value.toInt()));
-            refresh();
-        });
-
-        QVBoxLayout* one = nullptr;
-        QWidget* oneBox = column(nullptr, 8, &one);
-        one->addWidget(new KitLabel(
-            telegram ? u"Бот уже знает ваш Telegram. При каждом входе он пришлёт шесть цифр — код живёт пять минут."_s
-                     : u"«Пароли» на iPhone, 1Password или Google Authenticator → «Добавить код» → наведите камеру на QR."_s,
-            Theme::font(Theme::calloutSize), KitLabel::Ink::secondary, oneBox));
-        if (s.showsQr()) {
-            QHBoxLayout* qrRow = nullptr;
-            QWidget* qrBox = rowWidget(oneBox, 16, &qrRow);
-            qrRow->setContentsMargins(0, 4, 0, 0);
-            auto* qr = new QRImage(qrBox);
-            qr->setObjectName(u"qr"_s);
-            qr->setText(*s.setup->uri);
-            qrRow->addWidget(qr, 0, Qt::AlignTop);
-            QVBoxLayout* manual = nullptr;
-            QWidget* manualBox = column(qrBox, 8, &manual);
-            manual->addWidget(new KitLabel(u"Или введите ключ вручную:"_s, Theme::font(Theme::calloutSize),
-                                           KitLabel::Ink::secondary, manualBox));
-            if (s.setup->secret) {
-                QLabel* key = selectableMono(*s.setup->secret, nullptr);
-                key->setObjectName(u"secret"_s);
-                manual->addWidget(new Well(key, QMargins(10, 6, 10, 6), 8, false, manualBox), 0, Qt::AlignLeft);
-                auto* copy = button(ZuvexButton::Kind::bordered, u"Копировать"_s, u"copySecret"_s, manualBox);
-                copy->setSymbol(symbolGlyph(u"doc.on.doc"));
-                manual->addWidget(copy, 0, Qt::AlignLeft);
-                const QString secret = *s.setup->secret;
-                connect(copy, &QAbstractButton::clicked, this,
-                        [secret] { QGuiApplication::clipboard()->setText(secret); });
-            }
-            manual->addStretch(1);
-            qrRow->addWidget(manualBox, 1);
-            one->addWidget(qrBox);
-        } else {
-            auto* begin = button(telegram ? ZuvexButton::Kind::bordered : ZuvexButton::Kind::primary,
-                                 s.beginButtonTitle(), u"beginSetup"_s, oneBox);
-            one->addSpacing(4);
-            one->addWidget(begin, 0, Qt::AlignLeft);
-            connect(begin, &QAbstractButton::clicked, this, [this] {
-                QCoro::Task<void> task = beginSetup(Self(this));
-            });
-        }
-        add(new StepCard(1, s.stepOneTitle(), oneBox, box));
-
-        QVBoxLayout* two = nullptr;
-        QWidget* twoBox = column(nullptr, 8, &two);
-        m_cells = new CodeCells(true, twoBox);
-        m_cells->setObjectName(u"setupCells"_s);
-        m_cells->setCode(s.code);
-        m_cells->setEnabled(s.setup.has_value());
-        if (!s.setup) {
-            auto* faded = new QGraphicsOpacityEffect(m_cells);
-            faded->setOpacity(0.4);
-            m_cells->setGraphicsEffect(faded);
-        }
-        two->addWidget(m_cells, 0, Qt::AlignLeft);
-        connect(m_cells, &CodeCells::codeChanged, this, [this](const QString& code) {
-            m_state.code = code;
-            refreshTwoFactor();
-        });
-        connect(m_cells, &CodeCells::completed, this, [this] {
-            QCoro::Task<void> task = confirmSetup(Self(this));
-        });
-        auto* caption = new KitLabel(s.stepTwoCaption(), Theme::font(Theme::captionSize), KitLabel::Ink::tertiary, twoBox);
-        caption->setObjectName(u"stepTwoCaption"_s);
-        two->addWidget(caption);
-        add(new StepCard(2, s.stepTwoTitle(), twoBox, box));
-
-        m_confirm = button(ZuvexButton::Kind::primary, u"Включить двухфакторный вход"_s, u"confirmSetup"_s, box);
-        m_twoFactorLayout->addWidget(m_confirm, 0, Qt::AlignLeft);
-        connect(m_confirm, &QAbstractButton::clicked, this, [this] {
-            QCoro::Task<void> task = confirmSetup(Self(this));
-        });
-        break;
-    }
-    }
-
-    if (s.showsBackup()) {
-        QVBoxLayout* group = nullptr;
-        QWidget* groupBox = column(box, 8, &group);
-        groupBox->setObjectName(u"backup"_s);
-        group->addWidget(new KitLabel(u"Резервные коды — каждый срабатывает один раз. Сохраните их вне этого устройства."_s,
-                                      Theme::font(Theme::calloutSize), KitLabel::Ink::secondary, groupBox));
-        group->addWidget(new BackupGrid(s.backup, groupBox));
-        auto* copy = button(ZuvexButton::Kind::bordered, u"Скопировать коды"_s, u"copyCodes"_s, groupBox);
-        copy->setSymbol(symbolGlyph(u"doc.on.doc"));
-        group->addWidget(copy, 0, Qt::AlignLeft);
-        connect(copy, &QAbstractButton::clicked, this,
-                [this] { QGuiApplication::clipboard()->setText(m_state.backupText()); });
-        add(groupBox);
-    }
-    if (s.twoFactorNote) {
-        KitLabel* note = failureLine(u"twoFactorNote"_s, box);
-        note->setText(*s.twoFactorNote);
-        note->setStateInk(KitLabel::Ink::danger);
-        add(note);
-    }
-    if (cellsHadFocus && m_cells && m_cells->isEnabled())
-        m_cells->setFocus();
-    else if (fieldHadFocus && m_codeField)
-        m_codeField->setFocus();
+    place(m_backup, s.backup.join(QChar(0)), [this] { return buildBackup(); });
+    m_backup.widget->setVisible(s.showsBackup());
+    m_twoFactorNote->setVisible(s.twoFactorNote.has_value());
+    m_twoFactorNote->setText(s.twoFactorNote.value_or(QString()));
 }
 
 void SecuritySection::refreshDevices()
 {
-    const std::optional<QString> own = ownId();
+    const std::optional<QString> own = m_state.ownId();
     if (m_state.devices != m_shownDevices || own != m_shownOwnId) {
         m_shownDevices = m_state.devices;
         m_shownOwnId = own;
@@ -896,17 +591,16 @@ void SecuritySection::refreshDevices()
         for (const PairedDevice& device : SecurityState::orderedDevices(m_state.devices, own)) {
             const QString id = device.id;
             m_deviceLayout->addWidget(new DeviceRow(device, SecurityState::isOwn(device, own), [this, id] {
-                QCoro::Task<void> task = forget(Self(this), id);
+                QCoro::Task<void> task = m_state.forget(id);
             }, m_deviceList));
         }
     }
     m_deviceList->setVisible(!m_state.devices.isEmpty());
     m_devicesNote->setVisible(m_state.devicesNote.has_value());
     m_devicesNote->setText(m_state.devicesNote.value_or(QString()));
-    m_devicesNote->setStateInk(KitLabel::Ink::danger);
     m_signOutOthers->setVisible(m_state.showsSignOutOthers(own));
-    m_signOutNote->setVisible(m_signOutMessage.has_value());
-    m_signOutNote->setText(m_signOutMessage.value_or(QString()));
+    m_signOutNote->setVisible(m_state.signOutNote.has_value());
+    m_signOutNote->setText(m_state.signOutNote.value_or(QString()));
 }
 
 } // namespace zuvex

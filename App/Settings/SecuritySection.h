@@ -2,31 +2,31 @@
 
 #include "App/Settings/SecurityState.h"
 
-#include <QCoroTask>
 #include <QList>
-#include <QPointer>
+#include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QLineEdit;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace zuvex {
 
 class CodeCells;
-class DeviceRow;
 class KitLabel;
 class PasswordField;
-class RelayAPI;
 class RelayStore;
 class SectionBody;
+class Segmented;
+class StateRow;
 class Workspace;
 class ZuvexButton;
 
 //! The page of the cabinet window's "security" section: the account's password, the second
-//! sign-in factor and the signed-in devices. Every console call goes through the store's client,
-//! read afresh for each call; an answer that comes after that client was dropped or replaced
-//! (a sign-out) is not shown.
+//! sign-in factor and the signed-in devices. It shows its state and starts the state's calls.
 class SecuritySection final : public QWidget
 {
     Q_OBJECT
@@ -44,44 +44,35 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    using Self = QPointer<SecuritySection>;
+    //! One piece of the two-factor block, built again only when what it is built from changes.
+    struct Piece
+    {
+        //! An empty stand-in until the first refresh builds the piece.
+        QWidget* widget = nullptr;
+        std::optional<QString> key;
+    };
 
     void buildPassword();
+    void buildTwoFactor();
     void buildDevices();
+    QWidget* buildCodeField();
+    QWidget* buildCodeActions();
+    QWidget* buildPicker();
+    QWidget* buildStepOne();
+    QWidget* buildStepTwo();
+    QWidget* buildBackup();
+    //! Puts `build()` in the piece's place when its key changed.
+    void place(Piece& piece, const QString& key, const std::function<QWidget*()>& build);
     void askToSignOutHere();
-    void signOutHere();
-
-    static QCoro::Task<void> load(Self self);
-    static QCoro::Task<void> savePassword(Self self);
-    static QCoro::Task<void> signOutOthers(Self self);
-    static QCoro::Task<void> forget(Self self, QString id);
-    //! The device list anew; a failure keeps the list shown and says why.
-    static QCoro::Task<void> reloadDevices(Self self);
-    static QCoro::Task<void> beginSetup(Self self);
-    static QCoro::Task<void> confirmSetup(Self self);
-    static QCoro::Task<void> sendTelegramCode(Self self);
-    static QCoro::Task<void> renewBackupCodes(Self self);
-    static QCoro::Task<void> turnOffTwoFactor(Self self);
-    //! The two-factor state anew: none when it cannot be read.
-    static QCoro::Task<void> reloadTwoFactor(Self self);
-
-    std::shared_ptr<RelayAPI> client() const;
-    std::optional<QString> ownId() const;
-    //! Whether an answer on `api` still counts: the section lives and the store keeps that client.
-    static bool current(const Self& self, const std::shared_ptr<RelayAPI>& api);
-    void finish();
 
     //! Brings every control in line with the state.
     void refresh();
+    void refreshPassword();
     void refreshTwoFactor();
-    void rebuildTwoFactor();
     void refreshDevices();
 
-    QPointer<RelayStore> m_store;
-    QPointer<Workspace> m_workspace;
     SecurityState m_state;
     bool m_loadStarted = false;
 
@@ -94,12 +85,24 @@ private:
 
     QWidget* m_twoFactor = nullptr;
     QVBoxLayout* m_twoFactorLayout = nullptr;
-    //! What the block was last built for; a change of it builds the block anew.
-    QString m_twoFactorShape;
+    QProgressBar* m_loading = nullptr;
+    StateRow* m_unsupported = nullptr;
+    StateRow* m_stateRow = nullptr;
+    Piece m_codeField;
+    QLineEdit* m_codeEntry = nullptr;
+    QWidget* m_codeActions = nullptr;
+    ZuvexButton* m_renew = nullptr;
+    ZuvexButton* m_turnOff = nullptr;
+    QWidget* m_picker = nullptr;
+    Segmented* m_method = nullptr;
+    Piece m_stepOne;
+    ZuvexButton* m_begin = nullptr;
+    Piece m_stepTwo;
     CodeCells* m_cells = nullptr;
-    QWidget* m_codeField = nullptr;
-    QList<QPointer<ZuvexButton>> m_codeActions;
-    QPointer<ZuvexButton> m_confirm;
+    KitLabel* m_stepTwoCaption = nullptr;
+    ZuvexButton* m_confirm = nullptr;
+    Piece m_backup;
+    KitLabel* m_twoFactorNote = nullptr;
 
     QWidget* m_deviceList = nullptr;
     QVBoxLayout* m_deviceLayout = nullptr;
@@ -109,7 +112,6 @@ private:
     ZuvexButton* m_signOutOthers = nullptr;
     ZuvexButton* m_signOutHere = nullptr;
     KitLabel* m_signOutNote = nullptr;
-    std::optional<QString> m_signOutMessage;
 };
 
 } // namespace zuvex

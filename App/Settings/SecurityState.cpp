@@ -1,5 +1,9 @@
 #include "App/Settings/SecurityState.h"
 
+#include "App/State/Workspace.h"
+#include "ZuvexCore/Cabinet/AccessAPI.h"
+#include "ZuvexCore/Cabinet/TwoFactorAPI.h"
+#include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Support/UnicodeText.h"
 
 using namespace Qt::StringLiterals;
@@ -13,7 +17,260 @@ qsizetype length(const QString& text)
     return unicode::characters(text).size();
 }
 
+//! Signs the devices out one at a time, each through the client the store holds then: a failure
+//! goes unreported (the reloaded list shows what is left), and without a client nothing is sent.
+QCoro::Task<void> forgetEach(QPointer<RelayStore> store, QList<QString> ids)
+{
+    for (const QString& id : ids) {
+        const std::shared_ptr<RelayAPI> api = store ? store->api() : nullptr;
+        if (!api)
+            continue;
+        try {
+            auto call = AccessAPI::forgetDevice(*api, id);
+            co_await call;
+        } catch (...) {
+        }
+    }
+}
+
 } // namespace
+
+SecurityState::SecurityState(RelayStore* store, Workspace* workspace, QObject* parent)
+    : SectionState(store, parent)
+    , m_workspace(workspace)
+{
+}
+
+// ---- what the page does
+
+QCoro::Task<bool> SecurityState::readDevices()
+{
+    return tryRun<QList<PairedDevice>>(
+        m_devicesRead, [](RelayAPI& api) { return AccessAPI::devices(api); },
+        [this](QList<PairedDevice> answer) {
+            devices = std::move(answer);
+            devicesNote.reset();
+        },
+        // A failed load keeps the list shown before: an empty list would read as "signed out".
+        [this](QString failure) { devicesNote = std::move(failure); });
+}
+
+QCoro::Task<void> SecurityState::load()
+{
+    auto list = readDevices();
+    if (!co_await list)
+        co_return;
+    auto status = tryRun<TwoFactorStatus>(
+        m_twoFactorRead, [](RelayAPI& api) { return TwoFactorAPI::twoFactor(api); },
+        [this](TwoFactorStatus answer) {
+            twoFactor = std::move(answer);
+            twoFactorMissing = false;
+        },
+        // Any failure means the console has no second factor to offer.
+        [this](QString) { twoFactorMissing = true; });
+    if (co_await status)
+        Q_EMIT settled();
+}
+
+QCoro::Task<void> SecurityState::reloadTwoFactor()
+{
+    auto status = tryRun<TwoFactorStatus>(
+        m_twoFactorRead, [](RelayAPI& api) { return TwoFactorAPI::twoFactor(api); },
+        [this](TwoFactorStatus answer) { twoFactor = std::move(answer); },
+        // Unknown until the section loads anew.
+        [this](QString) { twoFactor.reset(); });
+    if (co_await status)
+        Q_EMIT settled();
+}
+
+QCoro::Task<void> SecurityState::savePassword()
+{
+    const PasswordChange change = beginPasswordChange();
+    auto sent = trySend(
+        m_passwordChange,
+        [change](RelayAPI& api) { return AccessAPI::changePassword(api, change.current, change.next); },
+        [this] { passwordChanged(std::nullopt); }, [this](QString failure) { passwordChanged(std::move(failure)); });
+    if (co_await sent)
+        Q_EMIT settled();
+}
+
+void SecurityState::signOutHere()
+{
+    if (m_workspace)
+        m_workspace->reset();
+    if (store())
+        store()->signOut();
+    Q_EMIT changed();
+    Q_EMIT settled();
+}
+
+QCoro::Task<void> SecurityState::signOutOthers()
+{
+    const std::optional<QString> own = ownId();
+    if (!own || own->isEmpty()) {
+        // Any listed device could be this one: deleting them all could end this device's own sign-in.
+        signOutNote = unknownOwnIdText();
+        Q_EMIT changed();
+        Q_EMIT settled();
+        co_return;
+    }
+    signOutNote.reset();
+    QList<QString> ids;
+    for (const PairedDevice& device : othersToSignOut(own))
+        ids.append(device.id);
+    // The walk reads the store's client afresh for each device and goes on if the state goes
+    // away meanwhile; only the reload needs the state.
+    auto walk = trySend(
+        m_signOutOthers, [relay = QPointer<RelayStore>(store()), ids](RelayAPI&) { return forgetEach(relay, ids); },
+        nullptr, nullptr);
+    if (!co_await walk)
+        co_return;
+    auto reload = readDevices();
+    if (co_await reload)
+        Q_EMIT settled();
+}
+
+QCoro::Task<void> SecurityState::forget(QString id)
+{
+    // A failure is not reported: the reloaded list shows whether the device is still there.
+    auto gone = trySend(
+        m_forgets[id], [id](RelayAPI& api) { return AccessAPI::forgetDevice(api, id); }, nullptr, nullptr);
+    if (!co_await gone)
+        co_return;
+    auto reload = readDevices();
+    if (co_await reload)
+        Q_EMIT settled();
+}
+
+QCoro::Task<void> SecurityState::beginSetup()
+{
+    twoFactorNote.reset();
+    auto asked = tryRun<TwoFactorSetup>(
+        m_setup, [chosen = method](RelayAPI& api) { return TwoFactorAPI::startTwoFactor(api, chosen); },
+        [this](TwoFactorSetup answer) { setup = std::move(answer); },
+        // The set-up shown before, if any, stays.
+        [this](QString failure) { twoFactorNote = std::move(failure); });
+    if (!co_await asked)
+        co_return;
+    Q_EMIT settled();
+    if (!m_setup.failure())
+        Q_EMIT setupIssued();
+}
+
+QCoro::Task<void> SecurityState::confirmSetup()
+{
+    if (!canConfirm())
+        co_return;
+    twoFactorNote.reset();
+    auto confirmed = tryRun<QList<QString>>(
+        m_confirm, [typed = code](RelayAPI& api) { return TwoFactorAPI::confirmTwoFactor(api, typed); },
+        [this](QList<QString> codes) {
+            backup = std::move(codes);
+            code.clear();
+            setup.reset();
+        },
+        // The cells start again.
+        [this](QString failure) {
+            twoFactorNote = std::move(failure);
+            code.clear();
+        });
+    if (!co_await confirmed)
+        co_return;
+    if (m_confirm.failure()) {
+        Q_EMIT settled();
+        co_return;
+    }
+    auto reload = reloadTwoFactor();
+    co_await reload;
+}
+
+QCoro::Task<void> SecurityState::sendTelegramCode()
+{
+    twoFactorNote.reset();
+    auto sent = trySend(
+        m_telegramCode, [](RelayAPI& api) { return TwoFactorAPI::sendTwoFactorCode(api); }, nullptr,
+        [this](QString failure) { twoFactorNote = std::move(failure); });
+    if (co_await sent)
+        Q_EMIT settled();
+}
+
+QCoro::Task<void> SecurityState::renewBackupCodes()
+{
+    twoFactorNote.reset();
+    auto renewed = tryRun<QList<QString>>(
+        m_renew, [typed = code](RelayAPI& api) { return TwoFactorAPI::regenerateBackupCodes(api, typed); },
+        [this](QList<QString> codes) {
+            backup = std::move(codes);
+            code.clear();
+        },
+        // The code stays for a correction.
+        [this](QString failure) { twoFactorNote = std::move(failure); });
+    if (!co_await renewed)
+        co_return;
+    if (m_renew.failure()) {
+        Q_EMIT settled();
+        co_return;
+    }
+    auto reload = reloadTwoFactor();
+    co_await reload;
+}
+
+QCoro::Task<void> SecurityState::turnOffTwoFactor()
+{
+    // The note of an earlier failure stays until this one fails or another operation clears it.
+    auto off = trySend(
+        m_turnOff, [typed = code](RelayAPI& api) { return TwoFactorAPI::disableTwoFactor(api, typed); },
+        [this] {
+            code.clear();
+            backup.clear();
+        },
+        [this](QString failure) { twoFactorNote = std::move(failure); });
+    if (!co_await off)
+        co_return;
+    if (m_turnOff.failure()) {
+        Q_EMIT settled();
+        co_return;
+    }
+    auto reload = reloadTwoFactor();
+    co_await reload;
+}
+
+// ---- what is typed
+
+void SecurityState::edit(QString& field, const QString& text)
+{
+    if (field == text)
+        return;
+    field = text;
+    Q_EMIT changed();
+}
+
+void SecurityState::setCurrent(const QString& text)
+{
+    edit(current, text);
+}
+
+void SecurityState::setNext(const QString& text)
+{
+    edit(next, text);
+}
+
+void SecurityState::setRepeatNext(const QString& text)
+{
+    edit(repeatNext, text);
+}
+
+void SecurityState::setCode(const QString& text)
+{
+    edit(code, text);
+}
+
+std::optional<QString> SecurityState::ownId() const
+{
+    return store() ? store()->deviceId() : std::nullopt;
+}
+
+// ---- what the page decides
 
 SecurityState::PasswordLine SecurityState::passwordLine() const
 {
@@ -140,6 +397,7 @@ void SecurityState::methodChosen(TwoFactorStatus::Method chosen)
     method = chosen;
     setup.reset();
     code.clear();
+    Q_EMIT changed();
 }
 
 bool SecurityState::isOwn(const PairedDevice& device, const std::optional<QString>& ownId)

@@ -1,21 +1,54 @@
 #pragma once
 
+#include "App/State/SectionState.h"
 #include "ZuvexCore/Cabinet/PairedDevice.h"
 #include "ZuvexCore/Cabinet/TwoFactorStatus.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
+#include <map>
 #include <optional>
 
 namespace zuvex {
 
+class Workspace;
+
 //! Everything the security section shows and decides, without pixels: the password form, the
-//! two-factor block and the device list. Passwords, codes and the set-up's key live only here,
-//! in memory, for as long as the section does.
-class SecurityState final
+//! two-factor block and the device list, and the calls that read and change them. Passwords,
+//! codes and the set-up's key live only here, in memory, for as long as the section does.
+class SecurityState final : public SectionState
 {
+    Q_OBJECT
+
 public:
+    //! Neither is owned; both outlive the state. Without a store nothing is ever sent.
+    explicit SecurityState(RelayStore* store = nullptr, Workspace* workspace = nullptr, QObject* parent = nullptr);
+
+    // ---- what the page does; each ends in one `settled` unless a newer answer took its place
+
+    //! The device list, then the two-factor state.
+    QCoro::Task<void> load();
+    QCoro::Task<void> savePassword();
+    //! Closes the open chats and forgets this device's sign-in; nothing is sent.
+    void signOutHere();
+    QCoro::Task<void> signOutOthers();
+    QCoro::Task<void> forget(QString id);
+    QCoro::Task<void> beginSetup();
+    //! Nothing happens while `canConfirm` is false.
+    QCoro::Task<void> confirmSetup();
+    QCoro::Task<void> sendTelegramCode();
+    QCoro::Task<void> renewBackupCodes();
+    QCoro::Task<void> turnOffTwoFactor();
+
+    // ---- what is typed
+
+    void setCurrent(const QString& text);
+    void setNext(const QString& text);
+    void setRepeatNext(const QString& text);
+    void setCode(const QString& text);
+
     // ---- password
 
     //! The line beside "Сменить пароль".
@@ -73,6 +106,8 @@ public:
     static QList<PairedDevice> orderedDevices(const QList<PairedDevice>& devices, const std::optional<QString>& ownId);
     //! Whether the id names this device; an absent or empty own id names none.
     static bool isOwn(const PairedDevice& device, const std::optional<QString>& ownId);
+    //! This device's id at the console, while paired.
+    std::optional<QString> ownId() const;
     //! "Выйти на всех других устройствах" shows while some listed device is not this one.
     bool showsSignOutOthers(const std::optional<QString>& ownId) const;
     //! The devices that button signs out, in list order; none while this device's id is unknown,
@@ -86,6 +121,8 @@ public:
     QList<PairedDevice> devices;
     //! The failure of the last device list load, shown under the list that stayed.
     std::optional<QString> devicesNote;
+    //! Why "Выйти на всех других устройствах" did nothing.
+    std::optional<QString> signOutNote;
 
     QString current;
     QString next;
@@ -100,6 +137,32 @@ public:
     QString code;
     QList<QString> backup;
     std::optional<QString> twoFactorNote;
+
+Q_SIGNALS:
+    //! An operation (the first load, a press) ended and its outcome is in the state.
+    void settled();
+    //! The console issued a set-up: the code it asks for can be typed now.
+    void setupIssued();
+
+private:
+    //! The device list anew; a failure keeps the list and says why. False once it no longer counts.
+    QCoro::Task<bool> readDevices();
+    //! The two-factor state anew: none when it cannot be read.
+    QCoro::Task<void> reloadTwoFactor();
+    void edit(QString& field, const QString& text);
+
+    QPointer<Workspace> m_workspace;
+    SectionCall m_devicesRead;
+    SectionCall m_twoFactorRead;
+    SectionCall m_passwordChange;
+    SectionCall m_signOutOthers;
+    //! One per device, so that signing out two devices side by side drops neither.
+    std::map<QString, SectionCall> m_forgets;
+    SectionCall m_setup;
+    SectionCall m_confirm;
+    SectionCall m_telegramCode;
+    SectionCall m_renew;
+    SectionCall m_turnOff;
 };
 
 } // namespace zuvex

@@ -1,0 +1,205 @@
+#include "App/Settings/SecurityState.h"
+#include "ZuvexCore/Live/MemoryVault.h"
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "support/TestSupport.h"
+#include "tools/console/AccountBoard.h"
+#include "tools/console/AuthRoutes.h"
+#include "tools/console/HttpFault.h"
+#include "tools/console/TestConsole.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using zuvex::console::AccountBoard;
+using zuvex::console::HttpFault;
+using zuvex::console::RecordedRequest;
+using zuvex::console::Response;
+using zuvex::console::TestConsole;
+
+Q_DECLARE_METATYPE(zuvex::SecurityState::Block)
+
+namespace zuvex {
+
+namespace {
+
+const QString kOwnId = u"dev-me"_s;
+const QString kWrongCode = u"Код не подошёл — возьмите свежий"_s;
+
+//! The security state of a device signed in to the test console as `kOwnId` (or not paired).
+struct Fixture
+{
+    explicit Fixture(bool paired = true)
+    {
+        port = console.start();
+        Q_ASSERT(port != 0);
+        console::AuthRoutes::install(console);
+        account = AccountBoard::install(console);
+        account->addDevice(u"dev-phone"_s, u"iPhone владельца"_s);
+        account->addDevice(kOwnId, u"workstation"_s);
+        account->addDevice(u"dev-web"_s, u"Браузер · Chrome"_s);
+        vault = paired ? std::make_shared<MemoryVault>(RelayCredentials{*RelayEndpoint::fromAddress(console.baseUrl()),
+                                                                        u"tok-1"_s, kOwnId})
+                       : std::make_shared<MemoryVault>();
+        store = std::make_unique<RelayStore>(vault, &clock, &session);
+        state = std::make_unique<SecurityState>(store.get());
+    }
+
+    int sent(const QByteArray& method) const
+    {
+        int n = 0;
+        for (const RecordedRequest& r : console.requests())
+            n += r.method == method;
+        return n;
+    }
+    QStringList deviceIds() const
+    {
+        QStringList out;
+        for (const PairedDevice& d : state->devices)
+            out << d.id;
+        return out;
+    }
+
+    TestConsole console;
+    quint16 port = 0;
+    std::shared_ptr<AccountBoard> account;
+    FakeClock clock;
+    UrlSession session{{15s, 45s}, &clock};
+    std::shared_ptr<MemoryVault> vault;
+    std::unique_ptr<RelayStore> store;
+    std::unique_ptr<SecurityState> state;
+};
+
+} // namespace
+
+class SecurityStateTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What each two-factor operation leaves behind, as the console answers it: the failure line,
+    // the typed code, the backup codes and the block the reload then shows.
+    void twoFactorOperations_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("note"); // empty: none
+        QTest::addColumn<QString>("codeAfter");
+        QTest::addColumn<int>("backupAfter");
+        QTest::addColumn<SecurityState::Block>("block");
+        using B = SecurityState::Block;
+        QTest::newRow("confirm, wrong code: the cells start again")
+            << u"confirm"_s << false << u"000000"_s << kWrongCode << QString() << 0 << B::off;
+        QTest::newRow("confirm: codes shown, state read again")
+            << u"confirm"_s << false << u"123456"_s << QString() << QString() << 8 << B::on;
+        QTest::newRow("renew, wrong code: kept for a correction")
+            << u"renew"_s << true << u"999999"_s << kWrongCode << u"999999"_s << 0 << B::on;
+        QTest::newRow("renew: fresh codes") << u"renew"_s << true << u"123456"_s << QString() << QString() << 8 << B::on;
+        QTest::newRow("turn off, wrong code: kept") << u"off"_s << true << u"999999"_s << kWrongCode << u"999999"_s << 0
+                                                    << B::on;
+        QTest::newRow("turn off: codes go") << u"off"_s << true << u"123456"_s << QString() << QString() << 0 << B::off;
+    }
+    void twoFactorOperations()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, on);
+        QFETCH(QString, typed);
+        Fixture f;
+        if (on)
+            f.account->enable(u"totp"_s);
+        test::await(f.state->load());
+        if (!on) {
+            test::await(f.state->beginSetup());
+            QVERIFY(f.state->setup);
+        }
+        f.state->setCode(typed);
+        QSignalSpy settled(f.state.get(), &SecurityState::settled);
+        if (operation == "confirm"_L1)
+            test::await(f.state->confirmSetup());
+        else if (operation == "renew"_L1)
+            test::await(f.state->renewBackupCodes());
+        else
+            test::await(f.state->turnOffTwoFactor());
+        QCOMPARE(settled.size(), 1);
+        QTEST(f.state->twoFactorNote.value_or(QString()), "note");
+        QTEST(f.state->code, "codeAfter");
+        QTEST(int(f.state->backup.size()), "backupAfter");
+        QTEST(f.state->block(), "block");
+        if (f.state->showsBackup())
+            QCOMPARE(f.state->backup, f.account->backupCodes);
+    }
+
+    // Without a console nothing is sent and nothing looks done: each operation says so where its
+    // outcome would show, and what was typed stays.
+    void withoutAConsole()
+    {
+        Fixture f(false);
+        QSignalSpy settled(f.state.get(), &SecurityState::settled);
+        test::await(f.state->load());
+        QCOMPARE(f.state->block(), SecurityState::Block::unsupported);
+        QVERIFY(f.state->devicesNote);
+
+        f.state->setCurrent(u"old secret"_s);
+        f.state->setNext(u"brand new password"_s);
+        f.state->setRepeatNext(u"brand new password"_s);
+        test::await(f.state->savePassword());
+        QCOMPARE(f.state->passwordLine().ink, SecurityState::PasswordLine::Ink::danger);
+        QCOMPARE(f.state->next, u"brand new password"_s);
+
+        f.state->twoFactor = TwoFactorStatus{true, TwoFactorStatus::Method::telegram, std::nullopt, std::nullopt};
+        f.state->twoFactorMissing = false;
+        f.state->setCode(u"aaaa-bbbb"_s);
+        for (auto operation : {&SecurityState::renewBackupCodes, &SecurityState::turnOffTwoFactor,
+                               &SecurityState::sendTelegramCode, &SecurityState::beginSetup}) {
+            f.state->twoFactorNote.reset();
+            test::await((f.state.get()->*operation)());
+            QVERIFY(f.state->twoFactorNote);
+            QCOMPARE(f.state->code, u"aaaa-bbbb"_s);
+            QVERIFY(f.state->twoFactor);
+        }
+        QCOMPARE(settled.size(), 6);
+        QCOMPARE(f.console.requests().size(), 0);
+    }
+
+    // An answer that comes after this device signed out, or after the state went, changes
+    // nothing; a walk over the other devices goes on without the state.
+    void lateAnswersAreDropped()
+    {
+        Fixture f;
+        test::await(f.state->load());
+        QCOMPARE(f.deviceIds().size(), 3);
+
+        f.console.addFault(HttpFault::route("POST", u"/api/password"_s).delay(200).times(1));
+        f.state->setCurrent(u"wrong"_s);
+        f.state->setNext(u"brand new password"_s);
+        f.state->setRepeatNext(u"brand new password"_s);
+        QSignalSpy settled(f.state.get(), &SecurityState::settled);
+        QCoro::Task<void> saving = f.state->savePassword();
+        f.store->signOut();
+        QTest::qWait(400);
+        QCOMPARE(settled.size(), 0);
+        QVERIFY(!f.state->passwordNote);
+        QCOMPARE(f.state->current, u"wrong"_s);
+    }
+
+    void walkGoesOnWithoutTheState()
+    {
+        Fixture f;
+        test::await(f.state->load());
+        f.console.addFault(HttpFault::route("DELETE", u"/api/devices/dev-phone"_s).delay(100).times(1));
+        QCoro::Task<void> walk = f.state->signOutOthers();
+        f.state.reset();
+        QTRY_COMPARE(f.account->devices.size(), 1);
+        QCOMPARE(f.sent("DELETE"), 2);
+    }
+};
+
+} // namespace zuvex
+
+QTEST_MAIN(zuvex::SecurityStateTest)
+#include "tst_security_state.moc"
