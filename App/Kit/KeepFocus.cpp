@@ -3,8 +3,10 @@
 #include "App/Kit/HelpMark.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -65,6 +67,9 @@ void collectInLayoutOrder(QWidget* w, QList<QWidget*>& out)
         out.append(w);
     if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
         collectInLayoutOrder(area->widget(), out);
+    else if (auto* splitter = qobject_cast<QSplitter*>(w))
+        for (int i = 0; i < splitter->count(); ++i)
+            collectInLayoutOrder(splitter->widget(i), out);
     else if (QLayout* layout = w->layout())
         collectInLayoutOrder(layout, out);
 }
@@ -119,6 +124,19 @@ void tabInLayoutOrder(QWidget* root)
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
+}
+
+bool TabFollowsLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Ctrl+Tab moves between chat tabs, not the focus.
+        const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (tab && watched == QApplication::focusWidget())
+            tabInLayoutOrder(static_cast<QWidget*>(watched)->window());
+    }
+    return false;
 }
 
 } // namespace zuvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 
 #include <functional>
 
@@ -21,5 +22,17 @@ QList<QWidget*> focusableIn(const QWidget* block);
 //! layouts and scroll areas included): a widget made later, such as a card of a list that grew,
 //! would otherwise come after everything else the window holds.
 void tabInLayoutOrder(QWidget* root);
+
+//! Installed on the application: before each Tab or Shift+Tab the window's tab order is put in the
+//! order of its layouts, so that what was made after the window (the rows of a list that loaded,
+//! a page pushed later) is reached where it stands.
+class TabFollowsLayout final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 } // namespace zuvex

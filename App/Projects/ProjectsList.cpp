@@ -1,6 +1,5 @@
 #include "App/Projects/ProjectsList.h"
 
-#include "App/Kit/KeepFocus.h"
 
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
@@ -336,12 +335,8 @@ void ProjectsList::sync()
                     connect(feed, &SessionFeed::pendingPermissionsChanged, this, &ProjectsList::scheduleSync));
             }
     const ProjectsListLogic::Sections sections = ProjectsListLogic::sections(m_store->projects(), m_query);
-    const QList<QString> workOrder = m_work.order;
-    const QList<QString> archiveOrder = m_archive.order;
     placeCards(m_work, sections.inWork);
     placeCards(m_archive, m_shelfOpen ? sections.archived : QList<RelayProject>());
-    if (m_work.order != workOrder || m_archive.order != archiveOrder)
-        tabInLayoutOrder(widget());
     m_shelfCount->setText(QString::number(sections.archived.size()));
     m_shelfChevron->setText(m_shelfOpen ? symbolGlyph(u"chevron.down") : symbolGlyph(u"chevron.right"));
     m_emptyShelf->setVisible(m_shelfOpen && sections.archived.isEmpty());

@@ -1,5 +1,6 @@
 #include "App/Shell/ZuvexApp.h"
 
+#include "App/Kit/KeepFocus.h"
 #include "App/Projects/ExplorerWindow.h"
 #include "App/Shell/AppCommands.h"
 #include "App/Shell/AppDelegate.h"
@@ -64,6 +65,7 @@ ZuvexApp::ZuvexApp(Services services, QObject* parent)
       m_store(std::make_unique<RelayStore>(RelayStore::LoadLater{}, m_services.vault, m_services.clock)),
       m_workspace(std::make_unique<Workspace>(m_store.get(), m_services.preferences, m_services.notifier))
 {
+    qApp->installEventFilter(new TabFollowsLayout(this));
     if (NotificationRouter* router = m_services.router) {
         // Only responses to notifications this process posted reach the router's signals.
         connect(router, &NotificationRouter::activationRequested, this, &ZuvexApp::showWindow);

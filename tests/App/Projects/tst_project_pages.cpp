@@ -1,3 +1,4 @@
+#include "App/Kit/KeepFocus.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/NamePrompt.h"
 #include "App/Kit/Note.h"
@@ -16,12 +17,14 @@
 #include "support/Shots.h"
 #include "tools/console/HttpFault.h"
 #include "support/Ink.h"
+#include "support/Keyboard.h"
 #include "support/LookScope.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using zuvex::console::HttpFault;
@@ -477,6 +480,37 @@ private Q_SLOTS:
         QVERIFY(sidebar.path().isEmpty());
         QCOMPARE(sidebar.currentPage(), sidebar.root());
         QVERIFY(!sidebar.findChild<QPushButton*>(u"backButton"_s)->isVisible());
+    }
+
+    // A page the sidebar makes later is read by Tab where it stands: after the controls above the
+    // sidebar and before what comes below it, never after the rest of the window.
+    void tabReadsEachPageInPlace()
+    {
+        PagesFixture f;
+        f.load();
+        QWidget window;
+        TabFollowsLayout follow;
+        qApp->installEventFilter(&follow);
+        auto* column = new QVBoxLayout(&window);
+        auto* above = new QPushButton(u"выше"_s);
+        column->addWidget(above);
+        auto* sidebar = new Sidebar(f.store.get(), f.workspace.get());
+        column->addWidget(sidebar);
+        auto* below = new QPushButton(u"ниже"_s);
+        column->addWidget(below);
+        window.resize(320, 900);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (const ProjectRoute& route : {ProjectRoute::project(u"zuvex"_s), ProjectRoute::folder(u"zuvex"_s, u"agents"_s)}) {
+            sidebar->push(route);
+            QCoreApplication::processEvents();
+            above->setFocus(Qt::TabFocusReason);
+            const QList<QWidget*> walk = test::tabWalk(&window);
+            QVERIFY(walk.size() > 3);
+            QCOMPARE(walk.last(), below);
+            QVERIFY2(test::readingOrderFault(walk).isEmpty(), qPrintable(test::readingOrderFault(walk)));
+        }
     }
 
     void shots()

@@ -1,3 +1,4 @@
+#include "App/Kit/KeepFocus.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/NamePrompt.h"
 #include "App/Kit/Note.h"
@@ -342,6 +343,8 @@ private Q_SLOTS:
     {
         ListFixture f;
         QWidget window;
+        TabFollowsLayout follow;
+        qApp->installEventFilter(&follow);
         auto* row = new QVBoxLayout(&window);
         auto* before = new QPushButton(u"до"_s);
         auto* after = new QPushButton(u"после"_s);
