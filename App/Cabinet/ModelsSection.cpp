@@ -20,8 +20,6 @@ namespace zuvex {
 
 namespace {
 
-const QString kKeptKey = u"•••••••• (пусто — не менять)"_s;
-
 //! The faint rounded well the ChatGPT block sits on.
 class Well final : public QWidget
 {
@@ -55,34 +53,8 @@ QWidget* keyBox(KitLabel* caption, SecretField* field)
 const QString ModelsSection::googlePage = u"https://aistudio.google.com/app/apikey"_s;
 const QString ModelsSection::openaiPage = u"https://platform.openai.com/usage"_s;
 
-bool ModelsSection::showsChatGPT(const std::optional<SpendReport>& report)
-{
-    return report && report->chatgpt && !report->chatgpt->windows.isEmpty();
-}
-
-QList<ProviderSpend> ModelsSection::spendRows(const std::optional<SpendReport>& report)
-{
-    if (!report)
-        return {};
-    const bool chatgpt = showsChatGPT(report);
-    QList<ProviderSpend> rows;
-    for (const ProviderSpend& s : report->spend)
-        if (!(chatgpt && s.provider == u"openai"))
-            rows.append(s);
-    return rows;
-}
-
-QString ModelsSection::providerTitle(const ProviderSpend& spend)
-{
-    return spend.provider == u"openai" ? u"GPT (OpenAI)"_s : u"Gemini (Google)"_s;
-}
-
-QString ModelsSection::amountText(const ProviderSpend& spend)
-{
-    return spend.amount ? QString::asprintf("$%.2f", *spend.amount) : QString();
-}
-
-ModelsSection::ModelsSection(RelayStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+ModelsSection::ModelsSection(RelayStore* store, QWidget* parent)
+    : QWidget(parent), m_state(new ModelsState(store, this))
 {
     setObjectName(u"modelsSection"_s);
     auto* outer = new QVBoxLayout(this);
@@ -130,7 +102,7 @@ ModelsSection::ModelsSection(RelayStore* store, QWidget* parent) : QWidget(paren
     m_gemini = new SecretField(QString());
     m_gemini->setObjectName(u"gemini"_s);
     content->addWidget(keyBox(m_geminiCaption, m_gemini));
-    m_openai = new SecretField(kKeptKey);
+    m_openai = new SecretField(ModelsState::keptKeyText());
     m_openai->setObjectName(u"openai"_s);
     m_openaiBox = keyBox(new KitLabel(u"OpenAI — ключ сохранён"_s, Theme::font(Theme::captionSize),
                                       KitLabel::Ink::secondary),
@@ -143,7 +115,7 @@ ModelsSection::ModelsSection(RelayStore* store, QWidget* parent) : QWidget(paren
     m_saveButton = new ZuvexButton(ZuvexButton::Kind::primary, u"Сохранить ключи"_s);
     m_saveButton->setObjectName(u"save"_s);
     connect(m_saveButton, &QPushButton::clicked, this, [this] {
-        QCoro::Task<void> task = save();
+        QCoro::Task<void> task = m_state->save();
         Q_UNUSED(task);
     });
     saveRow->addWidget(m_saveButton);
@@ -157,101 +129,37 @@ ModelsSection::ModelsSection(RelayStore* store, QWidget* parent) : QWidget(paren
     content->addLayout(saveRow);
     body->addWidget(m_content);
 
-    const auto typed = [this] { m_saveButton->setEnabled(!m_gemini->text().isEmpty() || !m_openai->text().isEmpty()); };
-    connect(m_gemini, &SecretField::textChanged, this, typed);
-    connect(m_openai, &SecretField::textChanged, this, typed);
-    typed();
-    if (m_store)
-        connect(m_store, &RelayStore::spendChanged, this, &ModelsSection::rebuildSpend);
+    connect(m_gemini, &SecretField::textChanged, m_state, &ModelsState::setGemini);
+    connect(m_openai, &SecretField::textChanged, m_state, &ModelsState::setOpenai);
+    connect(m_state, &ModelsState::changed, this, &ModelsSection::refresh);
+    if (store)
+        connect(store, &RelayStore::spendChanged, this, &ModelsSection::rebuildSpend);
     rebuildSpend();
     refresh();
     onFirstShow(this, [this] {
-        QCoro::Task<void> task = load();
+        QCoro::Task<void> task = m_state->load();
         Q_UNUSED(task);
     });
 }
 
-QCoro::Task<void> ModelsSection::load()
-{
-    return runLoad(this);
-}
-
-QCoro::Task<void> ModelsSection::save()
-{
-    return runSave(this);
-}
-
-QCoro::Task<void> ModelsSection::runLoad(QPointer<ModelsSection> self)
-{
-    if (!self)
-        co_return;
-    self->m_loading = true;
-    self->refresh();
-    if (QPointer<RelayStore> store = self->m_store) {
-        auto refresh = store->refreshUsage(false);
-        co_await refresh;
-        if (!self)
-            co_return;
-    }
-    SpendAPI::ModelKeys keys;
-    if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
-        try {
-            auto call = SpendAPI::modelKeys(*api);
-            keys = co_await call;
-        } catch (...) {
-            // Unknown counts as not stored; nothing is reported.
-        }
-        if (!self)
-            co_return;
-    }
-    self->m_keys = keys;
-    self->m_loading = false;
-    self->refresh();
-}
-
-QCoro::Task<void> ModelsSection::runSave(QPointer<ModelsSection> self)
-{
-    if (!self)
-        co_return;
-    self->m_saved = false;
-    self->m_failure.reset();
-    self->refresh();
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api)
-        co_return;
-    const std::optional<QString> failed = co_await failureOf(
-        [&] { return SpendAPI::saveModelKeys(*api, self->m_gemini->text(), self->m_openai->text()); });
-    if (!self)
-        co_return;
-    if (failed) {
-        self->m_failure = failed;
-        self->refresh();
-        co_return;
-    }
-    self->m_gemini->clear();
-    self->m_openai->clear();
-    self->m_saved = true;
-    auto reload = runLoad(self);
-    co_await reload;
-}
-
 void ModelsSection::rebuildSpend()
 {
-    const std::optional<SpendReport> report = m_store ? m_store->spend() : std::nullopt;
+    const std::optional<SpendReport> report = m_state->report();
     QLayout* well = m_chatgpt->layout();
     while (QLayoutItem* item = well->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    m_chatgpt->setVisible(showsChatGPT(report));
-    if (showsChatGPT(report))
+    m_chatgpt->setVisible(ModelsState::showsChatGPT(report));
+    if (ModelsState::showsChatGPT(report))
         well->addWidget(new ChatGPTLimits(*report->chatgpt, u"Подписка ChatGPT"_s));
     while (QLayoutItem* item = m_spendRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const ProviderSpend& s : spendRows(report)) {
-        auto* row = new RowItem(std::nullopt, providerTitle(s), s.note, amountText(s), {}, symbolGlyph(u"chevron.right"));
+    for (const ProviderSpend& s : ModelsState::spendRows(report)) {
+        auto* row = new RowItem(std::nullopt, ModelsState::providerTitle(s), s.note, ModelsState::amountText(s), {},
+                                symbolGlyph(u"chevron.right"));
         row->setObjectName(u"spendRow"_s);
         m_spendRows->addWidget(row);
     }
@@ -259,13 +167,20 @@ void ModelsSection::rebuildSpend()
 
 void ModelsSection::refresh()
 {
-    m_busy->setVisible(m_loading);
-    m_content->setVisible(!m_loading);
-    m_geminiCaption->setText(u"Gemini — "_s + (m_keys.gemini ? u"ключ сохранён"_s : u"ключа нет"_s));
-    m_gemini->setPlaceholder(m_keys.gemini ? kKeptKey : u"вставьте ключ"_s);
-    m_openaiBox->setVisible(m_keys.openai);
-    m_savedLine->setVisible(m_saved);
-    showFailure(m_failureLine, m_failure);
+    const ModelsState& s = *m_state;
+    m_busy->setVisible(s.loading());
+    m_content->setVisible(!s.loading());
+    m_geminiCaption->setText(s.geminiCaption());
+    m_gemini->setPlaceholder(s.geminiPlaceholder());
+    m_openaiBox->setVisible(s.keys().openai);
+    m_savedLine->setVisible(s.saved());
+    showFailure(m_failureLine, s.failure());
+    m_saveButton->setEnabled(s.canSave());
+    // Taken keys are cleared in the state; the fields follow.
+    if (s.gemini().isEmpty() && !m_gemini->text().isEmpty())
+        m_gemini->clear();
+    if (s.openai().isEmpty() && !m_openai->text().isEmpty())
+        m_openai->clear();
 }
 
 } // namespace zuvex

@@ -1,15 +1,9 @@
 #pragma once
 
-#include "ZuvexCore/Cabinet/SpendAPI.h"
-#include "ZuvexCore/Cabinet/SpendReport.h"
+#include "App/State/ModelsState.h"
 
-#include <QCoroTask>
-#include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include <optional>
 
 class QVBoxLayout;
 
@@ -35,34 +29,14 @@ public:
 
     explicit ModelsSection(RelayStore* store, QWidget* parent = nullptr);
 
-    //! The ChatGPT subscription shows when the report has it with at least one window.
-    static bool showsChatGPT(const std::optional<SpendReport>& report);
-    //! The providers to list: all in the console's order, but "openai" while ChatGPT shows.
-    static QList<ProviderSpend> spendRows(const std::optional<SpendReport>& report);
-    static QString providerTitle(const ProviderSpend& spend);
-    //! "$3.50", or empty without an amount.
-    static QString amountText(const ProviderSpend& spend);
-
-    const SpendAPI::ModelKeys& keys() const { return m_keys; }
-    bool loading() const { return m_loading; }
-    bool saved() const { return m_saved; }
-    const std::optional<QString>& failure() const { return m_failure; }
-
-    //! The store's spend, then which keys the console holds. Never throws.
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
+    ModelsState& state() const { return *m_state; }
+    bool loading() const { return m_state->loading(); }
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<ModelsSection> self);
-    static QCoro::Task<void> runSave(QPointer<ModelsSection> self);
     void refresh();
     void rebuildSpend();
 
-    QPointer<RelayStore> m_store;
-    SpendAPI::ModelKeys m_keys;
-    bool m_loading = true;
-    bool m_saved = false;
-    std::optional<QString> m_failure;
+    ModelsState* m_state;
 
     BusySpinner* m_busy;
     QWidget* m_content;

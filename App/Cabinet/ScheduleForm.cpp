@@ -7,14 +7,12 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/ScheduleAPI.h"
+#include "App/State/SchedulesState.h"
 #include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -64,44 +62,7 @@ QWidget* captioned(const QString& title, QWidget* content, QWidget* parent)
 
 } // namespace
 
-const QList<qint64>& ScheduleForm::intervalChoices()
-{
-    static const QList<qint64> choices{5, 10, 15, 30, 60, 120, 180, 360, 720};
-    return choices;
-}
-
-QString ScheduleForm::firstActiveProject(const QList<RelayProject>& projects)
-{
-    for (const RelayProject& p : projects)
-        if (!p.archived)
-            return p.name;
-    return {};
-}
-
-bool ScheduleForm::canSubmit(const QString& prompt, const QString& project, bool saving)
-{
-    return !prompt.trimmed().isEmpty() && !project.isEmpty() && !saving;
-}
-
-QString ScheduleForm::timeText(QTime time)
-{
-    return QLocale(QLocale::Russian, QLocale::Russia).toString(time, u"HH:mm"_s);
-}
-
-QString ScheduleForm::submitFailureText(const QString& text)
-{
-    if (text == u"нет проекта"_s)
-        return u"Такого проекта нет в прежней консоли."_s;
-    return text;
-}
-
-QString ScheduleForm::noConnectionText()
-{
-    return u"Нет связи с сервером — задание не поставлено"_s;
-}
-
-ScheduleForm::ScheduleForm(RelayStore* store, Done done, QWidget* parent)
-    : QDialog(parent), m_store(store), m_done(std::move(done))
+ScheduleForm::ScheduleForm(SchedulesState* schedules, QWidget* parent) : QDialog(parent), m_schedules(schedules)
 {
     setObjectName(u"scheduleForm"_s);
     setWindowTitle(u"Новое расписание"_s);
@@ -111,18 +72,33 @@ ScheduleForm::ScheduleForm(RelayStore* store, Done done, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new KitLabel(u"Новое расписание"_s, Theme::font(15, QFont::DemiBold), KitLabel::Ink::primary, this));
+    layout->addWidget(projectField());
+    layout->addWidget(promptBlock());
+    layout->addWidget(whenBlock());
+    m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize), KitLabel::Ink::primary, this);
+    m_failureLine->setObjectName(u"formFailure"_s);
+    m_failureLine->setFixedWidth(560 - 48);
+    layout->addWidget(m_failureLine);
+    layout->addLayout(buttonRow());
+    follow();
+    fillProjects();
+    refresh();
+}
 
-    auto* title = new KitLabel(u"Новое расписание"_s, Theme::font(15, QFont::DemiBold), KitLabel::Ink::primary, this);
-    layout->addWidget(title);
-
+QWidget* ScheduleForm::projectField()
+{
     m_projectPicker = new QComboBox;
     m_projectPicker->setObjectName(u"projectPicker"_s);
     m_projectPicker->setAccessibleName(u"Проект"_s);
     m_projectPicker->setMaximumWidth(320);
     m_projectPicker->setMinimumWidth(200);
     m_projectPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    layout->addWidget(new FieldLabel(u"Проект"_s, m_projectPicker, this));
+    return new FieldLabel(u"Проект"_s, m_projectPicker, this);
+}
 
+QWidget* ScheduleForm::promptBlock()
+{
     // 560 wide with the padding; the prompt scrolls inside its well instead of growing the sheet.
     auto* well = new PromptWell(this);
     well->setFixedSize(560 - 48, 110);
@@ -142,21 +118,24 @@ ScheduleForm::ScheduleForm(RelayStore* store, Done done, QWidget* parent)
     m_promptEditor->setPalette(clear);
     m_promptEditor->viewport()->setAutoFillBackground(false);
     wellLayout->addWidget(m_promptEditor);
-    auto* promptBlock = new QWidget(this);
-    auto* promptColumn = new QVBoxLayout(promptBlock);
-    promptColumn->setContentsMargins(0, 0, 0, 0);
-    promptColumn->setSpacing(6);
-    promptColumn->addWidget(new KitLabel(u"Поручение"_s, Theme::font(Theme::captionSize), KitLabel::Ink::secondary));
-    promptColumn->addWidget(well);
-    layout->addWidget(promptBlock);
+    auto* block = new QWidget(this);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new KitLabel(u"Поручение"_s, Theme::font(Theme::captionSize), KitLabel::Ink::secondary));
+    column->addWidget(well);
+    return block;
+}
 
+QWidget* ScheduleForm::whenBlock()
+{
     auto* choice = new QWidget;
     auto* choiceRow = new QHBoxLayout(choice);
     choiceRow->setContentsMargins(0, 0, 0, 0);
     choiceRow->setSpacing(12);
     m_kind = new Segmented({{true, u"Каждый день"_s}, {false, u"С интервалом"_s}}, false, choice);
     m_kind->setObjectName(u"scheduleKind"_s);
-    m_kind->setSelection(true);
+    m_kind->setSelection(m_fields.daily);
     choiceRow->addWidget(m_kind);
     m_when = new QStackedWidget(choice);
     auto* atTime = new QWidget;
@@ -164,7 +143,7 @@ ScheduleForm::ScheduleForm(RelayStore* store, Done done, QWidget* parent)
     atRow->setContentsMargins(0, 0, 0, 0);
     atRow->setSpacing(8);
     atRow->addWidget(new KitLabel(u"в"_s, Theme::font(Theme::bodySize), KitLabel::Ink::secondary));
-    m_timeEdit = new QTimeEdit(m_time);
+    m_timeEdit = new QTimeEdit(m_fields.time);
     m_timeEdit->setObjectName(u"scheduleTime"_s);
     m_timeEdit->setAccessibleName(u"Время"_s);
     m_timeEdit->setDisplayFormat(u"HH:mm"_s);
@@ -174,9 +153,9 @@ ScheduleForm::ScheduleForm(RelayStore* store, Done done, QWidget* parent)
     m_intervalPicker = new QComboBox;
     m_intervalPicker->setObjectName(u"scheduleInterval"_s);
     m_intervalPicker->setAccessibleName(u"Интервал"_s);
-    for (qint64 m : intervalChoices())
+    for (qint64 m : ScheduleFormState::intervalChoices())
         m_intervalPicker->addItem(intervalText(m).toLower(), m);
-    m_intervalPicker->setCurrentIndex(int(intervalChoices().indexOf(m_minutes)));
+    m_intervalPicker->setCurrentIndex(int(ScheduleFormState::intervalChoices().indexOf(m_fields.minutes)));
     auto* interval = new QWidget;
     auto* intervalRow = new QHBoxLayout(interval);
     intervalRow->setContentsMargins(0, 0, 0, 0);
@@ -185,13 +164,11 @@ ScheduleForm::ScheduleForm(RelayStore* store, Done done, QWidget* parent)
     m_when->addWidget(interval);
     choiceRow->addWidget(m_when);
     choiceRow->addStretch(1);
-    layout->addWidget(captioned(u"Когда"_s, choice, this));
+    return captioned(u"Когда"_s, choice, this);
+}
 
-    m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize), KitLabel::Ink::primary, this);
-    m_failureLine->setObjectName(u"formFailure"_s);
-    m_failureLine->setFixedWidth(560 - 48);
-    layout->addWidget(m_failureLine);
-
+QLayout* ScheduleForm::buttonRow()
+{
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
@@ -204,30 +181,36 @@ ScheduleForm::ScheduleForm(RelayStore* store, Done done, QWidget* parent)
     m_submit->setSymbol(symbolGlyph(u"clock"));
     m_submit->setDefault(true);
     buttons->addWidget(m_submit);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
+// What the owner enters goes into the fields; the submission's course comes from the section.
+void ScheduleForm::follow()
+{
     connect(m_projectPicker, &QComboBox::activated, this, [this](int index) {
-        m_project = m_projectPicker->itemData(index).toString();
+        m_fields.project = m_projectPicker->itemData(index).toString();
         refresh();
     });
     connect(m_promptEditor, &QPlainTextEdit::textChanged, this, [this] {
-        m_prompt = m_promptEditor->toPlainText();
+        m_fields.prompt = m_promptEditor->toPlainText();
         refresh();
     });
     connect(m_kind, &Segmented::selectionChanged, this, [this](const QVariant& value) {
-        m_daily = value.toBool();
+        m_fields.daily = value.toBool();
         refresh();
     });
-    connect(m_timeEdit, &QTimeEdit::timeChanged, this, [this](QTime time) { m_time = time; });
+    connect(m_timeEdit, &QTimeEdit::timeChanged, this, [this](QTime time) { m_fields.time = time; });
     connect(m_intervalPicker, &QComboBox::activated, this, [this](int index) {
-        m_minutes = m_intervalPicker->itemData(index).toLongLong();
+        m_fields.minutes = m_intervalPicker->itemData(index).toLongLong();
     });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_submit, &QPushButton::clicked, this, &ScheduleForm::submit);
-    if (m_store)
-        connect(m_store, &RelayStore::projectsChanged, this, &ScheduleForm::fillProjects);
-    fillProjects();
-    refresh();
+    if (!m_schedules)
+        return;
+    connect(m_schedules, &SchedulesState::changed, this, &ScheduleForm::refresh);
+    connect(m_schedules, &SchedulesState::created, this, &QDialog::accept);
+    if (RelayStore* store = m_schedules->store())
+        connect(store, &RelayStore::projectsChanged, this, &ScheduleForm::fillProjects);
 }
 
 void ScheduleForm::showEvent(QShowEvent* event)
@@ -237,10 +220,20 @@ void ScheduleForm::showEvent(QShowEvent* event)
     m_promptEditor->setFocus();
 }
 
+std::optional<QString> ScheduleForm::failure() const
+{
+    return m_schedules ? m_schedules->creationFailure() : std::nullopt;
+}
+
+bool ScheduleForm::saving() const
+{
+    return m_schedules && m_schedules->creating();
+}
+
 void ScheduleForm::pickProject()
 {
-    if (m_project.isEmpty() && m_store)
-        m_project = firstActiveProject(m_store->projects());
+    if (RelayStore* store = m_schedules ? m_schedules->store() : nullptr)
+        m_fields.pickProject(store->projects());
     fillProjects();
     refresh();
 }
@@ -249,71 +242,31 @@ void ScheduleForm::fillProjects()
 {
     const QSignalBlocker quiet(m_projectPicker);
     m_projectPicker->clear();
-    if (m_store)
-        for (const RelayProject& p : m_store->projects())
+    if (RelayStore* store = m_schedules ? m_schedules->store() : nullptr)
+        for (const RelayProject& p : store->projects())
             if (!p.archived)
                 m_projectPicker->addItem(p.name, p.name);
     // A chosen project that is no longer listed stays chosen, as the picker shows none.
-    m_projectPicker->setCurrentIndex(m_projectPicker->findData(m_project));
+    m_projectPicker->setCurrentIndex(m_projectPicker->findData(m_fields.project));
 }
 
 void ScheduleForm::refresh()
 {
-    m_when->setCurrentIndex(m_daily ? 0 : 1);
-    m_failureLine->setText(m_failure.value_or(QString()));
+    m_when->setCurrentIndex(m_fields.daily ? 0 : 1);
+    const std::optional<QString> failed = failure();
+    m_failureLine->setText(failed.value_or(QString()));
     m_failureLine->setStateInk(KitLabel::Ink::danger);
-    m_failureLine->setVisible(m_failure.has_value());
-    m_submit->setEnabled(canSubmit(m_prompt, m_project, m_saving));
+    m_failureLine->setVisible(failed.has_value());
+    m_submit->setEnabled(m_fields.canSubmit(saving()));
 }
 
 void ScheduleForm::submit()
 {
-    if (!canSubmit(m_prompt, m_project, m_saving))
+    if (!m_schedules || !m_fields.canSubmit(saving()))
         return;
-    m_failure.reset();
-    m_saving = true;
-    refresh();
-    const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-    QCoro::Task<void> task = runSubmit(this, api, m_done, m_project, m_prompt.trimmed(), m_daily, timeText(m_time),
-                                       m_minutes);
+    // Not tied to the sheet: after an early "Отмена" the schedule still goes and the list is read.
+    QCoro::Task<void> task = m_schedules->create(m_fields.submission());
     Q_UNUSED(task);
-}
-
-QCoro::Task<void> ScheduleForm::runSubmit(QPointer<ScheduleForm> self, std::shared_ptr<RelayAPI> api, Done done,
-                                          QString project, QString prompt, bool daily, QString time, qint64 minutes)
-{
-    // Without a console nothing can be scheduled: the form stays open with what was typed.
-    if (!api) {
-        self->m_failure = noConnectionText();
-        self->m_saving = false;
-        self->refresh();
-        co_return;
-    }
-    std::optional<QString> failure;
-    try {
-        auto call = ScheduleAPI::addSchedule(*api, std::move(project), std::move(prompt), daily, std::move(time),
-                                             minutes);
-        co_await call;
-    } catch (...) {
-        failure = submitFailureText(RelayError::failureText(std::current_exception()));
-    }
-    if (failure) {
-        if (!self)
-            co_return;
-        self->m_failure = failure;
-        self->m_saving = false;
-        self->refresh();
-        co_return;
-    }
-    // The request outlives an early "Отмена": the list is reloaded whether or not the form is still there.
-    if (done) {
-        auto reload = done();
-        co_await reload;
-    }
-    if (!self)
-        co_return;
-    self->m_saving = false;
-    self->accept();
 }
 
 } // namespace zuvex

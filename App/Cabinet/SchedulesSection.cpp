@@ -11,9 +11,6 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/ScheduleAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -24,7 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-SchedulesSection::SchedulesSection(RelayStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+SchedulesSection::SchedulesSection(RelayStore* store, QWidget* parent)
+    : QWidget(parent), m_state(new SchedulesState(store, this))
 {
     setObjectName(u"schedulesSection"_s);
     auto* outer = new QVBoxLayout(this);
@@ -61,6 +59,7 @@ SchedulesSection::SchedulesSection(RelayStore* store, QWidget* parent) : QWidget
     body->addWidget(m_empty);
 
     connect(add, &QPushButton::clicked, this, &SchedulesSection::compose);
+    connect(m_state, &SchedulesState::changed, this, &SchedulesSection::refresh);
     refresh();
 }
 
@@ -71,54 +70,16 @@ void SchedulesSection::showEvent(QShowEvent* event)
     if (m_appeared)
         return;
     m_appeared = true;
-    QCoro::Task<void> task = load();
+    QCoro::Task<void> task = m_state->load();
     Q_UNUSED(task);
-}
-
-QCoro::Task<void> SchedulesSection::load()
-{
-    return runLoad(this);
-}
-
-QCoro::Task<void> SchedulesSection::runLoad(QPointer<SchedulesSection> self)
-{
-    if (!self)
-        co_return;
-    self->m_loading = self->m_plans.isEmpty();
-    self->refresh();
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api) {
-        self->m_plans.clear();
-        self->m_loading = false;
-        self->refresh();
-        co_return;
-    }
-    std::optional<QList<Schedule>> plans;
-    std::optional<QString> failure;
-    try {
-        auto call = ScheduleAPI::schedules(*api);
-        plans = co_await call;
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (plans) {
-        self->m_plans = *plans;
-        self->m_failure.reset();
-    } else {
-        self->m_failure = failure;
-    }
-    self->m_loading = false;
-    self->refresh();
 }
 
 void SchedulesSection::compose()
 {
     if (m_form)
         return;
-    QPointer<SchedulesSection> self(this);
-    m_form = new ScheduleForm(m_store, [self] { return runLoad(self); }, this);
+    m_state->forgetCreationFailure();
+    m_form = new ScheduleForm(m_state, this);
     m_composing = true;
     connect(m_form, &QDialog::finished, this, [this] { m_composing = false; });
     m_form->open();
@@ -133,7 +94,7 @@ void SchedulesSection::askRemoval(const Schedule& schedule)
     connect(alert, &QDialog::accepted, this, [this] {
         if (!m_removing)
             return;
-        QCoro::Task<void> task = runRemove(this, *m_removing);
+        QCoro::Task<void> task = m_state->remove(*m_removing);
         Q_UNUSED(task);
     });
     connect(alert, &QDialog::finished, this, [this] { m_removing.reset(); });
@@ -142,39 +103,8 @@ void SchedulesSection::askRemoval(const Schedule& schedule)
 
 void SchedulesSection::flip(const Schedule& schedule)
 {
-    QCoro::Task<void> task = runFlip(this, schedule);
+    QCoro::Task<void> task = m_state->flip(schedule);
     Q_UNUSED(task);
-}
-
-QCoro::Task<void> SchedulesSection::runFlip(QPointer<SchedulesSection> self, Schedule schedule)
-{
-    // The row's loaded state is what gets inverted; the list changes only through the reload.
-    const std::shared_ptr<RelayAPI> api = self && self->m_store ? self->m_store->api() : nullptr;
-    if (api) {
-        try {
-            auto call = ScheduleAPI::setSchedule(*api, schedule.id, !schedule.enabled);
-            co_await call;
-        } catch (...) {
-            // Silent: the reload below shows what the console really holds.
-        }
-    }
-    auto reload = runLoad(self);
-    co_await reload;
-}
-
-QCoro::Task<void> SchedulesSection::runRemove(QPointer<SchedulesSection> self, Schedule schedule)
-{
-    const std::shared_ptr<RelayAPI> api = self && self->m_store ? self->m_store->api() : nullptr;
-    if (api) {
-        try {
-            auto call = ScheduleAPI::removeSchedule(*api, schedule.id);
-            co_await call;
-        } catch (...) {
-            // Silent, as for a switch.
-        }
-    }
-    auto reload = runLoad(self);
-    co_await reload;
 }
 
 QWidget* SchedulesSection::row(const Schedule& schedule)
@@ -215,10 +145,12 @@ QWidget* SchedulesSection::row(const Schedule& schedule)
 
 void SchedulesSection::refresh()
 {
-    m_failureLine->setText(m_failure.value_or(QString()));
+    const std::optional<QString> failure = m_state->failure();
+    m_failureLine->setText(failure.value_or(QString()));
     m_failureLine->setStateInk(KitLabel::Ink::danger);
-    m_failureLine->setVisible(m_failure.has_value());
-    if (m_shown != m_plans) {
+    m_failureLine->setVisible(failure.has_value());
+    const QList<Schedule>& plans = m_state->plans();
+    if (m_shown != plans) {
         // Later, not now: a row's own switch may be the one whose click led here.
         while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
             if (QWidget* old = item->widget()) {
@@ -228,16 +160,17 @@ void SchedulesSection::refresh()
             delete item;
         }
         // Shown at once, not when the layout gets to it, so the list is whole as soon as it is set.
-        for (const Schedule& schedule : std::as_const(m_plans)) {
+        for (const Schedule& schedule : plans) {
             QWidget* made = row(schedule);
             m_rowsLayout->addWidget(made);
             made->show();
         }
-        m_shown = m_plans;
+        m_shown = plans;
     }
-    m_spinner->setVisible(m_loading);
-    m_rows->setVisible(!m_loading && !m_plans.isEmpty());
-    m_empty->setVisible(!m_loading && m_plans.isEmpty());
+    const bool loading = m_state->loading();
+    m_spinner->setVisible(loading);
+    m_rows->setVisible(!loading && !plans.isEmpty());
+    m_empty->setVisible(!loading && plans.isEmpty());
 }
 
 } // namespace zuvex

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "App/Cabinet/ScheduleForm.h"
-#include "ZuvexCore/Cabinet/Schedule.h"
+#include "App/State/SchedulesState.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,12 +25,7 @@ class SchedulesSection final : public QWidget
 public:
     explicit SchedulesSection(RelayStore* store, QWidget* parent = nullptr);
 
-    //! Reads the list again; a failure keeps the list and shows its text until a load succeeds.
-    QCoro::Task<void> load();
-
-    const QList<Schedule>& plans() const { return m_plans; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& failure() const { return m_failure; }
+    SchedulesState& state() const { return *m_state; }
     bool composing() const { return m_composing; }
     const std::optional<Schedule>& removing() const { return m_removing; }
     //! The open sheet, if any.
@@ -46,17 +40,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<SchedulesSection> self);
-    static QCoro::Task<void> runFlip(QPointer<SchedulesSection> self, Schedule schedule);
-    static QCoro::Task<void> runRemove(QPointer<SchedulesSection> self, Schedule schedule);
     QWidget* row(const Schedule& schedule);
     void refresh();
 
-    QPointer<RelayStore> m_store;
-    QList<Schedule> m_plans;
+    SchedulesState* m_state;
     QList<Schedule> m_shown; //!< what the rows were made from
-    bool m_loading = true;
-    std::optional<QString> m_failure;
     bool m_composing = false;
     std::optional<Schedule> m_removing;
     bool m_appeared = false;

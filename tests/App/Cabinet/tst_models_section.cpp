@@ -1,6 +1,7 @@
 #include "App/Cabinet/ModelsSection.h"
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
+#include "App/State/ModelsState.h"
 #include "AccountFixture.h"
 #include "support/TestSupport.h"
 #include "tools/console/HttpFault.h"
@@ -84,12 +85,12 @@ private Q_SLOTS:
             for (int i = 0; i < windows; ++i)
                 report.chatgpt->windows.append(SubscriptionWindow{double(18000 * (i + 1)), 10, std::nullopt});
         }
-        QCOMPARE(ModelsSection::showsChatGPT(report), shows);
+        QCOMPARE(ModelsState::showsChatGPT(report), shows);
         QStringList got;
-        for (const ProviderSpend& s : ModelsSection::spendRows(report))
+        for (const ProviderSpend& s : ModelsState::spendRows(report))
             got << s.provider;
         QCOMPARE(got, providers);
-        QVERIFY(ModelsSection::spendRows(std::nullopt).isEmpty());
+        QVERIFY(ModelsState::spendRows(std::nullopt).isEmpty());
     }
 
     void texts_data()
@@ -112,8 +113,103 @@ private Q_SLOTS:
         ProviderSpend s{provider, true, std::nullopt, QString()};
         if (amount >= 0)
             s.amount = amount;
-        QCOMPARE(ModelsSection::providerTitle(s), title);
-        QCOMPARE(ModelsSection::amountText(s), meta);
+        QCOMPARE(ModelsState::providerTitle(s), title);
+        QCOMPARE(ModelsState::amountText(s), meta);
+    }
+
+    // ---- the state alone, against the console
+
+    //! Which keys show as stored after the first read; unknown counts as none, and is not reported.
+    void stateReadsKeys_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<bool>("gemini");
+        QTest::addColumn<bool>("openai");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("placeholder");
+        QTest::newRow("both stored") << true << false << true << true << u"Gemini — ключ сохранён"_s
+                                     << u"•••••••• (пусто — не менять)"_s;
+        QTest::newRow("a read that fails") << true << true << false << false << u"Gemini — ключа нет"_s
+                                           << u"вставьте ключ"_s;
+        QTest::newRow("not paired") << false << false << false << false << u"Gemini — ключа нет"_s
+                                    << u"вставьте ключ"_s;
+    }
+    void stateReadsKeys()
+    {
+        QFETCH(bool, paired);
+        QFETCH(bool, readFails);
+        Fixture f(paired);
+        f.desk->gemini = true;
+        f.desk->openai = true;
+        if (readFails)
+            f.console.addFault(HttpFault::route("GET", u"/api/old/keys"_s).respond(Response::error(500, u"x"_s)));
+        ModelsState state(f.store.get());
+        QVERIFY(state.loading());
+        test::await(state.load());
+        QVERIFY(!state.loading());
+        QTEST(state.keys().gemini, "gemini");
+        QTEST(state.keys().openai, "openai");
+        QTEST(state.geminiCaption(), "caption");
+        QTEST(state.geminiPlaceholder(), "placeholder");
+        QVERIFY(!state.failure());
+        QCOMPARE(f.requestsTo("GET", u"/api/old/keys"_s).size(), paired ? 1 : 0);
+    }
+
+    //! What a save sends and leaves: the typed keys as typed, cleared only once taken.
+    void stateSaves_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<QString>("gemini");
+        QTest::addColumn<QString>("openai");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QJsonValue>("sent");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("gemini only") << true << u"AIza"_s << QString() << QString()
+                                     << QJsonValue(QJsonObject{{u"gemini"_s, u"AIza"_s}}) << true << QString();
+        QTest::newRow("blanks go as typed") << true << QString() << u"  "_s << QString()
+                                            << QJsonValue(QJsonObject{{u"openai"_s, u"  "_s}}) << true << QString();
+        QTest::newRow("refused") << true << u"AIza"_s << QString() << u"Google не принял ключ"_s
+                                 << QJsonValue(QJsonObject{{u"gemini"_s, u"AIza"_s}}) << false
+                                 << u"Google не принял ключ"_s;
+        QTest::newRow("not paired") << false << u"AIza"_s << QString() << QString()
+                                    << QJsonValue(QJsonValue::Undefined) << false << QString();
+    }
+    void stateSaves()
+    {
+        QFETCH(bool, paired);
+        QFETCH(QString, gemini);
+        QFETCH(QString, openai);
+        QFETCH(QString, refusal);
+        QFETCH(QJsonValue, sent);
+        QFETCH(bool, saved);
+        QFETCH(QString, failure);
+        Fixture f(paired);
+        if (!refusal.isEmpty())
+            f.console.addFault(HttpFault::route("POST", u"/api/old/keys"_s)
+                                   .respond(Response::json(QJsonObject{{u"error"_s, u"bad_key"_s},
+                                                                       {u"message"_s, refusal}},
+                                                           400)));
+        ModelsState state(f.store.get());
+        test::await(state.load());
+        QVERIFY(!state.canSave());
+        state.setGemini(gemini);
+        state.setOpenai(openai);
+        QVERIFY(state.canSave());
+        test::await(state.save());
+        const QList<console::RecordedRequest> posts = f.requestsTo("POST", u"/api/old/keys"_s);
+        QCOMPARE(posts.size(), sent.isUndefined() ? 0 : 1);
+        if (!posts.isEmpty())
+            QCOMPARE(posts.first().json(), sent);
+        QCOMPARE(state.saved(), saved);
+        QCOMPARE(state.failure(), failure.isEmpty() ? std::nullopt : std::optional<QString>(failure));
+        // Taken keys are cleared and read back; anything else keeps what was typed.
+        QCOMPARE(state.gemini(), saved ? QString() : gemini);
+        QCOMPARE(state.openai(), saved ? QString() : openai);
+        QCOMPARE(f.requestsTo("GET", u"/api/old/keys"_s).size(), !paired ? 0 : saved ? 2 : 1);
+        QCOMPARE(state.keys().gemini, saved && !gemini.isEmpty());
+        QVERIFY(!state.loading());
     }
 
     // ---- as the owner uses it, against the console

@@ -5,6 +5,7 @@
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/ZuvexButton.h"
+#include "App/State/ScheduleFormState.h"
 #include "App/Settings/SettingsWindow.h"
 #include "App/Shell/SettingsSections.h"
 #include "PlansFixture.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QJsonArray>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTimeEdit>
 
 Q_DECLARE_METATYPE(zuvex::Schedule)
@@ -56,7 +58,7 @@ struct SchedulesFixture : test::PlansFixture
     void show()
     {
         section->show();
-        QTRY_VERIFY(!section->loading());
+        QTRY_VERIFY(!section->state().loading());
     }
     //! The rows on screen (replaced ones wait hidden for their deletion).
     QList<RowItem*> rows() const
@@ -176,17 +178,17 @@ private Q_SLOTS:
         QFETCH(QString, prompt);
         QFETCH(QString, project);
         QFETCH(bool, saving);
-        QTEST(ScheduleForm::canSubmit(prompt, project, saving), "enabled");
+        QTEST(ScheduleFormState::canSubmit(prompt, project, saving), "enabled");
     }
 
     void formTexts()
     {
-        QCOMPARE(ScheduleForm::timeText(QTime(7, 5)), u"07:05"_s);
-        QCOMPARE(ScheduleForm::timeText(QTime(0, 0)), u"00:00"_s);
-        QCOMPARE(ScheduleForm::timeText(QTime(23, 59, 59)), u"23:59"_s);
-        QCOMPARE(ScheduleForm::submitFailureText(u"нет проекта"_s), u"Такого проекта нет в прежней консоли."_s);
-        QCOMPARE(ScheduleForm::submitFailureText(u"Нет проекта"_s), u"Нет проекта"_s);
-        QCOMPARE(ScheduleForm::submitFailureText(u"Сервер ответил 500"_s), u"Сервер ответил 500"_s);
+        QCOMPARE(ScheduleFormState::timeText(QTime(7, 5)), u"07:05"_s);
+        QCOMPARE(ScheduleFormState::timeText(QTime(0, 0)), u"00:00"_s);
+        QCOMPARE(ScheduleFormState::timeText(QTime(23, 59, 59)), u"23:59"_s);
+        QCOMPARE(SchedulesState::submitFailureText(u"нет проекта"_s), u"Такого проекта нет в прежней консоли."_s);
+        QCOMPARE(SchedulesState::submitFailureText(u"Нет проекта"_s), u"Нет проекта"_s);
+        QCOMPARE(SchedulesState::submitFailureText(u"Сервер ответил 500"_s), u"Сервер ответил 500"_s);
 
         const auto project = [](const QString& name, bool archived) {
             RelayProject p;
@@ -195,10 +197,167 @@ private Q_SLOTS:
             p.archived = archived;
             return p;
         };
-        QCOMPARE(ScheduleForm::firstActiveProject({}), QString());
-        QCOMPARE(ScheduleForm::firstActiveProject({project(u"А"_s, true)}), QString());
-        QCOMPARE(ScheduleForm::firstActiveProject({project(u"А"_s, true), project(u"Б"_s, false), project(u"В"_s, false)}),
+        QCOMPARE(ScheduleFormState::firstActiveProject({}), QString());
+        QCOMPARE(ScheduleFormState::firstActiveProject({project(u"А"_s, true)}), QString());
+        QCOMPARE(ScheduleFormState::firstActiveProject({project(u"А"_s, true), project(u"Б"_s, false), project(u"В"_s, false)}),
                  u"Б"_s);
+    }
+
+    // ---- the state alone, against the console
+
+    //! When the spinner shows and what a read leaves: `before` lists one schedule first.
+    void stateReads_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("spinning");
+        QTest::addColumn<int>("plans");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("first read") << true << false << false << true << 2 << QString();
+        QTest::newRow("read of a shown list") << true << true << false << false << 2 << QString();
+        QTest::newRow("first read fails") << true << false << true << true << 0 << u"unavailable"_s;
+        QTest::newRow("a failure keeps the list") << true << true << true << false << 1 << u"unavailable"_s;
+        QTest::newRow("not paired") << false << false << false << false << 0 << QString();
+    }
+    void stateReads()
+    {
+        QFETCH(bool, paired);
+        QFETCH(bool, before);
+        QFETCH(bool, fails);
+        QFETCH(bool, spinning);
+        QFETCH(int, plans);
+        QFETCH(QString, failure);
+        SchedulesFixture f(paired);
+        const QJsonObject first = ScheduleBoard::scheduleJson(u"a"_s, u"Зувекс"_s, u"Сводка"_s, true, u"09:00"_s, 0);
+        f.schedules->schedules = QJsonArray{first};
+        SchedulesState state(f.store.get());
+        QVERIFY(state.loading());
+        if (before)
+            test::await(state.load());
+        f.schedules->schedules.append(
+            ScheduleBoard::scheduleJson(u"b"_s, u"Магазин"_s, u"Сборки"_s, false, QString(), 120));
+        if (fails)
+            f.console.addFault(HttpFault::route("GET", listPath).respond(Response::error(503, u"unavailable"_s)));
+        QCoro::Task<void> read = state.load();
+        QCOMPARE(state.loading(), spinning);
+        test::await(std::move(read));
+        QVERIFY(!state.loading());
+        QCOMPARE(state.plans().size(), plans);
+        QCOMPARE(state.failure(), failure.isEmpty() ? std::nullopt : std::optional<QString>(failure));
+        if (!fails)
+            return;
+        // The failure stays while the list is read again, and goes once a read succeeds.
+        f.console.clearFaults();
+        QCoro::Task<void> again = state.load();
+        QCOMPARE(state.failure(), std::optional<QString>(failure));
+        test::await(std::move(again));
+        QVERIFY(!state.failure());
+        QCOMPARE(state.plans().size(), 2);
+    }
+
+    //! A row's change sends the opposite of its loaded state, or the deletion, then reads the list
+    //! whatever came of it; a refusal says nothing.
+    void stateRowChanges_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QJsonObject>("sent");
+        QTest::newRow("switch off") << true << false << true << false
+                                    << QJsonObject{{"id"_L1, u"a"_s}, {"enabled"_L1, false}};
+        QTest::newRow("switch on") << true << false << false << false
+                                   << QJsonObject{{"id"_L1, u"a"_s}, {"enabled"_L1, true}};
+        QTest::newRow("delete") << true << true << true << false
+                                << QJsonObject{{"id"_L1, u"a"_s}, {"delete"_L1, true}};
+        QTest::newRow("refused switch") << true << false << true << true
+                                        << QJsonObject{{"id"_L1, u"a"_s}, {"enabled"_L1, false}};
+        QTest::newRow("not paired") << false << false << true << false << QJsonObject();
+    }
+    void stateRowChanges()
+    {
+        QFETCH(bool, paired);
+        QFETCH(bool, remove);
+        QFETCH(bool, enabled);
+        QFETCH(bool, refused);
+        QFETCH(QJsonObject, sent);
+        SchedulesFixture f(paired);
+        f.schedules->schedules = QJsonArray{
+            ScheduleBoard::scheduleJson(u"a"_s, u"Зувекс"_s, u"Сводка"_s, true, u"09:00"_s, 0, enabled)};
+        SchedulesState state(f.store.get());
+        test::await(state.load());
+        const QList<Schedule> loaded = state.plans();
+        // The row's copy: what the switch inverts is the loaded state, whatever the list holds later.
+        const Schedule row = paired ? loaded.first()
+                                    : Schedule{u"a"_s, u"Зувекс"_s, u"Сводка"_s, u"daily"_s, u"09:00"_s, 0, enabled};
+        if (refused)
+            f.console.addFault(HttpFault::route("POST", updatePath).respond(Response::error(500, u"boom"_s)));
+        const qsizetype reads = f.requestsTo("GET", listPath).size();
+        test::await(remove ? state.remove(row) : state.flip(row));
+        QCOMPARE(f.bodiesTo("POST", updatePath), sent.isEmpty() ? QList<QJsonObject>() : QList<QJsonObject>{sent});
+        QCOMPARE(f.requestsTo("GET", listPath).size(), reads + (paired ? 1 : 0));
+        QVERIFY(!state.failure());
+        if (!paired)
+            QVERIFY(state.plans().isEmpty());
+        else if (remove)
+            QVERIFY(state.plans().isEmpty());
+        else
+            QCOMPARE(state.plans().first().enabled, refused ? enabled : !enabled);
+    }
+
+    //! The sheet's submission: what goes out, what it says, and that the list is read before it closes.
+    void stateCreates_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("daily");
+        QTest::addColumn<QJsonObject>("sent");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("daily") << true << QString() << true
+                               << QJsonObject{{"project"_L1, u"Зувекс"_s}, {"prompt"_L1, u"Собери\nсводку"_s},
+                                              {"kind"_L1, u"daily"_s}, {"time"_L1, u"07:05"_s}}
+                               << QString();
+        QTest::newRow("interval") << true << QString() << false
+                                  << QJsonObject{{"project"_L1, u"Зувекс"_s}, {"prompt"_L1, u"Собери\nсводку"_s},
+                                                 {"kind"_L1, u"interval"_s}, {"minutes"_L1, 120}}
+                                  << QString();
+        QTest::newRow("unknown project") << true << u"нет проекта"_s << true << QJsonObject()
+                                         << u"Такого проекта нет в прежней консоли."_s;
+        QTest::newRow("other refusal") << true << u"Сервер занят"_s << true << QJsonObject() << u"Сервер занят"_s;
+        QTest::newRow("not paired") << false << QString() << true << QJsonObject()
+                                    << u"Нет связи с сервером — задание не поставлено"_s;
+    }
+    void stateCreates()
+    {
+        QFETCH(bool, paired);
+        QFETCH(QString, refusal);
+        QFETCH(bool, daily);
+        QFETCH(QJsonObject, sent);
+        QFETCH(QString, failure);
+        SchedulesFixture f(paired);
+        if (!refusal.isEmpty())
+            f.console.addFault(HttpFault::route("POST", listPath).respond(Response::error(400, refusal)));
+        SchedulesState state(f.store.get());
+        ScheduleFormState fields;
+        fields.pickProject(f.store->projects());
+        fields.prompt = u"\n  Собери\nсводку \n"_s;
+        fields.daily = daily;
+        fields.time = QTime(7, 5);
+        fields.minutes = 120;
+        QSignalSpy created(&state, &SchedulesState::created);
+        QCoro::Task<void> create = state.create(fields.submission());
+        // Without a console it is over at once.
+        QCOMPARE(state.creating(), paired);
+        test::await(std::move(create));
+        QVERIFY(!state.creating());
+        QCOMPARE(created.size(), failure.isEmpty() ? 1 : 0);
+        QCOMPARE(state.creationFailure(), failure.isEmpty() ? std::nullopt : std::optional<QString>(failure));
+        if (!sent.isEmpty()) {
+            QCOMPARE(f.bodiesTo("POST", listPath), QList<QJsonObject>{sent});
+            QCOMPARE(state.plans().size(), 1);
+        }
+        QCOMPARE(f.requestsTo("POST", listPath).size(), paired ? 1 : 0);
     }
 
     void listsAndSwitchesOff()
@@ -208,9 +367,9 @@ private Q_SLOTS:
             ScheduleBoard::scheduleJson(u"a"_s, u"Зувекс"_s, u"Собери сводку\nпо заказам"_s, true, u"09:00"_s, 0),
             ScheduleBoard::scheduleJson(u"b"_s, u"Магазин"_s, u"Проверь сборки"_s, false, QString(), 120, false)};
         f.section->show();
-        QVERIFY(f.section->loading());
+        QVERIFY(f.section->state().loading());
         QVERIFY(f.section->findChild<QWidget*>(u"schedulesSpinner"_s)->isVisible());
-        QTRY_VERIFY(!f.section->loading());
+        QTRY_VERIFY(!f.section->state().loading());
         QCOMPARE(f.rowTexts(), (QStringList{u"Каждый день в 09:00|Зувекс · «Собери сводку»"_s,
                                             u"Каждые 2 ч|Магазин · «Проверь сборки»"_s}));
         QVERIFY(f.switchOf(0)->isChecked());
@@ -225,7 +384,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.switchOf(0), Qt::LeftButton);
         QVERIFY(f.switchOf(0)->isChecked());
         QTRY_COMPARE(f.bodiesTo("POST", updatePath), (QList<QJsonObject>{{{"id"_L1, u"a"_s}, {"enabled"_L1, false}}}));
-        QTRY_VERIFY(!f.section->plans().first().enabled);
+        QTRY_VERIFY(!f.section->state().plans().first().enabled);
         QVERIFY(!f.switchOf(0)->isChecked());
         QCOMPARE(f.switchOf(0)->toolTip(), u"Включить"_s);
         QVERIFY(f.rows().at(0)->graphicsEffect());
@@ -243,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* section = qobject_cast<SchedulesSection*>(window.sectionView(SettingsWindow::Section::plans));
         QVERIFY(section);
-        QTRY_COMPARE(section->plans().size(), 1);
+        QTRY_COMPARE(section->state().plans().size(), 1);
         QCOMPARE(f.requestsTo("GET", listPath).size(), 1);
     }
 
@@ -258,9 +417,9 @@ private Q_SLOTS:
         QTest::mouseClick(f.switchOf(0), Qt::LeftButton);
         QTRY_COMPARE(f.requestsTo("GET", listPath).size(), reads + 1);
         QTRY_VERIFY(!f.label(u"schedulesFailure"_s)->isVisibleTo(f.section.get()));
-        QVERIFY(f.section->plans().first().enabled);
+        QVERIFY(f.section->state().plans().first().enabled);
         QVERIFY(f.switchOf(0)->isChecked());
-        QVERIFY(!f.section->failure());
+        QVERIFY(!f.section->state().failure());
     }
 
     void createsADailyScheduleAndSwitchesItOff()
@@ -288,7 +447,7 @@ private Q_SLOTS:
         // Closed only once the list holds the new schedule.
         QPointer<ScheduleForm> watched(form);
         QTRY_VERIFY(!watched || !watched->isVisible());
-        QCOMPARE(f.section->plans().size(), 1);
+        QCOMPARE(f.section->state().plans().size(), 1);
         QVERIFY(!f.section->composing());
         QCOMPARE(f.bodiesTo("POST", listPath), (QList<QJsonObject>{{{"project"_L1, u"Зувекс"_s},
                                                                      {"prompt"_L1, u"Собери сводку\nпо заказам"_s},
@@ -297,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(f.rowTexts(), QStringList{u"Каждый день в 07:05|Зувекс · «Собери сводку»"_s});
 
         QTest::mouseClick(f.switchOf(0), Qt::LeftButton);
-        QTRY_VERIFY(!f.section->plans().first().enabled);
+        QTRY_VERIFY(!f.section->state().plans().first().enabled);
         QCOMPARE(f.schedules->schedules.first().toObject().value("enabled"_L1), QJsonValue(false));
         QVERIFY(!f.switchOf(0)->isChecked());
     }
@@ -330,7 +489,7 @@ private Q_SLOTS:
 
         SchedulesFixture::type(form, u"Проверь сборки"_s);
         QTest::mouseClick(SchedulesFixture::submit(form), Qt::LeftButton);
-        QTRY_COMPARE(f.section->plans().size(), 1);
+        QTRY_COMPARE(f.section->state().plans().size(), 1);
         QCOMPARE(f.bodiesTo("POST", listPath), (QList<QJsonObject>{{{"project"_L1, u"Зувекс"_s},
                                                                      {"prompt"_L1, u"Проверь сборки"_s},
                                                                      {"kind"_L1, u"interval"_s},
@@ -409,7 +568,7 @@ private Q_SLOTS:
         QVERIFY(!f.section->removing());
         QTest::qWait(30);
         QVERIFY(f.requestsTo("POST", updatePath).isEmpty());
-        QCOMPARE(f.section->plans().size(), 1);
+        QCOMPARE(f.section->state().plans().size(), 1);
 
         // A destructive confirmation: "Удалить" in the danger colour, and Return cancels.
         QTest::mouseClick(f.trashOf(0), Qt::LeftButton);
@@ -429,7 +588,7 @@ private Q_SLOTS:
         QTRY_VERIFY(alert && alert->isVisible());
         QTest::mouseClick(alert->findChild<QAbstractButton*>(u"confirmButton"_s), Qt::LeftButton);
         QVERIFY(!f.section->removing());
-        QTRY_VERIFY(f.section->plans().isEmpty());
+        QTRY_VERIFY(f.section->state().plans().isEmpty());
         QCOMPARE(f.bodiesTo("POST", updatePath), (QList<QJsonObject>{{{"id"_L1, u"a"_s}, {"delete"_L1, true}}}));
         QTRY_VERIFY(f.label(u"schedulesEmpty"_s)->isVisible());
     }
@@ -442,18 +601,18 @@ private Q_SLOTS:
         f.show();
         f.console.addFault(
             HttpFault::route("GET", listPath).respond(Response::error(503, u"unavailable"_s)).times(1));
-        QCoro::Task<void> reload = f.section->load();
+        QCoro::Task<void> reload = f.section->state().load();
         // A reload of a shown list shows no spinner.
-        QVERIFY(!f.section->loading());
+        QVERIFY(!f.section->state().loading());
         QVERIFY(!f.section->findChild<QWidget*>(u"schedulesSpinner"_s)->isVisible());
         test::await(std::move(reload));
-        QCOMPARE(f.section->failure(), std::optional<QString>(u"unavailable"_s));
+        QCOMPARE(f.section->state().failure(), std::optional<QString>(u"unavailable"_s));
         QCOMPARE(f.label(u"schedulesFailure"_s)->text(), u"unavailable"_s);
         QVERIFY(f.label(u"schedulesFailure"_s)->isVisible());
         QCOMPARE(f.rowTexts(), QStringList{u"Каждый день в 09:00|Зувекс · «Сводка»"_s});
 
-        test::await(f.section->load());
-        QVERIFY(!f.section->failure());
+        test::await(f.section->state().load());
+        QVERIFY(!f.section->state().failure());
         QVERIFY(!f.label(u"schedulesFailure"_s)->isVisible());
     }
 
@@ -461,7 +620,7 @@ private Q_SLOTS:
     {
         SchedulesFixture f(false);
         f.show();
-        QVERIFY(!f.section->failure());
+        QVERIFY(!f.section->state().failure());
         QVERIFY(f.label(u"schedulesEmpty"_s)->isVisible());
         QVERIFY(!f.label(u"schedulesFailure"_s)->isVisible());
         // No projects to choose from, so nothing can be submitted.
@@ -481,7 +640,7 @@ private Q_SLOTS:
         SchedulesFixture::type(form, u"Собери сводку"_s);
         f.store->signOut();
         QTest::mouseClick(SchedulesFixture::submit(form), Qt::LeftButton);
-        QCOMPARE(form->failure(), std::optional<QString>(ScheduleForm::noConnectionText()));
+        QCOMPARE(form->failure(), std::optional<QString>(SchedulesState::noConnectionText()));
         QVERIFY(form->findChild<KitLabel*>(u"formFailure"_s)->isVisible());
         QVERIFY(!form->saving());
         QTest::qWait(30);
