@@ -1,6 +1,5 @@
 #include "App/Cabinet/StatePages.h"
 
-#include <QLayout>
 #include <QStackedWidget>
 
 namespace zuvex {
@@ -13,18 +12,6 @@ void showStatePage(QStackedWidget* stack, int page)
     }
     stack->setCurrentIndex(page);
     stack->updateGeometry();
-}
-
-void clearRows(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace zuvex

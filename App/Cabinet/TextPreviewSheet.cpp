@@ -2,36 +2,16 @@
 
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/MarkdownView.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
-
-namespace {
-
-class Panel final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(Theme::tokens().faint, 0.5));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
-
-} // namespace
 
 TextPreviewSheet::TextPreviewSheet(TextPreview preview, QWidget* parent) : QDialog(parent), m_preview(std::move(preview))
 {
@@ -55,7 +35,7 @@ TextPreviewSheet::TextPreviewSheet(TextPreview preview, QWidget* parent) : QDial
     header->addWidget(done);
     layout->addLayout(header);
 
-    auto* panel = new Panel;
+    auto* panel = new Panel({.fill = 0.5, .inset = false});
     auto* inside = new QVBoxLayout(panel);
     inside->setContentsMargins(1, 1, 1, 1);
     auto* document = new MarkdownDocument(m_preview.text);

@@ -1,5 +1,7 @@
 #include "App/Kit/FlowChips.h"
 
+#include "App/Kit/LayoutRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -129,10 +131,7 @@ void FlowChips::addWidget(QWidget* widget)
 
 void FlowChips::clear()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_layout);
 }
 
 } // namespace zuvex

@@ -1,41 +1,16 @@
 #include "App/Kit/MarkdownView.h"
 
 #include "App/Kit/CodeBlockView.h"
+#include "App/Kit/Divider.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/SelectableText.h"
 #include "App/Kit/TableBlock.h"
-#include "App/Kit/Theme.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
-
-namespace {
-
-// A one-point line with room above and below.
-class RuleLine final : public QWidget
-{
-public:
-    RuleLine(bool document, QWidget* parent) : QWidget(parent), m_pad(document ? 6 : 2)
-    {
-        setFixedHeight(1 + 2 * m_pad);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(QRect(0, m_pad, width(), 1), Theme::tokens().line);
-    }
-
-private:
-    int m_pad;
-};
-
-} // namespace
 
 QList<MarkdownView::Segment> MarkdownView::segments(const QList<MarkdownBlock>& blocks)
 {
@@ -77,10 +52,7 @@ void MarkdownView::setText(QString text)
 
 void MarkdownView::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_layout);
     const QList<Segment> parts = segments(MarkdownBlock::parseCached(m_text));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const Segment& segment = parts[i];
@@ -99,8 +71,10 @@ void MarkdownView::rebuild()
                 view = new TableBlock(block.header, block.rows, this, m_webLinksOnly);
             else if (block.kind == MarkdownBlock::Kind::code)
                 view = new CodeBlockView(block.text, block.language, this);
-            else
-                view = new RuleLine(m_document, this);
+            else {
+                view = new Divider(Qt::Horizontal, m_document ? 6 : 2, this);
+                view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            }
         }
         view->setObjectName(u"segment%1"_s.arg(i));
         m_layout->addWidget(view);

@@ -4,6 +4,7 @@
 #include "App/Kit/Card.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/StepNumber.h"
 #include "App/Kit/Switch.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
@@ -31,34 +32,6 @@ QHBoxLayout* leadingLimit(QWidget* outer, QWidget* inner, int width)
     row->addStretch(0);
     return row;
 }
-
-// The step number on a circle of the raw stored accent at 0.18.
-class NumberBadge final : public QWidget
-{
-public:
-    NumberBadge(int number, QWidget* parent) : QWidget(parent), m_number(number)
-    {
-        setObjectName(u"number"_s);
-        setFixedSize(26, 26);
-    }
-    int number() const { return m_number; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(Color::fromHex(Theme::storedAccent()), 0.18));
-        p.drawEllipse(QRectF(rect()));
-        p.setFont(Theme::font(Theme::captionSize + 1, QFont::Bold));
-        p.setPen(Theme::tokens().accentInk);
-        p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
-    }
-
-private:
-    int m_number;
-};
 
 } // namespace
 
@@ -238,7 +211,9 @@ StepCard::StepCard(int number, const QString& title, QWidget* content, QWidget* 
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(14);
-    row->addWidget(new NumberBadge(number, card), 0, Qt::AlignTop);
+    auto* badge = new StepNumber(number, Theme::captionSize + 1, card);
+    badge->setObjectName(u"number"_s);
+    row->addWidget(badge, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
     auto* heading = new KitLabel(title, Theme::font(Theme::bodySize, QFont::DemiBold), KitLabel::Ink::primary, card);

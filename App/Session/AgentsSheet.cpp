@@ -1,5 +1,6 @@
 #include "App/Session/AgentsSheet.h"
 
+#include "App/Kit/Divider.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
@@ -11,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QKeySequence>
-#include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -20,24 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
-
-namespace {
-
-//! The thin line under the sheet's bar.
-class Rule final : public QWidget
-{
-public:
-    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::tokens().line);
-    }
-};
-
-} // namespace
 
 AgentsSheet::AgentsSheet(SessionController* controller, QStringList path, Preferences* preferences, QWidget* parent)
     : QDialog(parent), m_controller(controller), m_preferences(preferences), m_route(AgentsRoute::make(path)),
@@ -73,7 +55,7 @@ AgentsSheet::AgentsSheet(SessionController* controller, QStringList path, Prefer
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(bar);
-    layout->addWidget(new Rule(this));
+    layout->addWidget(new Divider(Qt::Horizontal, 0, this));
     layout->addWidget(m_pages, 1);
 
     m_pages->addWidget(m_map);

@@ -3,6 +3,7 @@
 #include "App/Kit/Card.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Look.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
@@ -11,8 +12,6 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,23 +24,6 @@ namespace {
 
 constexpr int kGap = 8;
 constexpr int kPadding = 12;
-
-//! The rounded faint well under the tool input.
-class FaintBox final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, Theme::tokens().faint);
-    }
-};
 
 //! Holds the button row without lending the row's width as a minimum: when the row does not fit,
 //! the card turns it into a column.
@@ -68,7 +50,7 @@ PermissionCard::PermissionCard(const PendingPermission& permission, QWidget* par
     , m_card(new Card(this))
     , m_symbol(new QLabel(m_card))
     , m_title(new KitLabel(QString(), Theme::font(Theme::calloutSize, QFont::DemiBold), KitLabel::Ink::primary, m_card))
-    , m_inputBox(new FaintBox(m_card))
+    , m_inputBox(new Panel({.radius = 8, .inset = false}, m_card))
     , m_input(new QLabel)
     , m_buttonHolder(new ButtonHolder(m_card))
     , m_buttons(new QBoxLayout(QBoxLayout::LeftToRight, m_buttonHolder))

@@ -3,6 +3,7 @@
 #include "App/Kit/Card.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Look.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
@@ -87,10 +88,10 @@ private:
 namespace {
 
 //! The own-answer field on its rounded faint well.
-class OwnField final : public QWidget
+class OwnField final : public Panel
 {
 public:
-    explicit OwnField(QWidget* parent) : QWidget(parent), m_entry(new QLineEdit(this))
+    explicit OwnField(QWidget* parent) : Panel({.radius = 8, .inset = false}, parent), m_entry(new QLineEdit(this))
     {
         m_entry->setObjectName(u"questionOwn"_s);
         m_entry->setFrame(false);
@@ -105,16 +106,6 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QLineEdit* entry() const { return m_entry; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(path, Theme::tokens().faint);
-    }
 
 private:
     QLineEdit* m_entry;

@@ -1,6 +1,7 @@
 #include "App/Shell/PairingState.h"
 
 #include "ZuvexCore/Relay/RelayError.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,14 +30,7 @@ PairingState::OwnerLine PairingState::ownerLine(const Owner& owner)
 
 QString PairingState::trimmed(const QString& text)
 {
-    auto blank = [](QChar c) { return c == u'\t' || c == u' '; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    return unicode::trimAsciiSpacesAndTabs(text);
 }
 
 QString PairingState::deviceName(const QString& hostName)

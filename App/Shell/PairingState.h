@@ -34,7 +34,7 @@ public:
     };
     static OwnerLine ownerLine(const Owner& owner);
 
-    //! Leading and trailing spaces and tabs gone; line breaks stay.
+    //! Leading and trailing plain spaces and tabs gone; other spaces and line breaks stay.
     static QString trimmed(const QString& text);
     //! The computer's host name; "Linux" when the system reports none.
     static QString deviceName(const QString& hostName);

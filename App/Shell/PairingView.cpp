@@ -7,6 +7,7 @@
 #include "App/Kit/PasswordField.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/Well.h"
 #include "App/Kit/ZuvexButton.h"
 #include "App/Platform/Preferences.h"
 #include "ZuvexCore/Live/RelayStore.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QSysInfo>
 #include <QVBoxLayout>
@@ -38,41 +38,14 @@ constexpr int fieldPadding = 8;
 const QString addressKey = u"zuvex.address"_s;
 
 // The rounded well of the screen's own text fields.
-class Well final : public QFrame
+Well* fieldWell(QLineEdit* entry, int sideInset, bool border, QWidget* parent)
 {
-public:
-    Well(QLineEdit* entry, int sideInset, bool border, QWidget* parent) : QFrame(parent), m_border(border)
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(sideInset, fieldPadding, sideInset, fieldPadding);
-        entry->setParent(this);
-        entry->setFrame(false);
-        QPalette clear = entry->palette();
-        clear.setColor(QPalette::Base, Qt::transparent);
-        entry->setPalette(clear);
-        row->addWidget(entry);
-        setFocusProxy(entry);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens();
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(box, 12, 12);
-        p.fillPath(path, withOpacity(t.primary, 0.07));
-        if (m_border) {
-            p.setPen(QPen(withOpacity(t.primary, 0.13), 1));
-            p.drawPath(path);
-        }
-    }
-
-private:
-    bool m_border;
-};
+    entry->setFrame(false);
+    QPalette clear = entry->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    entry->setPalette(clear);
+    return new Well(entry, QMargins(sideInset, fieldPadding, sideInset, fieldPadding), {.border = border}, parent);
+}
 
 // The small indeterminate spinner of a busy button; it turns only while shown.
 class Spinner final : public QWidget
@@ -271,7 +244,7 @@ void PairingView::buildForm(QWidget* form)
     m_address->setPlaceholderText(u"например, console.example.ru"_s);
     m_address->setFont(Theme::font(Theme::bodySize));
     m_address->setText(m_state.address);
-    items->addWidget(labeled(u"Адрес консоли"_s, new Well(m_address, 12, true, nullptr), form));
+    items->addWidget(labeled(u"Адрес консоли"_s, fieldWell(m_address, 12, true, nullptr), form));
     connect(m_address, &QLineEdit::textChanged, this, &PairingView::addressEdited);
     // The sign-in button is the form's default action.
     connect(m_address, &QLineEdit::returnPressed, this, [this] {
@@ -316,7 +289,7 @@ void PairingView::buildForm(QWidget* form)
     m_pairCode->setObjectName(u"pairCode"_s);
     m_pairCode->setPlaceholderText(u"восемь символов"_s);
     m_pairCode->setFont(Theme::monospace(Theme::bodySize));
-    codeItems->addWidget(labeled(u"Код привязки"_s, new Well(m_pairCode, 12, false, nullptr), m_codeSection));
+    codeItems->addWidget(labeled(u"Код привязки"_s, fieldWell(m_pairCode, 12, false, nullptr), m_codeSection));
     codeItems->addWidget(new KitLabel(u"Код берётся на сервере командой zuvex-code и живёт пять минут."_s,
                                       Theme::font(Theme::captionSize), KitLabel::Ink::tertiary, m_codeSection));
     items->addWidget(m_codeSection);
@@ -363,7 +336,7 @@ void PairingView::buildStep(QWidget* step)
     m_backupCode->setPlaceholderText(u"резервный код, например abcd-efgh"_s);
     m_backupCode->setFont(Theme::monospace(Theme::bodySize));
     m_backupCode->setAlignment(Qt::AlignCenter);
-    m_backupWell = new Well(m_backupCode, 0, false, step);
+    m_backupWell = fieldWell(m_backupCode, 0, false, step);
     items->addWidget(m_backupWell);
     connect(m_backupCode, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_state.otp = text;

@@ -23,23 +23,6 @@ namespace zuvex {
 
 namespace {
 
-constexpr int kSpacing = 5;
-constexpr int kHeight = 24;
-
-QFont clockFont()
-{
-    return symbolFont(Theme::caption2Size + 2);
-}
-QFont percentFont()
-{
-    // Qt 6.4 cannot ask for tabular figures; the interface face draws digits of one width.
-    return Theme::font(Theme::captionSize, QFont::DemiBold);
-}
-QFont captionFont()
-{
-    return Theme::font(Theme::caption2Size);
-}
-
 QString percentText(const std::optional<qint64>& n)
 {
     return (n ? QString::number(*n) : u"—"_s) + u'%';
@@ -128,12 +111,9 @@ UsageBadge::Label UsageBadge::label(const UsageSnapshot& usage)
 }
 
 UsageBadge::UsageBadge(UsageSnapshot usage, RelayStore* store, QWidget* parent)
-    : QAbstractButton(parent), m_store(store)
+    : BadgeButton(1, 1, parent), m_store(store)
 {
     setObjectName(u"usageBadge"_s);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(u"Сколько лимита подписки израсходовано — нажмите, чтобы раскрыть подробности"_s);
     setAccessibleName(u"Лимиты подписки"_s);
     connect(this, &QAbstractButton::clicked, this, [this] { setShowing(!m_showing); });
@@ -186,42 +166,24 @@ void UsageBadge::setShowing(bool showing)
     popover->show();
 }
 
-QSize UsageBadge::sizeHint() const
+QList<BadgeButton::Run> UsageBadge::runs(const Tokens& tokens) const
 {
-    double width = QFontMetricsF(clockFont()).horizontalAdvance(symbolGlyph(u"clock"));
-    if (m_label.fiveHourPercent)
-        width += kSpacing + QFontMetricsF(percentFont()).horizontalAdvance(*m_label.fiveHourPercent) + kSpacing
-               + QFontMetricsF(captionFont()).horizontalAdvance(*m_label.fiveHourCaption);
-    if (m_label.weekly)
-        width += kSpacing + QFontMetricsF(captionFont()).horizontalAdvance(*m_label.weekly);
-    return {int(std::ceil(width)) + 2, kHeight};
-}
-
-void UsageBadge::paintEvent(QPaintEvent*)
-{
-    const Tokens t = Theme::tokens();
-    const QColor main = m_label.alarm ? t.danger : t.primary;
+    const QColor main = m_label.alarm ? tokens.danger : tokens.primary;
     const QColor secondary = withOpacity(main, 0.62);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    if (hasFocus())
-        drawFocusRing(p, QRectF(rect()), 6.75);
-    double x = 1;
-    auto draw = [&](const QFont& font, const QColor& pen, const QString& text) {
-        p.setFont(font);
-        p.setPen(pen);
-        const double w = QFontMetricsF(font).horizontalAdvance(text);
-        p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
-        x += w + kSpacing;
-    };
-    draw(clockFont(), main, symbolGlyph(u"clock"));
+    QList<Run> runs{{symbolFace(), main, symbolGlyph(u"clock")}};
     if (m_label.fiveHourPercent) {
-        draw(percentFont(), main, *m_label.fiveHourPercent);
-        draw(captionFont(), secondary, *m_label.fiveHourCaption);
+        runs.append({strongFace(), main, *m_label.fiveHourPercent});
+        runs.append({captionFace(), secondary, *m_label.fiveHourCaption});
     }
     if (m_label.weekly)
-        draw(captionFont(), secondary, *m_label.weekly);
+        runs.append({captionFace(), secondary, *m_label.weekly});
+    return runs;
+}
+
+void UsageBadge::paintGround(QPainter& painter, const Tokens&)
+{
+    if (hasFocus())
+        drawFocusRing(painter, QRectF(rect()), 6.75);
 }
 
 } // namespace zuvex

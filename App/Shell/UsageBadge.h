@@ -1,8 +1,8 @@
 #pragma once
 
+#include "App/Kit/BadgeButton.h"
 #include "ZuvexCore/Relay/UsageSnapshot.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 
 #include <optional>
@@ -14,7 +14,7 @@ class RelayStore;
 
 //! How much of the subscription's limits is used, in one line; a click opens the limits panel
 //! under it. It shows the snapshot it is given and fetches nothing.
-class UsageBadge final : public QAbstractButton
+class UsageBadge final : public BadgeButton
 {
     Q_OBJECT
 
@@ -43,10 +43,9 @@ public:
     LimitsPanel* panel() const;
     QWidget* popover() const { return m_popover; }
 
-    QSize sizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    QList<Run> runs(const Tokens& tokens) const override;
+    void paintGround(QPainter& painter, const Tokens& tokens) override;
 
 private:
     void setShowing(bool showing);

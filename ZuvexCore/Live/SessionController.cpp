@@ -8,6 +8,7 @@
 #include "ZuvexCore/Support/Json.h"
 #include "ZuvexCore/Support/Logging.h"
 #include "ZuvexCore/Support/Observed.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QMetaObject>
 
@@ -39,18 +40,6 @@ QString untitled()
 size_t stampOf(const RelayEvent& event)
 {
     return qHash(event.payload, size_t(event.type));
-}
-
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 } // namespace
@@ -428,7 +417,7 @@ std::optional<SessionController::Attention> SessionController::attentionReport(c
     } else {
         raw = event.payloadString(u"name"_s).value_or(QString());
     }
-    report.text = trimSpacesAndTabs(raw);
+    report.text = unicode::trimAsciiSpacesAndTabs(raw);
     return report;
 }
 

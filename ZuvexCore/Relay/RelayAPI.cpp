@@ -4,6 +4,7 @@
 #include "ZuvexCore/Relay/TransportErrorText.h"
 #include "ZuvexCore/Support/Clock.h"
 #include "ZuvexCore/Support/Logging.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -291,15 +292,7 @@ QCoro::Task<std::optional<QString>> RelayAPI::consoleOwner(QString address, UrlS
         co_return std::nullopt;
     }
     QString name = identity ? identity->console.value_or(QString()) : QString();
-    // Spaces of every kind and tabs go; line breaks stay.
-    auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && isBlank(name.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(name.at(end - 1)))
-        --end;
-    name = name.mid(begin, end - begin);
+    name = unicode::trimUnicodeSpacesAndTabs(name);
     if (name.isEmpty())
         co_return std::nullopt;
     co_return name;

@@ -7,6 +7,22 @@
 
 namespace zuvex::unicode {
 
+namespace {
+
+template<typename Blank>
+QString trimmedBy(const QString& text, Blank blank)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
 QString lowerCased(const QString& text)
 {
     icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
@@ -39,6 +55,16 @@ QString sentence(const QString& text)
     if (last != u'.' && last != u'!' && last != u'?' && last != u'…')
         closed += u'.';
     return closed;
+}
+
+QString trimAsciiSpacesAndTabs(const QString& text)
+{
+    return trimmedBy(text, [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+QString trimUnicodeSpacesAndTabs(const QString& text)
+{
+    return trimmedBy(text, [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; });
 }
 
 } // namespace zuvex::unicode

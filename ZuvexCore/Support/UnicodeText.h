@@ -14,5 +14,10 @@ QStringList characters(const QString& text);
 //! The text closed as a sentence, for gluing another after it: trailing white space gone and a
 //! full stop added unless it already ends in one (or in "!", "?", "…"); an empty text stays empty.
 QString sentence(const QString& text);
+//! Plain spaces (U+0020) and tabs off both ends; every other kind of space and line breaks stay.
+QString trimAsciiSpacesAndTabs(const QString& text);
+//! Spaces of every kind (the Unicode space separators: the no-break space, the em space, …) and
+//! tabs off both ends; line breaks stay.
+QString trimUnicodeSpacesAndTabs(const QString& text);
 
 } // namespace zuvex::unicode

@@ -27,11 +27,6 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-bool isSpaceOrTab(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 // Made once; an ICU transliterator is not safe to share between threads, hence the lock.
 struct Transforms
 {
@@ -86,13 +81,7 @@ QString trimmed(const QString& text)
 
 QString spaceTrimmed(const QString& text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpaceOrTab(text.at(start)))
-        ++start;
-    while (end > start && isSpaceOrTab(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return unicode::trimUnicodeSpacesAndTabs(text);
 }
 
 QString lowerCased(const QString& text)

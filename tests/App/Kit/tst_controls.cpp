@@ -1,4 +1,5 @@
 #include "App/Kit/ButtonStyles.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/PulseDot.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/Symbols.h"
@@ -7,10 +8,14 @@
 #include <QAccessible>
 #include <QDirIterator>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
@@ -336,6 +341,65 @@ private Q_SLOTS:
         QCOMPARE(b.size(), 1);
         QVERIFY(a.first() != 0 && b.first() != 0);
         QVERIFY2(a.first() != b.first(), qPrintable(one + u" / "_s + other));
+    }
+    void rowClearedFromItsOwnClickGoesOnlyAfterIt()
+    {
+        QWidget window;
+        auto* rows = new QVBoxLayout(&window);
+        auto* button = new QPushButton(u"Убрать"_s);
+        rows->addWidget(button);
+        QPointer<QPushButton> watched(button);
+        bool stillThereInsideTheClick = false;
+        QObject::connect(button, &QPushButton::clicked, &window, [&] {
+            clearRows(rows);
+            stillThereInsideTheClick = !watched.isNull();
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(stillThereInsideTheClick);
+        QCOMPARE(rows->count(), 0);
+        QVERIFY(!watched.isNull());
+        QVERIFY(!watched->isVisible());
+        QCOMPARE(watched->parentWidget(), nullptr);
+        QVERIFY(window.findChildren<QPushButton*>().isEmpty());
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(watched.isNull());
+    }
+
+    void nestedRowsAreEmptiedToo()
+    {
+        QWidget window;
+        auto* rows = new QVBoxLayout(&window);
+        QList<QPointer<QWidget>> made;
+        auto make = [&made] {
+            auto* w = new QWidget;
+            made.append(w);
+            return w;
+        };
+        rows->addWidget(make());
+        auto* line = new QHBoxLayout;
+        line->addWidget(make());
+        line->addStretch(1);
+        auto* inner = new QVBoxLayout;
+        inner->addWidget(make());
+        line->addLayout(inner);
+        rows->addLayout(line);
+        rows->addSpacing(8);
+        QPointer<QLayout> lineLeft(line);
+
+        clearRows(rows);
+        QCOMPARE(rows->count(), 0);
+        QVERIFY(lineLeft.isNull());
+        QVERIFY(window.findChildren<QWidget*>().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget>& w : std::as_const(made))
+            QVERIFY(w.isNull());
+
+        rows->addWidget(new QWidget);
+        QCOMPARE(rows->count(), 1);
     }
 };
 
