@@ -17,15 +17,16 @@ QString SectionState::noConsoleText() const
 
 QCoro::Task<bool> SectionState::send(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send)
 {
-    auto task = performSend(call, std::move(send), nullptr, nullptr);
+    auto task = performSend(call, std::move(send), nullptr, nullptr, nullptr);
     const Outcome outcome = co_await task;
     co_return outcome == Outcome::went;
 }
 
 QCoro::Task<bool> SectionState::trySend(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send,
-                                        std::function<void()> done, std::function<void(QString)> failed)
+                                        std::function<void()> done, std::function<void(QString)> failed,
+                                        std::function<void()> offline)
 {
-    auto task = performSend(call, std::move(send), std::move(done), std::move(failed));
+    auto task = performSend(call, std::move(send), std::move(done), std::move(failed), std::move(offline));
     const Outcome outcome = co_await task;
     co_return outcome != Outcome::dropped;
 }
@@ -33,11 +34,16 @@ QCoro::Task<bool> SectionState::trySend(SectionCall& call, std::function<QCoro::
 QCoro::Task<SectionState::Outcome> SectionState::performSend(SectionCall& call,
                                                              std::function<QCoro::Task<void>(RelayAPI&)> send,
                                                              std::function<void()> done,
-                                                             std::function<void(QString)> failed)
+                                                             std::function<void(QString)> failed,
+                                                             std::function<void()> offline)
 {
     QPointer<SectionState> self(this);
     SectionCall* slot = &call;
     const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
+    if (!api && offline) {
+        settle(call, offline);
+        co_return Outcome::went;
+    }
     const std::optional<quint64> number = begin(call, api, failed);
     if (!number)
         co_return Outcome::failed;
@@ -82,6 +88,15 @@ std::optional<quint64> SectionState::begin(SectionCall& call, const std::shared_
     call.m_failure.reset();
     Q_EMIT changed();
     return call.m_run;
+}
+
+void SectionState::settle(SectionCall& call, const std::function<void()>& offline)
+{
+    ++call.m_run;
+    call.m_running = false;
+    call.m_failure.reset();
+    offline();
+    Q_EMIT changed();
 }
 
 bool SectionState::current(const SectionCall& call, quint64 run, const std::shared_ptr<RelayAPI>& api) const

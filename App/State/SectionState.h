@@ -23,6 +23,8 @@ class SectionCall final
 {
 public:
     bool running() const { return m_running; }
+    //! It runs now, or it never ran: a section's first read shows its spinner from the start.
+    bool pending() const { return m_running || m_run == 0; }
     const std::optional<QString>& failure() const { return m_failure; }
 
 private:
@@ -68,14 +70,18 @@ protected:
     //! As run(), for a step that goes on after a failure too: `failed` takes the text of a
     //! failure that counts (no console included) within the same one change, and the result is
     //! true whenever the answer counts, a failure included. Only after true may the caller touch
-    //! the state again; the call's failure() then tells the two apart.
+    //! the state again; the call's failure() then tells the two apart. Given `offline`, a missing
+    //! console is no failure: `offline` stands for the answer, nothing is sent, and the call ends
+    //! at once with no failure (`apply` and `failed` are not called).
     template <typename T>
     QCoro::Task<bool> tryRun(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
-                             std::function<void(T)> apply, std::function<void(QString)> failed);
+                             std::function<void(T)> apply, std::function<void(QString)> failed,
+                             std::function<void()> offline = nullptr);
 
     //! As above for a call that answers nothing; `done` takes its success.
     QCoro::Task<bool> trySend(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send,
-                              std::function<void()> done, std::function<void(QString)> failed);
+                              std::function<void()> done, std::function<void(QString)> failed,
+                              std::function<void()> offline = nullptr);
 
     //! Sets or clears a call's failure from outside a run (a check before sending).
     void setFailure(SectionCall& call, std::optional<QString> failure);
@@ -85,9 +91,14 @@ private:
 
     template <typename T>
     QCoro::Task<Outcome> perform(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
-                                 std::function<void(T)> apply, std::function<void(QString)> failed);
+                                 std::function<void(T)> apply, std::function<void(QString)> failed,
+                                 std::function<void()> offline);
     QCoro::Task<Outcome> performSend(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send,
-                                     std::function<void()> done, std::function<void(QString)> failed);
+                                     std::function<void()> done, std::function<void(QString)> failed,
+                                     std::function<void()> offline);
+
+    //! Ends a run at once with `offline` standing for its answer.
+    void settle(SectionCall& call, const std::function<void()>& offline);
 
     //! The run's number, or nothing (the failure set and handed to `failed`, and the change
     //! signalled) when there is no console.
@@ -103,16 +114,17 @@ template <typename T>
 QCoro::Task<bool> SectionState::run(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
                                     std::function<void(T)> apply)
 {
-    auto task = perform<T>(call, std::move(send), std::move(apply), nullptr);
+    auto task = perform<T>(call, std::move(send), std::move(apply), nullptr, nullptr);
     const Outcome outcome = co_await task;
     co_return outcome == Outcome::went;
 }
 
 template <typename T>
 QCoro::Task<bool> SectionState::tryRun(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
-                                       std::function<void(T)> apply, std::function<void(QString)> failed)
+                                       std::function<void(T)> apply, std::function<void(QString)> failed,
+                                       std::function<void()> offline)
 {
-    auto task = perform<T>(call, std::move(send), std::move(apply), std::move(failed));
+    auto task = perform<T>(call, std::move(send), std::move(apply), std::move(failed), std::move(offline));
     const Outcome outcome = co_await task;
     co_return outcome != Outcome::dropped;
 }
@@ -121,12 +133,17 @@ template <typename T>
 QCoro::Task<SectionState::Outcome> SectionState::perform(SectionCall& call,
                                                          std::function<QCoro::Task<T>(RelayAPI&)> send,
                                                          std::function<void(T)> apply,
-                                                         std::function<void(QString)> failed)
+                                                         std::function<void(QString)> failed,
+                                                         std::function<void()> offline)
 {
     static_assert(!std::is_void_v<T>, "use send() for a call that answers nothing");
     QPointer<SectionState> self(this);
     SectionCall* slot = &call;
     const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
+    if (!api && offline) {
+        settle(call, offline);
+        co_return Outcome::went;
+    }
     const std::optional<quint64> number = begin(call, api, failed);
     if (!number)
         co_return Outcome::failed;

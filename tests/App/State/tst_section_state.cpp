@@ -37,7 +37,8 @@ public:
         return send(change, [](RelayAPI& api) { return AccessAPI::forgetGithub(api); });
     }
     //! A read whose failure is handed over, for a state that goes on after it.
-    QCoro::Task<bool> tryLoad()
+    //! `standIn`: a missing console is no failure but stands for an answer.
+    QCoro::Task<bool> tryLoad(bool standIn = false)
     {
         return tryRun<GithubLink>(
             read, [](RelayAPI& api) { return AccessAPI::github(api); },
@@ -45,19 +46,24 @@ public:
                 link = std::move(answer);
                 ++applied;
             },
-            [this](QString failure) { handed << failure; });
+            [this](QString failure) { handed << failure; }, offlineAnswer(standIn));
     }
-    QCoro::Task<bool> tryForget()
+    QCoro::Task<bool> tryForget(bool standIn = false)
     {
         return trySend(
             change, [](RelayAPI& api) { return AccessAPI::forgetGithub(api); }, [this] { ++applied; },
-            [this](QString failure) { handed << failure; });
+            [this](QString failure) { handed << failure; }, offlineAnswer(standIn));
+    }
+    std::function<void()> offlineAnswer(bool standIn)
+    {
+        return standIn ? std::function<void()>([this] { ++stoodIn; }) : nullptr;
     }
 
     SectionCall read;
     SectionCall change;
     std::optional<GithubLink> link;
     int applied = 0;
+    int stoodIn = 0;
     QStringList handed;
 };
 
@@ -122,12 +128,15 @@ private Q_SLOTS:
     void aCurrentAnswerIsAppliedWithOneChange()
     {
         Fixture f;
+        QVERIFY(f.state->read.pending()); // it never ran
         QSignalSpy changes(f.state.get(), &SectionState::changed);
         Started load(f.state->load());
         QVERIFY(f.state->read.running());
+        QVERIFY(f.state->read.pending());
         QCOMPARE(changes.size(), 1);
         QVERIFY(QTest::qWaitFor([&] { return load.ended(); }));
         QVERIFY(!f.state->read.running());
+        QVERIFY(!f.state->read.pending());
         QVERIFY(!f.state->read.failure());
         QCOMPARE(f.state->applied, 1);
         QCOMPARE(f.state->link->login, std::optional<QString>(u"octo"_s));
@@ -215,11 +224,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("applied");
         QTest::addColumn<bool>("handed");
         QTest::addColumn<int>("changes");
+        QTest::addColumn<bool>("standIn");
+        QTest::addColumn<int>("stoodIn");
         for (const QString& call : {u"read"_s, u"change"_s}) {
-            QTest::addRow("%s answered", qPrintable(call)) << call << u"answered"_s << true << 1 << false << 2;
-            QTest::addRow("%s refused", qPrintable(call)) << call << u"refused"_s << true << 0 << true << 2;
-            QTest::addRow("%s without a console", qPrintable(call)) << call << u"no console"_s << true << 0 << true << 1;
-            QTest::addRow("%s after a sign-out", qPrintable(call)) << call << u"signed out"_s << false << 0 << false << 1;
+            QTest::addRow("%s answered", qPrintable(call)) << call << u"answered"_s << true << 1 << false << 2 << false << 0;
+            QTest::addRow("%s refused", qPrintable(call)) << call << u"refused"_s << true << 0 << true << 2 << false << 0;
+            QTest::addRow("%s without a console", qPrintable(call))
+                << call << u"no console"_s << true << 0 << true << 1 << false << 0;
+            QTest::addRow("%s after a sign-out", qPrintable(call))
+                << call << u"signed out"_s << false << 0 << false << 1 << false << 0;
+            // A stand-in is for a missing console only; a failure still counts as one.
+            QTest::addRow("%s without a console, a stand-in given", qPrintable(call))
+                << call << u"no console"_s << true << 0 << false << 1 << true << 1;
+            QTest::addRow("%s refused, a stand-in given", qPrintable(call))
+                << call << u"refused"_s << true << 0 << true << 2 << true << 0;
+            QTest::addRow("%s answered, a stand-in given", qPrintable(call))
+                << call << u"answered"_s << true << 1 << false << 2 << true << 0;
         }
     }
     void aTriedRunCountsItsFailure()
@@ -232,8 +252,9 @@ private Q_SLOTS:
             f.console.addFault(HttpFault::route(method, u"/api/github"_s).respond(503, R"({"error":"занят"})"));
         if (answer == u"signed out"_s)
             f.console.addFault(HttpFault::route(method, u"/api/github"_s).delay(150).times(1));
+        QFETCH(bool, standIn);
         QSignalSpy changes(f.state.get(), &SectionState::changed);
-        Started run(call == u"read"_s ? f.state->tryLoad() : f.state->tryForget());
+        Started run(call == u"read"_s ? f.state->tryLoad(standIn) : f.state->tryForget(standIn));
         if (answer == u"signed out"_s)
             f.store->signOut();
         QVERIFY(QTest::qWaitFor([&] { return run.ended(); }));
@@ -246,8 +267,13 @@ private Q_SLOTS:
             QCOMPARE(std::optional<QString>(f.state->handed.first()), made.failure());
         } else {
             QVERIFY(f.state->handed.isEmpty());
+            if (run.went())
+                QVERIFY(!made.failure());
         }
         QTEST(int(changes.size()), "changes");
+        QTEST(f.state->stoodIn, "stoodIn");
+        if (answer == u"no console"_s)
+            QVERIFY(f.console.requests().isEmpty());
     }
 };
 
