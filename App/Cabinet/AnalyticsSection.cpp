@@ -6,18 +6,13 @@
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Theme.h"
-#include "ZuvexCore/Cabinet/ActivityAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
 
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -28,22 +23,6 @@ namespace {
 constexpr int kTitleWidth = 130;
 constexpr int kNumbersWidth = 88;
 constexpr int kBarsWidth = 680;
-
-std::optional<QString> firstText(const JSONValue& element, std::initializer_list<const char16_t*> keys)
-{
-    for (const char16_t* key : keys)
-        if (std::optional<QString> text = element.stringValue(QString::fromUtf16(key)))
-            return text;
-    return std::nullopt;
-}
-
-qint64 saturatedAdd(qint64 a, qint64 b)
-{
-    qint64 out = 0;
-    if (__builtin_add_overflow(a, b, &out))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return out;
-}
 
 //! The bar of one row: a faint track and the accent fill of `value` of its width, never
 //! narrower than 4 points.
@@ -137,104 +116,8 @@ void clear(QVBoxLayout* box)
 
 } // namespace
 
-QList<UsageRow> usageRows(const std::optional<JSONValue>& list)
-{
-    QList<UsageRow> rows;
-    const JSONValue::Array* elements = list ? list->asArray() : nullptr;
-    if (!elements)
-        return rows;
-    for (const JSONValue& element : *elements) {
-        const std::optional<QString> label = firstText(element, {u"date", u"project", u"name", u"day"});
-        if (!label)
-            continue;
-        std::optional<qint64> count = element.intValue(u"out"_s);
-        if (!count)
-            count = element.intValue(u"tokens"_s);
-        if (!count)
-            continue;
-        rows.append({*label, *count});
-    }
-    return rows;
-}
-
-DayLabel dayLabel(const QString& text, const QDateTime& now)
-{
-    static const QRegularExpression separators(u"[-.]"_s);
-    static const QRegularExpression integer(u"^[+-]?[0-9]+$"_s);
-    QList<qint64> numbers;
-    for (const QString& piece : text.split(separators, Qt::SkipEmptyParts)) {
-        if (!integer.match(piece).hasMatch())
-            continue;
-        bool ok = false;
-        const qint64 n = piece.toLongLong(&ok);
-        // A number past 64 bits names no day; dropping it would read the others as another date.
-        if (!ok)
-            return {text, false};
-        numbers.append(n);
-    }
-    if (numbers.size() != 2 && numbers.size() != 3)
-        return {text, false};
-    const QDate today = now.date();
-    const qint64 year = numbers.size() == 3 ? numbers[0] : today.year();
-    const qint64 month = numbers[numbers.size() - 2];
-    const qint64 day = numbers.back();
-    constexpr qint64 limit = std::numeric_limits<int>::max() / 2;
-    for (const qint64 n : {year, month, day})
-        if (n > limit || n < -limit)
-            return {text, false};
-    // Components out of their range carry over, as the calendar does: month 13 is next January.
-    QDate date = QDate(int(year), 1, 1).addMonths(int(month - 1)).addDays(day - 1);
-    if (!date.isValid())
-        return {text, false};
-    if (numbers.size() == 2 && date.startOfDay() > now.addSecs(86400)) {
-        const QDate earlier = date.addYears(-1);
-        if (earlier.isValid())
-            date = earlier;
-    }
-    return {QLocale(QLocale::Russian, QLocale::Russia).toString(date, u"ddd, d MMM"_s), date == today};
-}
-
-UsageTotals UsageTotals::of(const QList<UsageRow>& rows)
-{
-    UsageTotals totals;
-    for (const UsageRow& row : rows) {
-        totals.largest = std::max(totals.largest, row.count);
-        totals.sum = saturatedAdd(totals.sum, row.count);
-    }
-    totals.largest = std::max<qint64>(totals.largest, 1);
-    return totals;
-}
-
-double UsageTotals::ofLargest(qint64 count) const
-{
-    return double(count) / double(largest);
-}
-
-double UsageTotals::ofSum(qint64 count) const
-{
-    return double(count) / double(std::max<qint64>(sum, 1));
-}
-
-QString UsageTotals::percentText(double share)
-{
-    const double percent = std::round(share * 100);
-    qint64 whole = 0;
-    if (percent >= 9223372036854775807.0)
-        whole = std::numeric_limits<qint64>::max();
-    else if (percent <= -9223372036854775808.0)
-        whole = std::numeric_limits<qint64>::min();
-    else if (std::isfinite(percent))
-        whole = qint64(percent);
-    return QString::number(whole) + u'%';
-}
-
-QList<UsageRow> AnalyticsSection::byCount(QList<UsageRow> rows)
-{
-    std::stable_sort(rows.begin(), rows.end(), [](const UsageRow& a, const UsageRow& b) { return a.count > b.count; });
-    return rows;
-}
-
-AnalyticsSection::AnalyticsSection(RelayStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+AnalyticsSection::AnalyticsSection(RelayStore* store, QWidget* parent)
+    : QWidget(parent), m_state(new AnalyticsState(store, this))
 {
     setObjectName(u"analyticsSection"_s);
     auto* outer = new QVBoxLayout(this);
@@ -278,6 +161,7 @@ AnalyticsSection::AnalyticsSection(RelayStore* store, QWidget* parent) : QWidget
     m_empty = new KitLabel(u"Данных пока нет."_s, Theme::font(Theme::calloutSize), KitLabel::Ink::secondary);
     m_empty->setObjectName(u"empty"_s);
     body->addWidget(m_empty);
+    connect(m_state, &SectionState::changed, this, &AnalyticsSection::refresh);
     refresh();
     onFirstShow(this, [this] {
         QCoro::Task<void> task = load();
@@ -285,56 +169,29 @@ AnalyticsSection::AnalyticsSection(RelayStore* store, QWidget* parent) : QWidget
     });
 }
 
-QCoro::Task<void> AnalyticsSection::load()
-{
-    return runLoad(this);
-}
-
-QCoro::Task<void> AnalyticsSection::runLoad(QPointer<AnalyticsSection> self)
-{
-    if (!self)
-        co_return;
-    self->m_loading = true;
-    self->refresh();
-    if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
-        std::optional<JSONValue> answer;
-        try {
-            auto call = ActivityAPI::analytics(*api);
-            answer = co_await call;
-        } catch (...) {
-            // No message: the lists shown before stay.
-        }
-        if (!self)
-            co_return;
-        if (answer) {
-            self->m_days = usageRows((*answer)[u"days"_s]);
-            self->m_projects = usageRows((*answer)[u"projects"_s]);
-        }
-    }
-    self->m_loading = false;
-    self->refresh();
-}
-
 void AnalyticsSection::refresh()
 {
-    m_busy->setVisible(m_loading);
-    m_daysBlock->setVisible(!m_loading && !m_days.isEmpty());
-    m_projectsBlock->setVisible(!m_loading && !m_projects.isEmpty());
-    m_empty->setVisible(!m_loading && m_days.isEmpty() && m_projects.isEmpty());
-    if (m_loading)
+    const bool loading = m_state->loading();
+    const QList<UsageRow>& days = m_state->days();
+    const QList<UsageRow>& projects = m_state->projects();
+    m_busy->setVisible(loading);
+    m_daysBlock->setVisible(!loading && !days.isEmpty());
+    m_projectsBlock->setVisible(!loading && !projects.isEmpty());
+    m_empty->setVisible(!loading && days.isEmpty() && projects.isEmpty());
+    if (loading)
         return;
     const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
     clear(m_dayBars);
-    const UsageTotals dayTotals = UsageTotals::of(m_days);
-    for (const UsageRow& row : std::as_const(m_days)) {
+    const UsageTotals dayTotals = UsageTotals::of(days);
+    for (const UsageRow& row : days) {
         const DayLabel label = dayLabel(row.label, now);
         m_dayBars->addWidget(usageBar(label.text, dayTotals.ofLargest(row.count), compactCountText(row.count),
                                       std::nullopt, label.today));
     }
     m_weekTotal->setText(u"Всего за неделю: "_s + compactCountText(dayTotals.sum));
     clear(m_projectBars);
-    const UsageTotals projectTotals = UsageTotals::of(m_projects);
-    for (const UsageRow& row : byCount(m_projects)) {
+    const UsageTotals projectTotals = UsageTotals::of(projects);
+    for (const UsageRow& row : AnalyticsState::byCount(projects)) {
         const double share = projectTotals.ofSum(row.count);
         m_projectBars->addWidget(
             usageBar(row.label, share, UsageTotals::percentText(share), compactCountText(row.count), false));

@@ -8,9 +8,6 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/GalleryAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 GenerationsSection::GenerationsSection(RelayStore* store, QWidget* parent)
-    : QWidget(parent), m_store(store), m_body(new SectionBody(this)),
+    : QWidget(parent), m_store(store), m_state(new GenerationsState(store, this)), m_body(new SectionBody(this)),
       m_listLead(new SectionLead(u"Картинки от Gemini и GPT. Каждая серия — один заход: несколько вариантов и "
                                  u"контактный лист. Нажмите серию, чтобы посмотреть кадры."_s)),
       m_seriesBar(new QWidget), m_back(new ZuvexButton(ZuvexButton::Kind::bordered, u"Все серии"_s, m_seriesBar)),
@@ -58,70 +55,39 @@ GenerationsSection::GenerationsSection(RelayStore* store, QWidget* parent)
 
     connect(m_back, &QPushButton::clicked, this, &GenerationsSection::showAll);
     connect(m_openPage, &QPushButton::clicked, this, [this] {
-        if (!m_opened)
-            return;
-        openInBrowser(m_opened->url);
+        if (const std::optional<StudioSeries>& opened = m_state->opened())
+            openInBrowser(opened->url);
     });
     connect(m_grid, &StudioGrid::activated, this, &GenerationsSection::activate);
+    connect(m_state, &SectionState::changed, this, &GenerationsSection::sync);
     sync();
     // The window keeps a section once made, so this reads the list once per window.
     onFirstShow(this, [this] {
-        auto task = load();
+        auto task = m_state->load();
         Q_UNUSED(task);
     });
 }
 
 GenerationsSection::~GenerationsSection() = default;
 
-QCoro::Task<void> GenerationsSection::load()
-{
-    QPointer<GenerationsSection> self(this);
-    m_loading = true;
-    sync();
-    const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-    if (!api) {
-        m_series.clear();
-        m_loading = false;
-        sync();
-        co_return;
-    }
-    std::optional<QList<StudioSeries>> series;
-    std::optional<QString> failure;
-    try {
-        auto call = GalleryAPI::studio(*api);
-        series = co_await call;
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (series)
-        m_series = std::move(*series);
-    else
-        m_failure = failure;
-    m_loading = false;
-    sync();
-}
-
 void GenerationsSection::open(const StudioSeries& series)
 {
-    m_opened = series;
-    sync();
+    m_state->open(series);
 }
 
 void GenerationsSection::showAll()
 {
-    m_opened.reset();
-    sync();
+    m_state->showAll();
 }
 
 void GenerationsSection::activate(int index)
 {
-    if (m_opened) {
-        if (index >= 0 && index < m_opened->shots.size())
-            view(Viewing{m_opened->shots, index});
-    } else if (index >= 0 && index < m_series.size()) {
-        open(m_series.at(index));
+    const QList<StudioSeries>& series = m_state->items();
+    if (const std::optional<StudioSeries>& opened = m_state->opened()) {
+        if (index >= 0 && index < opened->shots.size())
+            view(Viewing{opened->shots, index});
+    } else if (index >= 0 && index < series.size()) {
+        open(series.at(index));
     }
 }
 
@@ -137,24 +103,27 @@ void GenerationsSection::view(Viewing viewing)
 
 void GenerationsSection::sync()
 {
-    const bool list = !m_opened;
+    using Shown = GenerationsState::Shown;
+    const std::optional<StudioSeries>& opened = m_state->opened();
+    const bool list = !opened;
+    const Shown shown = m_state->shown();
     m_listLead->setVisible(list);
     m_seriesBar->setVisible(!list);
     m_seriesLead->setVisible(!list);
-    m_spinner->setVisible(list && m_loading);
-    showFailure(m_failureText, list && !m_loading ? m_failure : std::nullopt);
-    m_empty->setVisible(list && !m_loading && !m_failure && m_series.isEmpty());
+    m_spinner->setVisible(list && shown == Shown::spinner);
+    showFailure(m_failureText, list && shown == Shown::failure ? m_state->failure() : std::nullopt);
+    m_empty->setVisible(list && shown == Shown::empty);
 
     QList<StudioGrid::Tile> tiles;
     if (list) {
-        for (const StudioSeries& s : m_series)
+        for (const StudioSeries& s : m_state->items())
             tiles.append({s.shots.isEmpty() ? QString() : s.shots.first(), seriesCaption(s), s.prompt});
     } else {
-        m_seriesLead->label()->setText(m_opened->prompt.isEmpty() ? m_opened->name : m_opened->prompt);
-        for (const QString& shot : m_opened->shots)
+        m_seriesLead->label()->setText(opened->prompt.isEmpty() ? opened->name : opened->prompt);
+        for (const QString& shot : opened->shots)
             tiles.append({shot, studioFileName(shot), std::nullopt});
     }
-    m_grid->setVisible(list ? !m_loading && !m_failure && !m_series.isEmpty() : true);
+    m_grid->setVisible(list ? shown == Shown::items : true);
     m_grid->setTiles(std::move(tiles));
 }
 

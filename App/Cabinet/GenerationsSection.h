@@ -2,9 +2,8 @@
 
 #include "App/Cabinet/StudioGrid.h"
 #include "App/Cabinet/StudioViewer.h"
-#include "ZuvexCore/Cabinet/StudioSeries.h"
+#include "App/State/GenerationsState.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,10 +37,10 @@ public:
     explicit GenerationsSection(RelayStore* store, QWidget* parent = nullptr);
     ~GenerationsSection() override;
 
-    const QList<StudioSeries>& series() const { return m_series; }
-    const std::optional<StudioSeries>& opened() const { return m_opened; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& failure() const { return m_failure; }
+    GenerationsState* state() const { return m_state; }
+    const QList<StudioSeries>& series() const { return m_state->items(); }
+    const std::optional<StudioSeries>& opened() const { return m_state->opened(); }
+    bool loading() const { return m_state->loading(); }
     StudioGrid* grid() const { return m_grid; }
     //! The viewer sheet while it is open.
     StudioViewer* viewer() const { return m_viewer; }
@@ -51,15 +50,11 @@ public:
     void view(Viewing viewing);
 
 private:
-    QCoro::Task<void> load();
     void sync();
     void activate(int index);
 
     QPointer<RelayStore> m_store;
-    QList<StudioSeries> m_series;
-    std::optional<StudioSeries> m_opened;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
+    GenerationsState* m_state;
 
     SectionBody* m_body;
     SectionLead* m_listLead;

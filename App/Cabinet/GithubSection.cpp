@@ -7,8 +7,6 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/AccessAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,7 +17,6 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 const QString GithubSection::tokenPage = u"https://github.com/settings/tokens"_s;
-const QString GithubSection::noConnection = u"Нет связи с сервером — токен не отправлен"_s;
 
 QString GithubSection::title(const GithubLink& link)
 {
@@ -31,7 +28,8 @@ QString GithubSection::scopesLine(const GithubLink& link)
     return link.scopes.value_or(QList<QString>{}).join(u", "_s);
 }
 
-GithubSection::GithubSection(RelayStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+GithubSection::GithubSection(RelayStore* store, QWidget* parent)
+    : QWidget(parent), m_state(new GithubState(store, this))
 {
     setObjectName(u"githubSection"_s);
     auto* outer = new QVBoxLayout(this);
@@ -64,7 +62,7 @@ GithubSection::GithubSection(RelayStore* store, QWidget* parent) : QWidget(paren
     m_linkButton = new ZuvexButton(ZuvexButton::Kind::primary, u"Привязать"_s);
     m_linkButton->setObjectName(u"link"_s);
     connect(m_linkButton, &QPushButton::clicked, this, [this] {
-        QCoro::Task<void> task = linkToken();
+        QCoro::Task<void> task = m_state->linkToken();
         Q_UNUSED(task);
     });
     buttons->addWidget(m_linkButton);
@@ -75,106 +73,32 @@ GithubSection::GithubSection(RelayStore* store, QWidget* parent) : QWidget(paren
     buttons->addStretch(1);
     form->addLayout(buttons);
     body->addWidget(m_form);
-    connect(m_token, &SecretField::textChanged, this, [this] { m_linkButton->setEnabled(!m_token->text().isEmpty()); });
-    m_linkButton->setEnabled(false);
+    connect(m_token, &SecretField::textChanged, m_state, &GithubState::setToken);
 
     m_failureLine = failureLine(Theme::calloutSize);
     body->addWidget(m_failureLine);
+    connect(m_state, &SectionState::changed, this, &GithubSection::refresh);
     refresh();
     onFirstShow(this, [this] {
-        QCoro::Task<void> task = load();
+        QCoro::Task<void> task = m_state->load();
         Q_UNUSED(task);
     });
 }
 
-QCoro::Task<void> GithubSection::load()
-{
-    return runLoad(this);
-}
-
-QCoro::Task<void> GithubSection::linkToken()
-{
-    return runLink(this);
-}
-
-QCoro::Task<void> GithubSection::unlink()
-{
-    return runUnlink(this);
-}
-
-QCoro::Task<void> GithubSection::runLoad(QPointer<GithubSection> self)
-{
-    if (!self)
-        co_return;
-    self->m_loading = true;
-    self->refresh();
-    std::optional<GithubLink> link;
-    if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
-        try {
-            auto call = AccessAPI::github(*api);
-            link = co_await call;
-        } catch (...) {
-            // An unreadable link state shows the form, as if nothing were linked.
-        }
-    }
-    if (!self)
-        co_return;
-    self->m_link = std::move(link);
-    self->m_loading = false;
-    self->refresh();
-}
-
-QCoro::Task<void> GithubSection::runLink(QPointer<GithubSection> self)
-{
-    if (!self)
-        co_return;
-    self->m_failure.reset();
-    self->refresh();
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api) {
-        // Nothing was sent, so nothing may look linked: the token stays for a later try.
-        self->m_failure = noConnection;
-        self->refresh();
-        co_return;
-    }
-    const std::optional<QString> failed =
-        co_await failureOf([&] { return AccessAPI::saveGithubToken(*api, self->m_token->text()); });
-    if (!self)
-        co_return;
-    if (failed) {
-        self->m_failure = failed;
-        self->refresh();
-        co_return;
-    }
-    self->m_token->clear();
-    auto reload = runLoad(self);
-    co_await reload;
-}
-
-QCoro::Task<void> GithubSection::runUnlink(QPointer<GithubSection> self)
-{
-    if (!self)
-        co_return;
-    if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
-        try {
-            auto call = AccessAPI::forgetGithub(*api);
-            co_await call;
-        } catch (...) {
-            // The reload shows the link as the console still has it.
-        }
-    }
-    auto reload = runLoad(self);
-    co_await reload;
-}
-
 void GithubSection::refresh()
 {
-    const bool linked = !m_loading && m_link && m_link->linked;
-    m_busy->setVisible(m_loading);
+    const bool loading = m_state->loading();
+    const bool linked = m_state->linked();
+    m_busy->setVisible(loading);
     m_linked->setVisible(linked);
-    m_form->setVisible(!m_loading && !linked);
-    if (linked && m_shownLink != m_link) {
-        m_shownLink = m_link;
+    m_form->setVisible(!loading && !linked);
+    // The field is the token's only editor; the state empties it once the console took the token.
+    if (m_state->token().isEmpty() && !m_token->text().isEmpty())
+        m_token->clear();
+    m_linkButton->setEnabled(m_state->canLink());
+    if (linked && m_shownLink != m_state->link()) {
+        const GithubLink& link = *m_state->link();
+        m_shownLink = link;
         QLayout* box = m_linked->layout();
         while (QLayoutItem* item = box->takeAt(0)) {
             item->widget()->hide();
@@ -185,14 +109,13 @@ void GithubSection::refresh()
         unlinkButton->setObjectName(u"unlink"_s);
         Look::follow(unlinkButton, [unlinkButton] { Theme::setTextColor(unlinkButton, Theme::tokens().danger); });
         connect(unlinkButton, &QPushButton::clicked, this, [this] {
-            QCoro::Task<void> task = unlink();
+            QCoro::Task<void> task = m_state->unlink();
             Q_UNUSED(task);
         });
-        const QString scopes = scopesLine(*m_link);
-        box->addWidget(new RowItem(std::nullopt, title(*m_link), scopes, u"привязан"_s, {},
+        box->addWidget(new RowItem(std::nullopt, title(link), scopesLine(link), u"привязан"_s, {},
                                    symbolGlyph(u"chevron.right"), unlinkButton));
     }
-    showFailure(m_failureLine, m_failure);
+    showFailure(m_failureLine, m_state->failure());
 }
 
 } // namespace zuvex

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "App/State/GithubState.h"
 #include "ZuvexCore/Cabinet/GithubLink.h"
 
-#include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
-
-class QPushButton;
 
 namespace zuvex {
 
@@ -29,8 +26,6 @@ class GithubSection final : public QWidget
 public:
     //! GitHub's page where personal access tokens are made.
     static const QString tokenPage;
-    //! What a link attempt says when there is no console to send the token to.
-    static const QString noConnection;
 
     explicit GithubSection(RelayStore* store, QWidget* parent = nullptr);
 
@@ -38,25 +33,13 @@ public:
     static QString title(const GithubLink& link);
     static QString scopesLine(const GithubLink& link);
 
-    const std::optional<GithubLink>& link() const { return m_link; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& failure() const { return m_failure; }
-
-    //! Reads the link; any failure reads as no link. Never throws.
-    QCoro::Task<void> load();
-    QCoro::Task<void> linkToken();
-    QCoro::Task<void> unlink();
+    GithubState* state() const { return m_state; }
+    bool loading() const { return m_state->loading(); }
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<GithubSection> self);
-    static QCoro::Task<void> runLink(QPointer<GithubSection> self);
-    static QCoro::Task<void> runUnlink(QPointer<GithubSection> self);
     void refresh();
 
-    QPointer<RelayStore> m_store;
-    std::optional<GithubLink> m_link;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
+    GithubState* m_state;
     std::optional<GithubLink> m_shownLink;
 
     BusySpinner* m_busy;

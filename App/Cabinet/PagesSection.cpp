@@ -8,9 +8,6 @@
 #include "App/Kit/SizeDateText.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
-#include "ZuvexCore/Cabinet/GalleryAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 PagesSection::PagesSection(RelayStore* store, QWidget* parent)
-    : QWidget(parent), m_store(store), m_spinner(new BusySpinner),
+    : QWidget(parent), m_state(new PagesState(store, this)), m_spinner(new BusySpinner),
       m_failureText(new KitLabel(QString(), Theme::font(Theme::calloutSize))),
       m_empty(new KitLabel(u"Пока ничего не выложено."_s, Theme::font(Theme::calloutSize), KitLabel::Ink::secondary)),
       m_list(new QWidget), m_rows(new QVBoxLayout(m_list))
@@ -43,49 +40,22 @@ PagesSection::PagesSection(RelayStore* store, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);
+    connect(m_state, &SectionState::changed, this, &PagesSection::sync);
     sync();
     onFirstShow(this, [this] {
-        auto task = load();
+        auto task = m_state->load();
         Q_UNUSED(task);
     });
 }
 
-QCoro::Task<void> PagesSection::load()
-{
-    QPointer<PagesSection> self(this);
-    m_loading = true;
-    sync();
-    const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-    if (!api) {
-        m_pages.clear();
-        m_loading = false;
-        sync();
-        co_return;
-    }
-    std::optional<QList<ProjectPage>> pages;
-    std::optional<QString> failure;
-    try {
-        auto call = GalleryAPI::pages(*api);
-        pages = co_await call;
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (pages)
-        m_pages = std::move(*pages);
-    else
-        m_failure = failure;
-    m_loading = false;
-    sync();
-}
-
 void PagesSection::sync()
 {
-    m_spinner->setVisible(m_loading);
-    showFailure(m_failureText, m_loading ? std::nullopt : m_failure);
-    m_empty->setVisible(!m_loading && !m_failure && m_pages.isEmpty());
-    m_list->setVisible(!m_loading && !m_failure && !m_pages.isEmpty());
+    using Shown = PagesState::Shown;
+    const Shown shown = m_state->shown();
+    m_spinner->setVisible(shown == Shown::spinner);
+    showFailure(m_failureText, shown == Shown::failure ? m_state->failure() : std::nullopt);
+    m_empty->setVisible(shown == Shown::empty);
+    m_list->setVisible(shown == Shown::items);
 
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
@@ -93,7 +63,7 @@ void PagesSection::sync()
     }
     if (!m_list->isVisibleTo(this))
         return;
-    for (const ProjectPage& page : m_pages) {
+    for (const ProjectPage& page : m_state->items()) {
         const QString url = page.url;
         auto* copy = new IconButton(u"doc.on.doc"_s, u"Скопировать ссылку"_s, std::nullopt, [url] {
             QClipboard* clipboard = QGuiApplication::clipboard();

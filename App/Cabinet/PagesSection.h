@@ -1,12 +1,8 @@
 #pragma once
 
-#include "ZuvexCore/Cabinet/ProjectPage.h"
+#include "App/State/PagesState.h"
 
-#include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
-
-#include <optional>
 
 class QVBoxLayout;
 
@@ -25,17 +21,14 @@ class PagesSection final : public QWidget
 public:
     explicit PagesSection(RelayStore* store, QWidget* parent = nullptr);
 
-    const QList<ProjectPage>& pages() const { return m_pages; }
-    bool loading() const { return m_loading; }
+    PagesState* state() const { return m_state; }
+    const QList<ProjectPage>& pages() const { return m_state->items(); }
+    bool loading() const { return m_state->loading(); }
 
 private:
-    QCoro::Task<void> load();
     void sync();
 
-    QPointer<RelayStore> m_store;
-    QList<ProjectPage> m_pages;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
+    PagesState* m_state;
 
     BusySpinner* m_spinner;
     KitLabel* m_failureText;

@@ -183,7 +183,7 @@ private Q_SLOTS:
 
     void order()
     {
-        const QList<UsageRow> sorted = AnalyticsSection::byCount({{u"a"_s, 1}, {u"b"_s, 5}, {u"c"_s, 1}, {u"d"_s, 5}});
+        const QList<UsageRow> sorted = AnalyticsState::byCount({{u"a"_s, 1}, {u"b"_s, 5}, {u"c"_s, 1}, {u"d"_s, 5}});
         QCOMPARE(shown(sorted), (QStringList{u"b=5"_s, u"d=5"_s, u"a=1"_s, u"c=1"_s}));
     }
 

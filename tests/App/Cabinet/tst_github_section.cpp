@@ -176,7 +176,7 @@ private Q_SLOTS:
         typeToken(f, u"ghp_typed"_s);
         QTest::mouseClick(f.find<QPushButton>(u"link"_s), Qt::LeftButton);
         QTRY_VERIFY(f.visible(u"failure"_s));
-        QCOMPARE(f.find<KitLabel>(u"failure"_s)->text(), GithubSection::noConnection);
+        QCOMPARE(f.find<KitLabel>(u"failure"_s)->text(), GithubState::noConnection);
         QCOMPARE(entry(f)->text(), u"ghp_typed"_s);
         QVERIFY(f.console.requests().isEmpty());
     }
