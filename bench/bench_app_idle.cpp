@@ -1,7 +1,8 @@
 // The whole application with 10 open chats of 5,000 events each, against a console in a process
 // of its own: what loading them costs against decoding and reducing their events alone, the
 // resident memory once every chat is loaded, then the CPU it takes over 30 s with no traffic, and
-// every timer that still fires meanwhile.
+// every timer that still fires meanwhile. Resident memory is this process's own (VmRSS of
+// /proc/self/status: the console's process is not in it), read once loading has settled.
 
 #include "App/Kit/Look.h"
 #include "App/Kit/Theme.h"
@@ -33,6 +34,10 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -120,10 +125,22 @@ protected:
     }
 };
 
+//! What the allocator hands out against what it holds free, over all its arenas.
+void printAllocator()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 heap = ::mallinfo2();
+    std::printf("allocator: %.1f MiB in use, %.1f MiB free in its arenas\n", double(heap.uordblks + heap.hblkhd) / (1 << 20),
+                double(heap.fordblks) / (1 << 20));
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Each figure shows when it is known, also through a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const zuvex::bench::ConsoleProcess console(fillConsole);
     if (console.port() == 0) {
         std::fprintf(stderr, "the console did not start\n");
@@ -186,15 +203,24 @@ int main(int argc, char** argv)
     const double loadingCpu = zuvex::bench::cpuSeconds() - loadingCpuBefore;
     std::printf("all chats loaded in %.1f s, %.2f s of CPU\n", loadingSeconds, loadingCpu);
     // Whatever the start-up left to do settles before the figures are read.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto runFor = [](int ms) {
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    runFor(3000);
 
     const double rssMiB = double(zuvex::bench::statusKiB("VmRSS:")) / 1024;
     const double peakMiB = double(zuvex::bench::statusKiB("VmHWM:")) / 1024;
     std::printf("resident memory: %.1f MiB (peak %.1f MiB); %.1f MiB before the chats opened, %.2f MiB per open chat\n",
                 rssMiB, peakMiB, beforeChatsMiB, (rssMiB - beforeChatsMiB) / chatCount);
+    // Where the resident figure lies: the heap and stacks, mapped files (code, fonts), and shared
+    // memory (the window's image), then what the allocator hands out against what it holds free.
+    std::printf("resident by kind: %.1f MiB anonymous, %.1f MiB mapped files, %.1f MiB shared\n",
+                double(zuvex::bench::statusKiB("RssAnon:")) / 1024, double(zuvex::bench::statusKiB("RssFile:")) / 1024,
+                double(zuvex::bench::statusKiB("RssShmem:")) / 1024);
+    printAllocator();
     std::printf("ratio resident memory / %.0f MiB: %.2f (target <= 1.00) %s\n", memoryTargetMiB, rssMiB / memoryTargetMiB,
                 rssMiB <= memoryTargetMiB ? "ok" : "OVER TARGET");
 
@@ -203,13 +229,15 @@ int main(int argc, char** argv)
     end.setSingleShot(true);
     end.setInterval(idleSeconds * 1000);
     count.ignored = &end;
-    QObject::connect(&end, &QTimer::timeout, &app, &QCoreApplication::quit);
+    // A loop of its own, not the application's: quitting the application would close its window.
+    QEventLoop idle;
+    QObject::connect(&end, &QTimer::timeout, &idle, &QEventLoop::quit);
     app.installEventFilter(&count);
     const double cpuBefore = zuvex::bench::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     end.start();
-    app.exec();
+    idle.exec();
     const double cpu = zuvex::bench::cpuSeconds() - cpuBefore;
     const double seconds = double(wall.elapsed()) / 1000;
     app.removeEventFilter(&count);
@@ -223,6 +251,20 @@ int main(int argc, char** argv)
         std::printf("timer fired while idle: %s, %d times\n", qPrintable(it.key()), it.value());
     for (auto it = count.painted.cbegin(); it != count.painted.cend(); ++it)
         std::printf("painted while idle: %s, %d times\n", qPrintable(it.key()), it.value());
+
+    // A user looks at every chat in turn and comes back: a view that was shown and hidden again
+    // keeps none of its laid-out rows, so this costs little more than the first figure.
+    const std::optional<QString> firstActive = workspace->activeId();
+    for (qsizetype i = 0; i < workspace->tabs().size(); ++i) {
+        workspace->selectTab(i);
+        runFor(300);
+    }
+    workspace->setActiveId(firstActive);
+    runFor(2000);
+    const double afterTabsMiB = double(zuvex::bench::statusKiB("VmRSS:")) / 1024;
+    std::printf("resident memory after showing each chat once: %.1f MiB (%+.1f MiB)\n", afterTabsMiB,
+                afterTabsMiB - rssMiB);
+    printAllocator();
 
     zuvexApp.reset();
     // Measured last, so that its memory is not in the resident figure.
