@@ -16,6 +16,7 @@
 #include "App/State/Notifier.h"
 #include "App/State/Workspace.h"
 #include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Support/Apart.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -65,6 +66,7 @@ ZuvexApp::ZuvexApp(Services services, QObject* parent)
       m_store(std::make_unique<RelayStore>(RelayStore::LoadLater{}, m_services.vault, m_services.clock)),
       m_workspace(std::make_unique<Workspace>(m_store.get(), m_services.preferences, m_services.notifier))
 {
+    returnFreedMemoryPromptly();
     qApp->installEventFilter(new TabFollowsLayout(this));
     if (NotificationRouter* router = m_services.router) {
         // Only responses to notifications this process posted reach the router's signals.

@@ -55,6 +55,18 @@ void releaseApart(T& value)
     runApart([&value] { const T gone = std::move(value); });
 }
 
+//! The application's allocator policy, set at start-up: freed blocks merge at once (no fast bins)
+//! and an arena's free top beyond 128 KiB goes back to the system (a fixed threshold; glibc would
+//! raise it to twice the largest block freed). malloc_trim shrinks only the main arena's top, so the
+//! arena of a history's decode otherwise kept its freed top, about 6 MiB, resident.
+inline void returnFreedMemoryPromptly()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_MXFAST, 0);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
 //! Hands the free pages of every malloc arena back to the system. A history load leaves its
 //! decode's arena (runApart) with freed pages that glibc would otherwise keep resident; a few
 //! milliseconds once a load is in.
