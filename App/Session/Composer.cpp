@@ -396,6 +396,23 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
     , m_modelMenu(new QMenu(this))
     , m_modeMenu(new QMenu(this))
 {
+    nameParts();
+    layOut();
+    m_field->setTextSize(textScale(preferences));
+    m_gauge->follow(controller());
+    buildMenus();
+    connectControls();
+    connectField();
+    followSession();
+    refreshSession();
+    refreshError();
+    refreshQueue();
+    fitField();
+    Look::follow(this, [this] { recolour(); });
+}
+
+void Composer::nameParts()
+{
     setObjectName(u"composer"_s);
     m_attach->setObjectName(u"attachButton"_s);
     m_commands->setObjectName(u"commandMenuButton"_s);
@@ -412,7 +429,10 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
     m_task->setGlyph(symbolGlyph(u"flag"), 15);
     m_send->setGlyph(symbolGlyph(u"arrow.up"), 13, true);
     m_stop->setGlyph(symbolGlyph(u"stop.fill"), 12, true);
+}
 
+void Composer::layOut()
+{
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 6, 16, 14);
     outer->setSpacing(6);
@@ -452,10 +472,10 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
     row->addWidget(m_stop);
     inner->addLayout(row);
     m_strip->setVisible(false);
+}
 
-    m_field->setTextSize(textScale(preferences));
-    m_gauge->follow(controller());
-
+void Composer::buildMenus()
+{
     // The command menu never changes.
     addHeader(m_commandMenu, u"Действия"_s);
     connect(addItem(m_commandMenu, u"photo"_s, u"Приложить картинку"_s), &QAction::triggered, this,
@@ -466,7 +486,10 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
     connect(addItem(m_commandMenu, u"stop"_s, u"Прервать ход"_s), &QAction::triggered, this, &Composer::interrupt);
     connect(m_modelMenu, &QMenu::aboutToShow, this, &Composer::rebuildModelMenu);
     connect(m_modeMenu, &QMenu::aboutToShow, this, &Composer::rebuildModeMenu);
+}
 
+void Composer::connectControls()
+{
     connect(m_attach, &QAbstractButton::clicked, this, &Composer::attachFiles);
     connect(m_commands, &QAbstractButton::clicked, this, [this] { popup(m_commandMenu, m_commands); });
     connect(m_model, &QAbstractButton::clicked, this, [this] { popup(m_modelMenu, m_model); });
@@ -481,6 +504,10 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
         if (since >= std::chrono::milliseconds(QApplication::doubleClickInterval()))
             interrupt();
     });
+}
+
+void Composer::connectField()
+{
     connect(m_field, &ComposerField::submitted, this, &Composer::send);
     connect(m_field, &QTextEdit::textChanged, this, [this] {
         const QString text = m_field->toPlainText();
@@ -505,19 +532,17 @@ Composer::Composer(Workspace::Tab tab, RelayStore* store, Workspace* workspace, 
         attachPaths(found.files);
         upload(found.images);
     });
+}
 
+void Composer::followSession()
+{
     SessionController* c = controller();
     connect(c, &SessionController::sessionChanged, this, &Composer::refreshSession);
     connect(c, &SessionController::lastErrorChanged, this, &Composer::refreshError);
     connect(c, &SessionController::queuedChanged, this, &Composer::refreshQueue);
     connect(c->feed(), &SessionFeed::stateChanged, this, &Composer::refreshState);
-    if (store)
-        connect(store, &RelayStore::catalogueChanged, this, &Composer::refreshSession);
-    refreshSession();
-    refreshError();
-    refreshQueue();
-    fitField();
-    Look::follow(this, [this] { recolour(); });
+    if (m_store)
+        connect(m_store, &RelayStore::catalogueChanged, this, &Composer::refreshSession);
 }
 
 Composer::~Composer()

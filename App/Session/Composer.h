@@ -156,6 +156,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The constructor's parts, in the order it runs them.
+    void nameParts();
+    void layOut();
+    void buildMenus();
+    void connectControls();
+    void connectField();
+    void followSession();
+
     void refreshSession();
     void refreshState();
     void refreshError();
