@@ -328,6 +328,11 @@ void FeedRichText::writeTail(QTextCursor& cursor, bool streaming)
     const QString part = breakLongRuns(m_source.mid(m_stableEnd));
     appendBlocks(cursor, MarkdownBlock::parse(m_fence.isEmpty() ? part : m_fence + u'\n' + part));
     m_tailWritten = true;
+    // The open part is drawn again every frame while it streams: its blocks keep their shaped
+    // glyphs instead of shaping them again for each paint.
+    if (streaming)
+        for (QTextBlock block = m_document.findBlock(tailStart()); block.isValid(); block = block.next())
+            block.layout()->setCacheEnabled(true);
 }
 
 void FeedRichText::rebuild(const QString& text, bool streaming)

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOptionSlider>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
@@ -43,6 +44,69 @@ constexpr qint64 kFrameMs = 33;
 // Painters kept beyond the rows near the screen before the cache is trimmed.
 constexpr qsizetype kCacheSlack = 8;
 
+// Repaints only when what it shows changes: while an answer streams at the end of a long chat
+// its range grows every frame and its thumb stays where it was painted. The range and the value
+// change one after the other, so what to show is looked at once both are set.
+class FeedScrollBar final : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change == SliderOrientationChange) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (m_checkQueued)
+            return;
+        m_checkQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_checkQueued = false;
+                if (!(looks() == m_painted))
+                    QScrollBar::sliderChange(SliderValueChange);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        m_painted = looks();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What a style draws: the thumb, and the ends that may look disabled when reached.
+    struct Looks
+    {
+        QRect thumb;
+        bool enabled = false;
+        bool atStart = false;
+        bool atEnd = false;
+        bool transient = false;
+        bool operator==(const Looks& other) const
+        {
+            return !transient && !other.transient && thumb == other.thumb && enabled == other.enabled
+                && atStart == other.atStart && atEnd == other.atEnd;
+        }
+    };
+
+    Looks looks() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                isEnabled(), value() == minimum(), value() == maximum(),
+                style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this) != 0};
+    }
+
+    std::optional<Looks> m_painted;
+    bool m_checkQueued = false;
+};
+
 bool allowedLink(const QString& href)
 {
     const QString scheme = QUrl(href).scheme().toLower();
@@ -56,6 +120,7 @@ FeedView::FeedView(QWidget* parent) : QAbstractScrollArea(parent)
     setObjectName(u"feedView"_s);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new FeedScrollBar(Qt::Vertical, this));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);

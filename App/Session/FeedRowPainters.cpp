@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QStaticText>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -254,7 +255,15 @@ public:
         y += m_text.layout(content);
         if (m_typing) {
             m_typingTop = y + 4;
-            y = m_typingTop + QFontMetricsF(look().font(FeedLook::captionSize)).height();
+            const QFont caption = look().font(FeedLook::captionSize);
+            y = m_typingTop + QFontMetricsF(caption).height();
+            // Drawn with every frame of a stream: shaped once, not at each paint.
+            if (m_typingText.text().isEmpty() || m_typingFont != caption) {
+                m_typingText.setText(FeedRowView::typingText());
+                m_typingText.setTextFormat(Qt::PlainText);
+                m_typingText.prepare(QTransform(), caption);
+                m_typingFont = caption;
+            }
         }
         return std::max(y, Step::dotTop + Step::dot);
     }
@@ -287,6 +296,9 @@ public:
         const QFont caption = look().font(FeedLook::captionSize);
         for (int i = 0; i < m_text.codeBlocks().size(); ++i) {
             const QRectF button = copyButton(i);
+            // Most frames of a stream repaint only its last lines.
+            if (!state.exposed.intersects(button.adjusted(-1, -1, 1, 1)))
+                continue;
             QPainterPath path;
             path.addRoundedRect(button.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
             painter.fillPath(path, look().surface);
@@ -294,9 +306,11 @@ public:
             painter.drawPath(path);
             drawLine(painter, caption, look().primary, button.topLeft() + QPointF(8, 4), copyTitle(state, i));
         }
-        if (m_typing)
-            drawLine(painter, caption, look().tertiary, QPointF(Step::contentLeft(), m_typingTop),
-                     FeedRowView::typingText());
+        if (m_typing) {
+            painter.setFont(m_typingFont);
+            painter.setPen(look().tertiary);
+            painter.drawStaticText(QPointF(Step::contentLeft(), m_typingTop), m_typingText);
+        }
     }
 
     int textCount() const override { return 1; }
@@ -373,6 +387,8 @@ private:
     FeedRichText m_text;
     qreal m_textTop = 0;
     qreal m_typingTop = 0;
+    QStaticText m_typingText;
+    QFont m_typingFont;
     qreal m_changedTop = 0;
 };
 

@@ -482,29 +482,49 @@ private Q_SLOTS:
     void aRebuiltFeedShowsItsOwnRows()
     {
         Fixture f;
-        QVERIFY(f.startLive());
-        QVERIFY(f.fill(3));
-        // The console's record lacks the first answer: every row after it moves up one place,
-        // announced as replaced in place, and the last goes.
+        for (int i = 0; i < 4; ++i) {
+            f.apply("user", {{u"text"_s, u"Вопрос номер "_s + QString::number(i)}});
+            f.apply("text", {{u"text"_s, u"Ответ номер "_s + QString::number(i)
+                                             + u": несколько строк текста, чтобы строка была выше.\n\n"
+                                               "- пункт один\n- пункт два"_s}});
+        }
+        QCoreApplication::processEvents();
+        // The console's record lacks the first answer and holds one more at the end: every row
+        // after the gap moves up one place with its id, announced as replaced in place.
         SessionFeed rebuilt;
         const QList<FeedRow>& rows = f.controller->feed()->rows();
-        qint64 seq = 0;
         bool skipped = false;
         for (const FeedRow& row : rows) {
             const FeedRow::Assistant* answer = row.as<FeedRow::Assistant>();
             const FeedRow::User* user = row.as<FeedRow::User>();
-            if (!answer && !user)
-                continue;
+            QVERIFY(answer || user);
             if (answer && !skipped) {
                 skipped = true;
                 continue;
             }
             QJsonObject event = ev(user ? "user" : "text", {{u"text"_s, user ? user->text : answer->text}});
-            event.insert(u"seq"_s, ++seq);
+            // Each event keeps its seq, and so its row its id.
+            event.insert(u"seq"_s, row.id().mid(1).toLongLong());
             rebuilt.apply(json::decode<RelayEvent>(event));
         }
+        QJsonObject last = ev("text", {{u"text"_s, u"Ответ, которого лента ещё не видела."_s}});
+        last.insert(u"seq"_s, f.controller->feed()->cursor() + 1);
+        rebuilt.apply(json::decode<RelayEvent>(last));
+        QCOMPARE(rebuilt.rows().size(), rows.size());
+        QVERIFY(rebuilt.rows()[1].id() != rows[1].id());
+        QSignalSpy reset(f.feed->model(), &FeedViewModel::reset);
         f.controller->feed()->assign(rebuilt);
+        QCOMPARE(reset.size(), 0);
         QCOMPARE(f.feed->model()->count(), rebuilt.rows().size());
+        // What it paints is what a view made fresh over the rebuilt feed paints: each row's own
+        // layout at each row's place, none left over from the row that stood there before.
+        ChatFeed fresh(&rebuilt, f.preferences.get());
+        fresh.resize(f.feed->size());
+        fresh.show();
+        // The next frame applies the change.
+        f.view()->applyChanges();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.view()->viewport()->grab().toImage(), fresh.view()->viewport()->grab().toImage());
         for (qsizetype row = 0; row < f.feed->model()->count(); ++row) {
             const FeedRowPainter* painter = f.view()->painterFor(row);
             const FeedRow& shown = rebuilt.rows()[row];

@@ -166,7 +166,21 @@ struct Window
     ChatFeed* chatFeed = nullptr;
 };
 
-enum class Change { wider, narrower, splitter, darkLightDark, light, accent, textSize };
+enum class Change { wider, narrower, splitter, darkLightDark, light, accent, textSize, streamed };
+
+//! The deltas of an answer that grows by lines and paragraphs, a code block and a list among them.
+QString streamedDelta(int i)
+{
+    if (i == 90)
+        return u"\n\n```cpp\nauto task = client.send(request);\n"_s;
+    if (i == 91)
+        return u"co_await task;\n```\n\n"_s;
+    if (i >= 150 && i < 160)
+        return u"- пункт списка номер %1\n"_s.arg(i);
+    if (i % 40 == 39)
+        return u"конец абзаца.\n\n"_s;
+    return u"слово%1 "_s.arg(i % 97);
+}
 
 //! Where two pictures differ, for the failure message.
 QString difference(const QImage& a, const QImage& b)
@@ -220,6 +234,7 @@ private Q_SLOTS:
         QTest::newRow("light") << int(Change::light) << QSize(860, 640) << 220;
         QTest::newRow("accent") << int(Change::accent) << QSize(860, 640) << 220;
         QTest::newRow("text size 13 to 18") << int(Change::textSize) << QSize(860, 640) << 220;
+        QTest::newRow("streamed answer") << int(Change::streamed) << QSize(860, 640) << 220;
     }
     void showsWhatAFreshFeedShows()
     {
@@ -241,6 +256,19 @@ private Q_SLOTS:
         case Change::light: m_preferences->setString(u"zuvex.theme"_s, u"light"_s); break;
         case Change::accent: m_preferences->setString(u"zuvex.accent"_s, u"#4DA3F2"_s); break;
         case Change::textSize: m_preferences->setDouble(u"zuvex.textScale"_s, 18); break;
+        case Change::streamed:
+            // Frame by frame, as it streams: each frame repaints only what changed and scrolls
+            // the rest, and the scroll bar's thumb shrinks as the answer grows.
+            for (int i = 0; i < 400; ++i) {
+                m_feed->appendTextDelta(streamedDelta(i));
+                if (i % 6 == 5) {
+                    changed.view()->applyChanges();
+                    QCoreApplication::processEvents();
+                }
+            }
+            // The frame of the last deltas, now rather than when its timer fires.
+            changed.view()->applyChanges();
+            break;
         }
         QVERIFY(changed.settle());
         const QImage after = changed.screen();
