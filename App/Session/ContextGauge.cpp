@@ -3,6 +3,7 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexStyle.h"
+#include "App/Session/ContextGaugeLevel.h"
 #include "App/Session/ContextGaugeText.h"
 #include "ZuvexCore/Live/SessionController.h"
 
@@ -67,7 +68,7 @@ void ContextGauge::setFill(const std::optional<ContextFill>& fill)
     const QString help = ContextGaugeText::helpText(fill);
     setToolTip(help);
     setAccessibleName(help);
-    const double target = fill ? ContextGaugeText::arc(*fill) : 0.02;
+    const double target = fill ? ContextGaugeLevel::arc(*fill) : 0.02;
     m_animation->stop();
     if (first || !isVisible() || qFuzzyCompare(target, m_arc)) {
         m_arc = target;
@@ -104,11 +105,11 @@ void ContextGauge::paintEvent(QPaintEvent*)
         painter.drawText(rect(), Qt::AlignCenter, symbolGlyph(u"arrow.down.right.and.arrow.up.left"));
         return;
     }
-    const ContextGaugeText::Level level = ContextGaugeText::level(*m_fill);
-    const QColor ring = level == ContextGaugeText::Level::high     ? tokens.danger
-                        : level == ContextGaugeText::Level::rising ? tokens.accentInk
+    const ContextGaugeLevel::Level level = ContextGaugeLevel::level(*m_fill);
+    const QColor ring = level == ContextGaugeLevel::Level::high     ? tokens.danger
+                        : level == ContextGaugeLevel::Level::rising ? tokens.accentInk
                                                                    : tokens.secondary;
-    const QColor text = level == ContextGaugeText::Level::high ? tokens.danger : tokens.secondary;
+    const QColor text = level == ContextGaugeLevel::Level::high ? tokens.danger : tokens.secondary;
 
     const QRectF frame(kPad, (height() - kRing) / 2.0, kRing, kRing);
     const QRectF circle = frame.adjusted(kLine / 2, kLine / 2, -kLine / 2, -kLine / 2);

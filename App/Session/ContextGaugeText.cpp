@@ -1,40 +1,11 @@
 #include "App/Session/ContextGaugeText.h"
 
 #include "App/Kit/CountText.h"
-
-#include <algorithm>
+#include "App/Session/ContextGaugeLevel.h"
 
 using namespace Qt::StringLiterals;
 
 namespace zuvex::ContextGaugeText {
-
-namespace {
-
-double ratio(const ContextFill& fill)
-{
-    return double(fill.used) / double(fill.window);
-}
-
-} // namespace
-
-Level level(const ContextFill& fill)
-{
-    if (fill.window < 1)
-        return Level::noWindow;
-    const double r = ratio(fill);
-    if (r >= 0.8)
-        return Level::high;
-    if (r >= 0.6)
-        return Level::rising;
-    return Level::calm;
-}
-
-double arc(const ContextFill& fill)
-{
-    if (fill.window < 1)
-        return 0.02;
-    return std::max(std::min(ratio(fill), 1.0), 0.02);
-}
 
 QString percentText(const ContextFill& fill)
 {
@@ -46,15 +17,15 @@ QString helpText(const std::optional<ContextFill>& fill)
     if (!fill)
         return u"Сжать контекст разговора"_s;
     QString advice;
-    switch (level(*fill)) {
-    case Level::high:
+    switch (ContextGaugeLevel::level(*fill)) {
+    case ContextGaugeLevel::Level::high:
         advice = u"Пора сжать: ответы становятся хуже и дороже."_s;
         break;
-    case Level::rising:
+    case ContextGaugeLevel::Level::rising:
         advice = u"Скоро стоит сжать."_s;
         break;
-    case Level::noWindow:
-    case Level::calm:
+    case ContextGaugeLevel::Level::noWindow:
+    case ContextGaugeLevel::Level::calm:
         advice = u"Места хватает."_s;
         break;
     }

@@ -11,11 +11,6 @@ namespace zuvex {
 //! What the context gauge shows for a fill; no pixels.
 namespace ContextGaugeText {
 
-enum class Level { noWindow, calm, rising, high };
-
-Level level(const ContextFill& fill);
-//! The share of the ring drawn: at least 0.02, at most 1.
-double arc(const ContextFill& fill);
 //! "42%".
 QString percentText(const ContextFill& fill);
 //! The tooltip and accessible name; "Сжать контекст разговора" before any report.

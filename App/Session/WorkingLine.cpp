@@ -3,6 +3,7 @@
 #include "App/Kit/Look.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Session/WorkingStar.h"
 #include "App/Session/WorkingText.h"
 #include "ZuvexCore/Live/SessionController.h"
 
@@ -195,7 +196,7 @@ void WorkingLine::tickText()
 
 void WorkingLine::tickStar()
 {
-    const double angle = WorkingText::starAngle(m_clock->now());
+    const double angle = WorkingStar::angle(m_clock->now());
     if (angle != m_star->angle) {
         m_star->angle = angle;
         m_star->update();

@@ -31,10 +31,4 @@ QString elapsed(qint64 seconds)
     return QString::number(seconds) + u" с"_s;
 }
 
-double starAngle(std::chrono::milliseconds time)
-{
-    const qint64 ms = time.count() % 2000;
-    return double(ms < 0 ? ms + 2000 : ms) / 2000.0 * 360.0;
-}
-
 } // namespace zuvex::WorkingText

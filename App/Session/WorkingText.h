@@ -18,8 +18,6 @@ qint64 seconds(std::chrono::milliseconds elapsed);
 QString status(bool waiting, bool question, qint64 seconds);
 //! "42 с" or "3 мин 5 с".
 QString elapsed(qint64 seconds);
-//! The star's turn in degrees at a time: one full turn every two seconds.
-double starAngle(std::chrono::milliseconds time);
 
 } // namespace WorkingText
 

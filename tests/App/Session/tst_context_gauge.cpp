@@ -1,6 +1,7 @@
 #include "App/Kit/CountText.h"
 #include "App/Kit/Theme.h"
 #include "App/Session/ContextGauge.h"
+#include "App/Session/ContextGaugeLevel.h"
 #include "App/Session/ContextGaugeText.h"
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Relay/UrlSession.h"
@@ -22,7 +23,7 @@ using zuvex::console::TestConsole;
 
 namespace zuvex {
 
-using Level = ContextGaugeText::Level;
+using Level = ContextGaugeLevel::Level;
 
 class TestContextGauge : public QObject
 {
@@ -87,9 +88,9 @@ private Q_SLOTS:
         QFETCH(double, arc);
         QFETCH(QString, help);
         const ContextFill fill{used, window};
-        QCOMPARE(int(ContextGaugeText::level(fill)), level);
+        QCOMPARE(int(ContextGaugeLevel::level(fill)), level);
         QCOMPARE(ContextGaugeText::percentText(fill), QString::number(percent) + u'%');
-        QCOMPARE(ContextGaugeText::arc(fill), arc);
+        QCOMPARE(ContextGaugeLevel::arc(fill), arc);
         QCOMPARE(ContextGaugeText::helpText(fill), help);
     }
 

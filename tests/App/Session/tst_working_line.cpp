@@ -1,5 +1,6 @@
 #include "App/Kit/Theme.h"
 #include "App/Session/WorkingLine.h"
+#include "App/Session/WorkingStar.h"
 #include "App/Session/WorkingText.h"
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Relay/UrlSession.h"
@@ -75,7 +76,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, ms);
         QFETCH(double, angle);
-        QCOMPARE(WorkingText::starAngle(std::chrono::milliseconds(ms)), angle);
+        QCOMPARE(WorkingStar::angle(std::chrono::milliseconds(ms)), angle);
     }
 
     //! The line on the fake clock: what it shows as time passes, and that nothing ticks while hidden.
