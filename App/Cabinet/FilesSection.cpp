@@ -13,14 +13,9 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/ExchangeAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QDragEnterEvent>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMimeData>
@@ -170,7 +165,8 @@ QStringList localFiles(const QMimeData* data)
 
 } // namespace
 
-FilesSection::FilesSection(RelayStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+FilesSection::FilesSection(RelayStore* store, QWidget* parent)
+    : QWidget(parent), m_state(new FilesState(store, this))
 {
     setObjectName(u"filesSection"_s);
     setAcceptDrops(true);
@@ -243,8 +239,11 @@ FilesSection::FilesSection(RelayStore* store, QWidget* parent) : QWidget(parent)
     body->addWidget(m_listing);
 
     m_overlay = new DropOverlay(this);
+    connect(m_state, &FilesState::changed, this, &FilesSection::refresh);
+    connect(m_state, &FilesState::reading, this, &FilesSection::showReading);
+    connect(m_state, &FilesState::quickLook, this, &FilesSection::showCopy);
+    connect(m_state, &FilesState::downloaded, this, &FilesSection::saveDownload);
     refresh();
-    rebuildCrumbs();
     onFirstShow(this, [this] { reload(); });
 }
 
@@ -256,16 +255,24 @@ void FilesSection::resizeEvent(QResizeEvent* event)
 
 void FilesSection::refresh()
 {
-    const int page = m_loading ? busyPage : m_failure ? failurePage : !m_entries.isEmpty() ? rowsPage : emptyPage;
+    const FilesState& s = *m_state;
+    if (m_crumbsPath != s.path())
+        rebuildCrumbs();
+    if (m_rowsEntries != s.entries() || m_rowsOpening != s.opening())
+        rebuildRows();
+    const int page = s.loading()               ? busyPage
+                     : s.failure()             ? failurePage
+                     : !s.entries().isEmpty() ? rowsPage
+                                               : emptyPage;
     showStatePage(m_listing, page);
-    m_failureLine->setText(m_failure.value_or(QString()));
+    m_failureLine->setText(s.failure().value_or(QString()));
     m_failureLine->setStateInk(KitLabel::Ink::danger);
-    m_progressRow->setVisible(m_uploading.has_value());
-    if (m_uploading) {
-        m_progressName->setText(u"Загружается «"_s + m_uploading->name + u"»"_s);
-        m_progress->setValue(int(m_uploading->fraction * 1000));
+    m_progressRow->setVisible(s.uploading().has_value());
+    if (const std::optional<FilesState::Upload>& upload = s.uploading()) {
+        m_progressName->setText(u"Загружается «"_s + upload->name + u"»"_s);
+        m_progress->setValue(int(upload->fraction * 1000));
     }
-    static_cast<DropOverlay*>(m_overlay)->setText(FilesLogic::dropText(m_path));
+    static_cast<DropOverlay*>(m_overlay)->setText(FilesLogic::dropText(s.path()));
     m_overlay->setVisible(m_dropping);
     if (m_dropping)
         m_overlay->raise();
@@ -273,8 +280,9 @@ void FilesSection::refresh()
 
 void FilesSection::rebuildCrumbs()
 {
+    m_crumbsPath = m_state->path();
     clearRows(m_crumbsLayout);
-    const QList<FilesLogic::Crumb> crumbs = FilesLogic::breadcrumb(m_path);
+    const QList<FilesLogic::Crumb> crumbs = FilesLogic::breadcrumb(*m_crumbsPath);
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0) {
             auto* chevron = new KitLabel(symbolGlyph(u"chevron.right"), symbolFont(Theme::caption2Size),
@@ -293,9 +301,11 @@ void FilesSection::rebuildCrumbs()
 
 void FilesSection::rebuildRows()
 {
+    m_rowsEntries = m_state->entries();
+    m_rowsOpening = m_state->opening();
     clearRows(m_rowsLayout);
     QStringList skipped;
-    for (const InboxEntry& entry : std::as_const(m_entries)) {
+    for (const InboxEntry& entry : std::as_const(*m_rowsEntries)) {
         // A name this computer cannot take as a file name skips its entry alone; the rest shows.
         if (!FilesLogic::localName(entry.name)) {
             skipped.append(u'«' + entry.name + u'»');
@@ -305,7 +315,7 @@ void FilesSection::rebuildRows()
         auto* controls = new QHBoxLayout(trailing);
         controls->setContentsMargins(0, 0, 0, 0);
         controls->setSpacing(2);
-        if (m_opening == entry.path) {
+        if (m_rowsOpening == entry.path) {
             auto* busy = new BusySpinner;
             busy->setObjectName(u"openingIndicator"_s);
             controls->addWidget(busy, 0, Qt::AlignVCenter);
@@ -335,12 +345,6 @@ void FilesSection::rebuildRows()
     }
 }
 
-void FilesSection::setFailure(std::optional<QString> failure)
-{
-    m_failure = std::move(failure);
-    refresh();
-}
-
 void FilesSection::setDropping(bool dropping)
 {
     if (m_dropping == dropping)
@@ -351,146 +355,38 @@ void FilesSection::setDropping(bool dropping)
 
 void FilesSection::reload()
 {
-    QCoro::Task<void> task = runReload(this);
+    QCoro::Task<void> task = m_state->reload();
     Q_UNUSED(task);
-}
-
-QCoro::Task<void> FilesSection::runReload(QPointer<FilesSection> self)
-{
-    self->m_loading = self->m_entries.isEmpty();
-    self->m_failure.reset();
-    self->refresh();
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api) {
-        self->m_entries.clear();
-        self->m_loading = false;
-        self->rebuildRows();
-        self->refresh();
-        co_return;
-    }
-    const QString path = self->m_path;
-    QList<InboxEntry> entries;
-    try {
-        auto call = ExchangeAPI::inbox(*api, path);
-        entries = co_await call;
-    } catch (...) {
-        const QString text = RelayError::failureText(std::current_exception());
-        if (self && self->m_path == path) {
-            self->m_loading = false;
-            self->setFailure(text);
-        }
-        co_return;
-    }
-    // A listing of a folder left meanwhile would show under the breadcrumb of another.
-    if (!self || self->m_path != path)
-        co_return;
-    self->m_entries = std::move(entries);
-    self->m_loading = false;
-    self->rebuildRows();
-    self->refresh();
 }
 
 void FilesSection::open(const InboxEntry& entry)
 {
-    if (entry.isDir) {
-        go(entry.path);
-        return;
-    }
-    QCoro::Task<void> task = runPreview(this, entry);
+    QCoro::Task<void> task = m_state->open(entry);
     Q_UNUSED(task);
 }
 
 void FilesSection::go(const QString& target)
 {
-    m_path = target;
-    rebuildCrumbs();
-    refresh();
-    reload();
+    QCoro::Task<void> task = m_state->go(target);
+    Q_UNUSED(task);
 }
 
-QCoro::Task<void> FilesSection::runPreview(QPointer<FilesSection> self, InboxEntry entry)
+void FilesSection::showReading(const QString& name, const QString& text)
 {
-    self->m_opening = entry.path;
-    self->rebuildRows();
-    const auto clearOpening = [&self] {
-        if (!self)
-            return;
-        self->m_opening.reset();
-        self->rebuildRows();
-    };
-    const std::optional<QByteArray> bytes = co_await fetch(self, entry.path);
-    if (bytes && self)
-        self->showPreview(entry, *bytes);
-    clearOpening();
+    auto* sheet = new TextPreviewSheet(TextPreview{name, text}, this);
+    sheet->open();
 }
 
-void FilesSection::showPreview(const InboxEntry& entry, const QByteArray& bytes)
+void FilesSection::showCopy(const QString& copy, const QString& name)
 {
-    if (std::optional<QString> text = FilesLogic::markdownText(entry.name, bytes)) {
-        auto* sheet = new TextPreviewSheet(TextPreview{entry.name, *text}, this);
-        sheet->open();
-        return;
-    }
-    const std::optional<QString> name = FilesLogic::localName(entry.name);
-    if (!name) {
-        setFailure(u"Недопустимое имя файла: «"_s + entry.name + u"»."_s);
-        return;
-    }
-    const std::optional<QString> folder = FilesLogic::previewFolder();
-    const QString copy = folder.value_or(QString()) + u'/' + *name;
-    if (const std::optional<QString> failed = folder ? FilesLogic::writeFile(copy, bytes, true)
-                                                     : u"Не удалось записать файл «"_s + *name + u"»."_s) {
-        setFailure(*failed);
-        return;
-    }
-    auto* preview = new FilePreview(copy, entry.name, this);
+    auto* preview = new FilePreview(copy, name, this);
     preview->open();
 }
 
 void FilesSection::download(const InboxEntry& entry)
 {
-    QCoro::Task<void> task = runDownload(this, entry);
+    QCoro::Task<void> task = m_state->download(entry);
     Q_UNUSED(task);
-}
-
-QCoro::Task<void> FilesSection::runDownload(QPointer<FilesSection> self, InboxEntry entry)
-{
-    const std::optional<QByteArray> bytes = co_await fetch(self, entry.path);
-    if (bytes && self)
-        self->saveDownload(entry, *bytes);
-}
-
-QCoro::Task<std::optional<QByteArray>> FilesSection::fetch(QPointer<FilesSection> self, QString path)
-{
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api)
-        co_return std::nullopt;
-    try {
-        auto call = ExchangeAPI::inboxFile(*api, path);
-        co_return co_await call;
-    } catch (...) {
-        const QString text = RelayError::failureText(std::current_exception());
-        if (self)
-            self->setFailure(text);
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<void> FilesSection::runChange(QPointer<FilesSection> self,
-                                          std::function<QCoro::Task<void>(RelayAPI& api)> send)
-{
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api) {
-        self->reload();
-        co_return;
-    }
-    const std::optional<QString> failed = co_await failureOf([&] { return send(*api); });
-    if (!self)
-        co_return;
-    if (failed)
-        self->setFailure(*failed);
-    else
-        self->reload();
 }
 
 void FilesSection::saveDownload(const InboxEntry& entry, const QByteArray& bytes)
@@ -499,19 +395,14 @@ void FilesSection::saveDownload(const InboxEntry& entry, const QByteArray& bytes
         fileDialog(this, u"Сохранить файл"_s, u"downloadDialog"_s, QFileDialog::AcceptSave, QFileDialog::AnyFile);
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     dialog->selectFile(FilesLogic::localName(entry.name).value_or(QString()));
-    connect(dialog, &QFileDialog::fileSelected, this, [this, bytes](const QString& target) {
-        if (target.isEmpty())
-            return;
-        if (const std::optional<QString> failed = FilesLogic::writeFile(target, bytes, false))
-            setFailure(*failed);
-    });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this, bytes](const QString& target) { m_state->saveDownload(target, bytes); });
     dialog->open();
 }
 
 void FilesSection::remove(const InboxEntry& entry)
 {
-    QCoro::Task<void> task =
-        runChange(this, [path = entry.path](RelayAPI& api) { return ExchangeAPI::removeFromInbox(api, path); });
+    QCoro::Task<void> task = m_state->remove(entry);
     Q_UNUSED(task);
 }
 
@@ -527,11 +418,7 @@ void FilesSection::askFolder()
 void FilesSection::createFolder(const QString& typed)
 {
     m_newFolder = typed;
-    const QString name = FilesLogic::trimBlanks(typed);
-    if (name.isEmpty())
-        return;
-    QCoro::Task<void> task = runChange(
-        this, [path = m_path, name](RelayAPI& api) { return ExchangeAPI::makeInboxFolder(api, path, name); });
+    QCoro::Task<void> task = m_state->createFolder(typed);
     Q_UNUSED(task);
 }
 
@@ -547,50 +434,8 @@ void FilesSection::upload(const QStringList& localPaths)
 {
     if (localPaths.isEmpty())
         return;
-    QCoro::Task<void> task = runUploads(this, localPaths);
+    QCoro::Task<void> task = m_state->upload(localPaths);
     Q_UNUSED(task);
-}
-
-QCoro::Task<void> FilesSection::runUploads(QPointer<FilesSection> self, QStringList localPaths)
-{
-    for (const QString& localPath : localPaths) {
-        if (!self)
-            co_return;
-        const QFileInfo info(localPath);
-        const QString name = info.fileName();
-        auto file = std::make_unique<QFile>(localPath);
-        if (info.isDir() || !file->open(QIODevice::ReadOnly)) {
-            self->setFailure(u"Не удалось прочитать «"_s + name + (info.isDir() ? u"»: это папка."_s : u"»."_s));
-            continue;
-        }
-        const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-        if (!api) {
-            self->reload();
-            continue;
-        }
-        self->m_uploading = Upload{name, 0};
-        self->refresh();
-        const auto progress = [self](double fraction) {
-            if (!self || !self->m_uploading)
-                return;
-            self->m_uploading->fraction = fraction;
-            self->refresh();
-        };
-        std::optional<QString> failed;
-        try {
-            auto call = ExchangeAPI::uploadToInbox(*api, self->m_path, name, std::move(file), progress);
-            co_await call;
-        } catch (...) {
-            failed = RelayError::failureText(std::current_exception());
-        }
-        if (!self)
-            co_return;
-        self->m_uploading.reset();
-        if (failed)
-            self->setFailure(*failed);
-        else
-            self->reload();
-    }
 }
 
 void FilesSection::dragEnterEvent(QDragEnterEvent* event)

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "ZuvexCore/Cabinet/InboxEntry.h"
+#include "App/Cabinet/FilesState.h"
 
 #include <QByteArray>
-#include <QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QHBoxLayout;
@@ -20,7 +17,6 @@ class QVBoxLayout;
 namespace zuvex {
 
 class KitLabel;
-class RelayAPI;
 class RelayStore;
 
 //! The exchange folder shared with the agent: browse it and its subfolders, upload files (from
@@ -31,22 +27,10 @@ class FilesSection final : public QWidget
     Q_OBJECT
 
 public:
-    //! One file being uploaded: its name and the share sent.
-    struct Upload
-    {
-        QString name;
-        double fraction = 0;
-    };
-
     //! `store` is borrowed; the folder is read the first time the section is shown.
     explicit FilesSection(RelayStore* store, QWidget* parent = nullptr);
 
-    const QString& path() const { return m_path; }
-    const QList<InboxEntry>& entries() const { return m_entries; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& failure() const { return m_failure; }
-    const std::optional<QString>& opening() const { return m_opening; }
-    const std::optional<Upload>& uploading() const { return m_uploading; }
+    FilesState& state() const { return *m_state; }
     bool dropping() const { return m_dropping; }
 
     void reload();
@@ -70,33 +54,21 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    static QCoro::Task<void> runReload(QPointer<FilesSection> self);
-    static QCoro::Task<void> runPreview(QPointer<FilesSection> self, InboxEntry entry);
-    static QCoro::Task<void> runDownload(QPointer<FilesSection> self, InboxEntry entry);
-    //! The bytes of the file at `path`; nothing without a console or when the read failed, whose
-    //! failure is then shown.
-    static QCoro::Task<std::optional<QByteArray>> fetch(QPointer<FilesSection> self, QString path);
-    //! Sends one change of the folder with `send`, then lists it again; a failure is shown instead.
-    static QCoro::Task<void> runChange(QPointer<FilesSection> self,
-                                       std::function<QCoro::Task<void>(RelayAPI& api)> send);
-    static QCoro::Task<void> runUploads(QPointer<FilesSection> self, QStringList localPaths);
     void saveDownload(const InboxEntry& entry, const QByteArray& bytes);
-    void showPreview(const InboxEntry& entry, const QByteArray& bytes);
-    void setFailure(std::optional<QString> failure);
+    void showReading(const QString& name, const QString& text);
+    void showCopy(const QString& copy, const QString& name);
     void setDropping(bool dropping);
     void refresh();
     void rebuildCrumbs();
     void rebuildRows();
 
-    QPointer<RelayStore> m_store;
-    QString m_path;
-    QList<InboxEntry> m_entries;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
+    FilesState* m_state;
     QString m_newFolder;
     bool m_dropping = false;
-    std::optional<QString> m_opening;
-    std::optional<Upload> m_uploading;
+    //! What the crumbs and the rows were made from.
+    std::optional<QString> m_crumbsPath;
+    std::optional<QList<InboxEntry>> m_rowsEntries;
+    std::optional<QString> m_rowsOpening;
 
     QWidget* m_crumbs;
     QHBoxLayout* m_crumbsLayout;

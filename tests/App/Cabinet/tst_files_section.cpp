@@ -1,6 +1,7 @@
 #include "App/Cabinet/FilePreview.h"
 #include "App/Cabinet/FilesLogic.h"
 #include "App/Cabinet/FilesSection.h"
+#include "App/Cabinet/FilesState.h"
 #include "App/Cabinet/IconButton.h"
 #include "App/Cabinet/TextPreviewSheet.h"
 #include "App/Kit/KitLabel.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -116,7 +118,7 @@ struct Section
         return nullptr;
     }
     KitLabel* failureLine() const { return widget.findChild<KitLabel*>(u"filesFailure"_s); }
-    bool settle() const { return QTest::qWaitFor([this] { return !widget.loading(); }); }
+    bool settle() const { return QTest::qWaitFor([this] { return !widget.state().loading(); }); }
 
     FilesSection widget;
 };
@@ -317,6 +319,153 @@ private Q_SLOTS:
         QCOMPARE(modeOf(folder + u"/x.bin"_s), 0600);
     }
 
+    // ---- the state alone, against the console
+
+    //! When the spinner shows and what a listing leaves; `before` lists the folder once first.
+    void stateLists_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("spinning");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("first listing") << true << false << false << true << 2 << false;
+        QTest::newRow("listing of a shown folder") << true << true << false << false << 2 << false;
+        QTest::newRow("first listing fails") << true << false << true << true << 0 << true;
+        QTest::newRow("a failure keeps the entries") << true << true << true << false << 1 << true;
+        QTest::newRow("not paired") << false << false << false << false << 0 << false;
+    }
+    void stateLists()
+    {
+        QFETCH(bool, paired);
+        QFETCH(bool, before);
+        QFETCH(bool, fails);
+        QFETCH(bool, spinning);
+        QFETCH(int, entries);
+        QFETCH(bool, failed);
+        test::CabinetFixture f(paired);
+        f.exchange->addFile(u"a.txt"_s, "a"_ba);
+        FilesState state(f.store.get());
+        QVERIFY(state.loading());
+        if (before)
+            test::await(state.reload());
+        f.exchange->addFile(u"b.txt"_s, "b"_ba);
+        if (fails)
+            f.console.addFault(HttpFault::route("GET", u"/api/inbox"_s).respond(Response::error(500, u"boom"_s)));
+        QCoro::Task<void> listing = state.reload();
+        QCOMPARE(state.loading(), spinning);
+        test::await(std::move(listing));
+        QVERIFY(!state.loading());
+        QCOMPARE(state.entries().size(), entries);
+        QCOMPARE(state.failure().has_value(), failed);
+        if (!failed)
+            return;
+        // The failure goes as soon as the next listing starts.
+        f.console.clearFaults();
+        QCoro::Task<void> again = state.reload();
+        QVERIFY(!state.failure());
+        test::await(std::move(again));
+        QCOMPARE(state.entries().size(), 2);
+    }
+
+    //! A change of the folder is listed after it only once it went; a failure stays on the line.
+    void stateChanges_data()
+    {
+        QTest::addColumn<bool>("paired");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("listings");
+        QTest::newRow("delete") << true << u"delete"_s << false << "DELETE"_ba << u"/api/inbox"_s << 1;
+        QTest::newRow("refused delete") << true << u"delete"_s << true << "DELETE"_ba << u"/api/inbox"_s << 0;
+        QTest::newRow("new folder") << true << u"folder"_s << false << "POST"_ba << u"/api/inbox/folder"_s << 1;
+        QTest::newRow("refused folder") << true << u"folder"_s << true << "POST"_ba << u"/api/inbox/folder"_s << 0;
+        QTest::newRow("blank folder name") << true << u"blank"_s << false << "POST"_ba << u"/api/inbox/folder"_s << 0;
+        QTest::newRow("upload") << true << u"upload"_s << false << "POST"_ba << u"/api/inbox/file"_s << 1;
+        QTest::newRow("refused upload") << true << u"upload"_s << true << "POST"_ba << u"/api/inbox/file"_s << 0;
+        QTest::newRow("unreadable upload") << true << u"folder upload"_s << false << "POST"_ba
+                                           << u"/api/inbox/file"_s << 0;
+        QTest::newRow("delete, not paired") << false << u"delete"_s << false << "DELETE"_ba << u"/api/inbox"_s << 0;
+    }
+    void stateChanges()
+    {
+        QFETCH(bool, paired);
+        QFETCH(QString, change);
+        QFETCH(bool, refused);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, route);
+        QFETCH(int, listings);
+        test::CabinetFixture f(paired);
+        f.exchange->addFile(u"a.txt"_s, "a"_ba);
+        QTemporaryDir dir;
+        const QString local = writeTemp(dir, u"new.txt"_s, "new"_ba);
+        FilesState state(f.store.get());
+        test::await(state.reload());
+        if (refused)
+            f.console.addFault(HttpFault::route(method, route).respond(Response::error(500, u"boom"_s)));
+        const qsizetype before = f.requestsTo("GET", u"/api/inbox"_s).size();
+        if (change == u"delete"_s)
+            test::await(state.remove(entry(u"a.txt"_s, false)));
+        else if (change == u"folder"_s)
+            test::await(state.createFolder(u" Отчёты\t"_s));
+        else if (change == u"blank"_s)
+            test::await(state.createFolder(u" \t "_s));
+        else
+            test::await(state.upload({change == u"upload"_s ? local : dir.path()}));
+        const bool sends = paired && change != u"blank"_s && change != u"folder upload"_s;
+        QCOMPARE(f.requestsTo(method, route).size(), sends ? 1 : 0);
+        // A listing started after an upload runs beside the next file: wait for it.
+        QTRY_COMPARE(f.requestsTo("GET", u"/api/inbox"_s).size(), before + listings);
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(state.failure().has_value(), refused || change == u"folder upload"_s);
+        QVERIFY(!state.uploading());
+        if (!paired)
+            QVERIFY(state.entries().isEmpty());
+    }
+
+    //! Which viewer a file opens in, by its name and bytes; a failed fetch goes to the failure line.
+    void statePreviews_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("viewer");
+        QTest::newRow("Markdown, upper-case name") << u"README.MD"_s << "# Привет"_ba << false << u"reading"_s;
+        QTest::newRow("text") << u"notes.txt"_s << "строка"_ba << false << u"copy"_s;
+        QTest::newRow("Markdown that is not UTF-8") << u"bad.md"_s << "\xff\xfe"_ba << false << u"copy"_s;
+        QTest::newRow("fetch fails") << u"gone.txt"_s << "x"_ba << true << u"failure"_s;
+    }
+    void statePreviews()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, fails);
+        QFETCH(QString, viewer);
+        test::CabinetFixture f;
+        f.exchange->addFile(name, bytes);
+        if (fails)
+            f.console.addFault(HttpFault::route("GET", u"/api/inbox/file"_s).respond(Response::error(404, u"x"_s)));
+        FilesState state(f.store.get());
+        test::await(state.reload());
+        QSignalSpy reading(&state, &FilesState::reading);
+        QSignalSpy copies(&state, &FilesState::quickLook);
+        QCoro::Task<void> opening = state.open(state.entries().first());
+        QCOMPARE(state.opening(), std::optional<QString>(name));
+        test::await(std::move(opening));
+        QVERIFY(!state.opening());
+        QCOMPARE(reading.size(), viewer == u"reading"_s ? 1 : 0);
+        QCOMPARE(copies.size(), viewer == u"copy"_s ? 1 : 0);
+        QCOMPARE(state.failure().has_value(), viewer == u"failure"_s);
+        if (!copies.isEmpty()) {
+            QCOMPARE(copies.first().at(0).toString(), *FilesLogic::previewFolder() + u'/' + name);
+            QFile copy(copies.first().at(0).toString());
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), bytes);
+        }
+    }
+
     void listsAndNavigates()
     {
         test::CabinetFixture f;
@@ -325,7 +474,7 @@ private Q_SLOTS:
         f.exchange->addFile(u"docs/2024/plan.txt"_s, "план"_ba, today);
         f.exchange->addFile(u"a.png"_s, "png"_ba, 0);
         Section s(f);
-        QVERIFY(s.widget.loading());
+        QVERIFY(s.widget.state().loading());
         QVERIFY(s.settle());
         // The console's order: its folders first, then its files by name.
         QCOMPARE(s.rowTexts(), (QStringList{u"docs|папка"_s, u"a.png|3 Б"_s, u"b.txt|2 КБ"_s}));
@@ -339,7 +488,7 @@ private Q_SLOTS:
         QTest::mouseClick(s.row(u"2024"_s), Qt::LeftButton);
         QTRY_COMPARE(s.rows().size(), 1);
         QTRY_VERIFY(s.rowTexts().first().startsWith(u"plan.txt|8 Б · "_s));
-        QCOMPARE(s.widget.path(), u"docs/2024"_s);
+        QCOMPARE(s.widget.state().path(), u"docs/2024"_s);
         QCOMPARE(s.crumbs(), (QStringList{u"Файлы"_s, u"docs"_s, u"2024*"_s}));
 
         QTest::mouseClick(s.crumb(u"docs"_s), Qt::LeftButton);
@@ -364,14 +513,14 @@ private Q_SLOTS:
         // A listing that fails keeps what was shown, hidden behind the failure's text.
         f.console.addFault(HttpFault::route("GET", u"/api/inbox"_s).respond(Response::error(500, u"boom"_s)).times(1));
         s.widget.reload();
-        QVERIFY(!s.widget.loading()); // a listing already shown stays without a spinner
-        QTRY_VERIFY(s.widget.failure().has_value());
+        QVERIFY(!s.widget.state().loading()); // a listing already shown stays without a spinner
+        QTRY_VERIFY(s.widget.state().failure().has_value());
         QVERIFY(s.failureLine()->isVisible());
-        QCOMPARE(s.failureLine()->text(), *s.widget.failure());
-        QCOMPARE(s.widget.entries().size(), 1);
+        QCOMPARE(s.failureLine()->text(), *s.widget.state().failure());
+        QCOMPARE(s.widget.state().entries().size(), 1);
         s.widget.reload();
         QTRY_VERIFY(s.rows().first()->isVisible());
-        QVERIFY(!s.widget.failure());
+        QVERIFY(!s.widget.state().failure());
     }
 
     // A folder left before its listing came is not shown under the breadcrumb of another.
@@ -388,7 +537,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.rowTexts().value(0).section(u'|', 0, 0), u"in-docs.txt"_s);
         QTest::qWait(600);
         QCOMPARE(s.rowTexts().value(0).section(u'|', 0, 0), u"in-docs.txt"_s);
-        QCOMPARE(s.widget.path(), u"docs"_s);
+        QCOMPARE(s.widget.state().path(), u"docs"_s);
     }
 
     void uploadsTwoFilesWithProgress()
@@ -404,8 +553,8 @@ private Q_SLOTS:
         Section s(f);
         QVERIFY(s.settle());
         QTest::mouseClick(s.row(u"docs"_s), Qt::LeftButton);
-        QTRY_COMPARE(s.widget.path(), u"docs"_s);
-        QTRY_VERIFY(!s.widget.loading());
+        QTRY_COMPARE(s.widget.state().path(), u"docs"_s);
+        QTRY_VERIFY(!s.widget.state().loading());
 
         QList<int> shares;
         auto* bar = s.widget.findChild<QProgressBar*>(u"uploadBar"_s);
@@ -429,7 +578,7 @@ private Q_SLOTS:
         // Each file's bar rises to the whole; the line goes when the last one is done.
         QVERIFY(shares.count(1000) >= 2);
         QVERIFY(shares.size() > 2);
-        QVERIFY(!s.widget.uploading());
+        QVERIFY(!s.widget.state().uploading());
         QVERIFY(!s.widget.findChild<QWidget*>(u"uploadProgress"_s)->isVisible());
     }
 
@@ -457,10 +606,10 @@ private Q_SLOTS:
         QCOMPARE(f.requestsTo("POST", u"/api/inbox/file"_s).size(), 1);
         QCOMPARE(f.exchange->items.value(u"a.txt"_s).bytes, "a"_ba);
         // The later upload's reload cleared the folder's failure.
-        QVERIFY(!s.widget.failure());
+        QVERIFY(!s.widget.state().failure());
 
         dragFiles(&s.widget, {dir.filePath(u"папка"_s)}, true);
-        QTRY_COMPARE(s.widget.failure().value_or(QString()), u"Не удалось прочитать «папка»: это папка."_s);
+        QTRY_COMPARE(s.widget.state().failure().value_or(QString()), u"Не удалось прочитать «папка»: это папка."_s);
     }
 
     void uploadFailureThenSuccess()
@@ -473,12 +622,12 @@ private Q_SLOTS:
         QVERIFY(s.settle());
         f.console.addFault(HttpFault::route("POST", u"/api/inbox/file"_s).respond(Response::error(413, QString())).times(1));
         s.widget.upload({a});
-        QTRY_VERIFY(s.widget.failure().has_value());
+        QTRY_VERIFY(s.widget.state().failure().has_value());
         QVERIFY(s.failureLine()->isVisible());
         QVERIFY(s.rows().isEmpty() || !s.rows().first()->isVisible());
         s.widget.upload({b});
         QTRY_COMPARE(s.rows().size(), 1);
-        QTRY_VERIFY(!s.widget.failure());
+        QTRY_VERIFY(!s.widget.state().failure());
         QVERIFY(s.rowTexts().first().startsWith(u"b.txt|1 Б · "_s)); // the console's time of the upload
     }
 
@@ -506,11 +655,11 @@ private Q_SLOTS:
         const QList<console::RecordedRequest> made = f.requestsTo("POST", u"/api/inbox/folder"_s);
         QCOMPARE(made.size(), 1);
         QCOMPARE(made.first().json(), QJsonValue(QJsonObject{{u"path"_s, QString()}, {u"name"_s, u"Отчёты"_s}}));
-        QCOMPARE(s.widget.path(), QString());
+        QCOMPARE(s.widget.state().path(), QString());
 
         f.console.addFault(HttpFault::route("POST", u"/api/inbox/folder"_s).respond(Response::error(409, u"exists"_s)));
         ask(u"Отчёты"_s);
-        QTRY_VERIFY(s.widget.failure().has_value());
+        QTRY_VERIFY(s.widget.state().failure().has_value());
     }
 
     void downloadsAndDeletes()
@@ -549,7 +698,7 @@ private Q_SLOTS:
         f.console.addFault(HttpFault::route("DELETE", u"/api/inbox"_s).respond(Response::error(500, u"boom"_s)));
         const int reads = int(f.requestsTo("GET", u"/api/inbox"_s).size());
         QTest::mouseClick(s.row(u"отчёт.pdf"_s)->findChild<IconButton*>(u"deleteButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(s.widget.failure().has_value());
+        QTRY_VERIFY(s.widget.state().failure().has_value());
         QCOMPARE(f.requestsTo("GET", u"/api/inbox"_s).size(), reads); // no reload after a failed delete
     }
 
@@ -566,7 +715,7 @@ private Q_SLOTS:
         auto* sheet = waitForChild<TextPreviewSheet>(&s.widget, u"textPreview"_s);
         QVERIFY(sheet);
         QCOMPARE(sheet->preview(), (TextPreview{u"README.MD"_s, u"# Привет\n\nТекст."_s}));
-        QTRY_VERIFY(!s.widget.opening());
+        QTRY_VERIFY(!s.widget.state().opening());
         QPointer<TextPreviewSheet> guard(sheet);
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY(!guard);
@@ -615,7 +764,7 @@ private Q_SLOTS:
         auto* skipped = s.widget.findChild<KitLabel*>(u"skippedEntries"_s);
         QVERIFY(skipped && skipped->isVisibleTo(&s.widget));
         QCOMPARE(skipped->text(), u"Не показано: «..» — с таким именем файл здесь не открыть."_s);
-        QVERIFY(!s.widget.failure());
+        QVERIFY(!s.widget.state().failure());
         QTest::mouseClick(s.row(u"../../evil.txt"_s), Qt::LeftButton);
         auto* preview = waitForChild<FilePreview>(&s.widget, u"filePreview"_s);
         QVERIFY(preview);
@@ -623,10 +772,10 @@ private Q_SLOTS:
         preview->close();
 
         s.widget.reload();
-        QTRY_VERIFY(!s.widget.failure());
+        QTRY_VERIFY(!s.widget.state().failure());
         QTest::mouseClick(s.row(u"gone.txt"_s), Qt::LeftButton);
-        QTRY_VERIFY(s.widget.failure().has_value());
-        QVERIFY(!s.widget.opening());
+        QTRY_VERIFY(s.widget.state().failure().has_value());
+        QVERIFY(!s.widget.state().opening());
     }
 
     void withoutAConsole()
@@ -673,12 +822,12 @@ private Q_SLOTS:
             QTemporaryDir dir;
             f.console.addFault(HttpFault::route("POST", u"/api/inbox/file"_s).delay(800));
             s.widget.upload({writeTemp(dir, u"договор аренды.docx"_s, QByteArray(200'000, 'x'))});
-            QTRY_VERIFY(s.widget.uploading() && s.widget.uploading()->fraction >= 1.0);
+            QTRY_VERIFY(s.widget.state().uploading() && s.widget.state().uploading()->fraction >= 1.0);
             test::saveShot(&s.widget, dark ? u"files-uploading-dark"_s : u"files-uploading-light"_s);
-            QTRY_VERIFY(!s.widget.uploading());
+            QTRY_VERIFY(!s.widget.state().uploading());
             s.widget.resize(480, 420);
             s.widget.go(u"Готовое от агента"_s);
-            QTRY_VERIFY(!s.widget.loading());
+            QTRY_VERIFY(!s.widget.state().loading());
             QTest::qWait(30);
             test::saveShot(&s.widget, dark ? u"files-empty-small-dark"_s : u"files-empty-small-light"_s);
             dragFiles(&s.widget, {dir.filePath(u"договор аренды.docx"_s)}, false);
