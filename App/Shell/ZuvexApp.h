@@ -92,6 +92,9 @@ private:
     QPointer<AppWindow> m_window;
     QPointer<SettingsWindow> m_settings;
     QHash<QString, QPointer<ExplorerWindow>> m_explorers;
+    //! How many rounds of posted work the end of the open chats takes at most.
+    static constexpr int closingTurns = 8;
+
     bool m_firstFrameWatched = false;
     bool m_readingSaved = false;
 };

@@ -86,9 +86,7 @@ secrets_up() {
 }
 until_true 60 "keyring on the session bus" secrets_up
 
-# Under the sanitizers, leaks are not checked in this run: quitting with Ctrl+Q leaves the open
-# chats' streams allocated at exit (a known fault, to be mended), which would abort it here.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" QT_QPA_PLATFORM=xcb "$app" >"$work/zuvex.log" 2>&1 &
+QT_QPA_PLATFORM=xcb "$app" >"$work/zuvex.log" 2>&1 &
 pids+=($!)
 zuvex=$!
 watched=$! watched_name=zuvex
