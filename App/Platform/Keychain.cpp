@@ -160,6 +160,11 @@ QCoro::Task<Keychain::Result> Keychain::writeWithoutBlocking(QString service, QS
     co_return write(service, account, data);
 }
 
+QCoro::Task<Keychain::Result> Keychain::removeWithoutBlocking(QString service, QString account)
+{
+    co_return remove(service, account);
+}
+
 namespace {
 
 QFuture<Keychain::Result> startWrite(const QString& service, const QString& account, const QByteArray& data)
@@ -168,6 +173,15 @@ QFuture<Keychain::Result> startWrite(const QString& service, const QString& acco
         auto* job = new QKeychain::WritePasswordJob(service, parent);
         job->setKey(account);
         job->setBinaryData(data);
+        return job;
+    });
+}
+
+QFuture<Keychain::Result> startRemove(const QString& service, const QString& account)
+{
+    return JobThread::start([service, account](QObject* parent) {
+        auto* job = new QKeychain::DeletePasswordJob(service, parent);
+        job->setKey(account);
         return job;
     });
 }
@@ -238,11 +252,14 @@ QCoro::Task<Keychain::Result> SecretServiceKeychain::writeWithoutBlocking(QStrin
 Keychain::Result SecretServiceKeychain::remove(const QString& service, const QString& account)
 {
     takePrefetch(service, account);
-    return wait(JobThread::start([service, account](QObject* parent) {
-        auto* job = new QKeychain::DeletePasswordJob(service, parent);
-        job->setKey(account);
-        return job;
-    }));
+    return wait(startRemove(service, account));
+}
+
+QCoro::Task<Keychain::Result> SecretServiceKeychain::removeWithoutBlocking(QString service, QString account)
+{
+    takePrefetch(service, account);
+    auto answer = await(startRemove(service, account));
+    co_return co_await answer;
 }
 
 Keychain::Result MemoryKeychain::read(const QString& service, const QString& account)

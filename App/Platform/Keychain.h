@@ -43,9 +43,11 @@ public:
     //! Replaces the item in place (never delete-then-add, which could lose it).
     virtual Result write(const QString& service, const QString& account, const QByteArray& data) = 0;
     virtual Result remove(const QString& service, const QString& account) = 0;
-    //! `read` and `write` awaited without holding up the caller's thread; by default the plain calls.
+    //! `read`, `write` and `remove` awaited without holding up the caller's thread; by default the
+    //! plain calls.
     virtual QCoro::Task<Result> readWithoutBlocking(QString service, QString account);
     virtual QCoro::Task<Result> writeWithoutBlocking(QString service, QString account, QByteArray data);
+    virtual QCoro::Task<Result> removeWithoutBlocking(QString service, QString account);
     //! Starts reading the item without waiting for it; the next `read` of that item takes this
     //! answer unless a write or removal of it came between. Nothing where reads are cheap.
     virtual void prefetch(const QString& service, const QString& account)
@@ -68,6 +70,7 @@ public:
     Result remove(const QString& service, const QString& account) override;
     QCoro::Task<Result> readWithoutBlocking(QString service, QString account) override;
     QCoro::Task<Result> writeWithoutBlocking(QString service, QString account, QByteArray data) override;
+    QCoro::Task<Result> removeWithoutBlocking(QString service, QString account) override;
     void prefetch(const QString& service, const QString& account) override;
 
 private:

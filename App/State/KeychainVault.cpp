@@ -124,6 +124,44 @@ bool KeychainVault::save(const RelayCredentials& credentials)
     return true;
 }
 
+QCoro::Task<bool> KeychainVault::saveWithoutBlocking(RelayCredentials credentials)
+{
+    m_answered.reset();
+    return write(m_places.keychain, m_service, m_account, credentials.toJson(), legacyFilePath());
+}
+
+QCoro::Task<bool> KeychainVault::write(Keychain* keychain, QString service, QString account, QByteArray data,
+                                       std::optional<QString> legacyFile)
+{
+    auto writing = keychain->writeWithoutBlocking(std::move(service), std::move(account), std::move(data));
+    const Keychain::Result written = co_await writing;
+    if (written.status != Keychain::Status::ok) {
+        logFailure(u"связка ключей не приняла запись"_s, written);
+        co_return false;
+    }
+    removeFile(legacyFile);
+    co_return true;
+}
+
+QCoro::Task<void> KeychainVault::clearWithoutBlocking()
+{
+    m_answered.reset();
+    removeLegacyFile();
+    return remove(m_places.keychain, m_places.legacyKeychain, m_service, m_account);
+}
+
+QCoro::Task<void> KeychainVault::remove(Keychain* keychain, Keychain* legacyKeychain, QString service, QString account)
+{
+    // Both removals start before the first wait, ahead of any later write of the item.
+    auto removing = keychain->removeWithoutBlocking(service, account);
+    std::optional<QCoro::Task<Keychain::Result>> removingLegacy;
+    if (legacyKeychain)
+        removingLegacy.emplace(legacyKeychain->removeWithoutBlocking(service, account));
+    co_await removing;
+    if (removingLegacy)
+        co_await *removingLegacy;
+}
+
 void KeychainVault::clear()
 {
     m_places.keychain->remove(m_service, m_account);
@@ -159,7 +197,12 @@ std::optional<RelayCredentials> KeychainVault::migrateLegacyItem()
 
 void KeychainVault::removeLegacyFile()
 {
-    if (const auto path = legacyFilePath())
+    removeFile(legacyFilePath());
+}
+
+void KeychainVault::removeFile(const std::optional<QString>& path)
+{
+    if (path)
         QFile::remove(*path);
 }
 

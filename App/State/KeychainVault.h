@@ -42,6 +42,8 @@ public:
     std::optional<RelayCredentials> load() override;
     bool save(const RelayCredentials& credentials) override;
     void clear() override;
+    QCoro::Task<bool> saveWithoutBlocking(RelayCredentials credentials) override;
+    QCoro::Task<void> clearWithoutBlocking() override;
     //! Reads the item without holding up this thread (the keychain may wait for the user to
     //! unlock it) and keeps the answer for the next `load()`. Gives a Russian text for the user
     //! when the item could not be read: the unlock was cancelled, the keychain refused or is away.
@@ -54,6 +56,10 @@ private:
     //! What the item's answer gives, the legacy item tried where the item is missing.
     std::optional<RelayCredentials> migrateLegacyItem();
     void removeLegacyFile();
+    static void removeFile(const std::optional<QString>& path);
+    static QCoro::Task<bool> write(Keychain* keychain, QString service, QString account, QByteArray data,
+                                   std::optional<QString> legacyFile);
+    static QCoro::Task<void> remove(Keychain* keychain, Keychain* legacyKeychain, QString service, QString account);
 
     QString m_service;
     QString m_account;

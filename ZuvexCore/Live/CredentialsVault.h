@@ -2,6 +2,8 @@
 
 #include "ZuvexCore/Live/RelayCredentials.h"
 
+#include <QCoroTask>
+
 #include <optional>
 
 namespace zuvex {
@@ -20,6 +22,17 @@ public:
     virtual bool save(const RelayCredentials& credentials) = 0;
     //! Forgets the saved credentials.
     virtual void clear() = 0;
+
+    //! `save` and `clear` awaited without holding up the caller's thread while the vault waits
+    //! (a keychain asking to be unlocked, say); by default the plain calls. Each starts its work
+    //! before it first suspends, so calls made one after another take effect in that order. They
+    //! touch the vault only until then: the vault may go while they wait.
+    virtual QCoro::Task<bool> saveWithoutBlocking(RelayCredentials credentials) { co_return save(credentials); }
+    virtual QCoro::Task<void> clearWithoutBlocking()
+    {
+        clear();
+        co_return;
+    }
 };
 
 } // namespace zuvex

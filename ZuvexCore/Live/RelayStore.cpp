@@ -139,7 +139,11 @@ QCoro::Task<void> RelayStore::connect(QString address, Entry entry, QString secr
         co_return;
 
     const RelayCredentials credentials{*endpoint, result.token, result.deviceId};
-    m_vault->save(credentials);
+    // A vault that cannot keep them says so in its log; the device is paired for this run anyway.
+    auto saving = m_vault->saveWithoutBlocking(credentials);
+    co_await saving;
+    if (!alive)
+        co_return;
     adopt(credentials);
     // Pairing stands even when this refresh fails; the refresh reports its own failure.
     auto refreshCall = refresh();
@@ -223,7 +227,9 @@ void RelayStore::signOut()
     // The cancelled task's handle stays: polling is over, but the handle is the same.
     if (m_usageTask)
         m_usageTask->token.cancel();
-    m_vault->clear();
+    // The keychain may wait for its unlock; the sign-out holds for this run at once.
+    QCoro::Task<void> clearing = m_vault->clearWithoutBlocking();
+    Q_UNUSED(clearing);
     setCredentials(std::nullopt);
     setApi(nullptr);
     setProjects({});

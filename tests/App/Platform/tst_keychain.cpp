@@ -3,6 +3,7 @@
 #include "App/State/KeychainVault.h"
 
 #include "PrivateSession.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -105,6 +106,13 @@ private Q_SLOTS:
                  credentials);
         vault.clear();
         QCOMPARE(vault.load(), std::nullopt);
+
+        // The same through the calls that leave the thread to its events meanwhile.
+        QVERIFY(test::await(vault.saveWithoutBlocking(credentials)));
+        QCOMPARE(KeychainVault(service, u"device-credentials"_s, {&keychain, prefs.get(), nullptr, std::nullopt}).load(),
+                 credentials);
+        test::await(vault.clearWithoutBlocking());
+        QCOMPARE(keychain.read(service, u"device-credentials"_s).status, Keychain::Status::notFound);
     }
 
     // The login keyring locked: its unlock needs the user, and no prompt can come up here (the

@@ -1,13 +1,23 @@
 #include "App/Platform/Keychain.h"
 #include "App/Platform/Preferences.h"
 #include "App/State/KeychainVault.h"
+#include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Relay/UrlSession.h"
+#include "ZuvexCore/Support/Clock.h"
+#include "support/TestSupport.h"
+#include "tools/console/AuthRoutes.h"
+#include "tools/console/TestConsole.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace zuvex;
 
 namespace {
@@ -19,6 +29,98 @@ RelayCredentials credentials(const QString& token)
 
 const QString kService = u"app.zuvex.test"_s;
 const QString kAccount = u"device-credentials"_s;
+
+//! A keychain whose writes and removals wait, without blocking, until the test answers them: one
+//! that asks the user to unlock it first. Its plain writes and removals count, since they would
+//! hold the thread.
+class HeldKeychain final : public QObject, public Keychain
+{
+    Q_OBJECT
+
+public:
+    Result read(const QString& service, const QString& account) override { return items.read(service, account); }
+    Result write(const QString& service, const QString& account, const QByteArray& data) override
+    {
+        ++blockingCalls;
+        return items.write(service, account, data);
+    }
+    Result remove(const QString& service, const QString& account) override
+    {
+        ++blockingCalls;
+        return items.remove(service, account);
+    }
+    QCoro::Task<Result> writeWithoutBlocking(QString service, QString account, QByteArray data) override
+    {
+        ++held;
+        co_await qCoro(this, &HeldKeychain::answered);
+        --held;
+        co_return items.write(service, account, data);
+    }
+    QCoro::Task<Result> removeWithoutBlocking(QString service, QString account) override
+    {
+        ++held;
+        co_await qCoro(this, &HeldKeychain::answered);
+        --held;
+        co_return items.remove(service, account);
+    }
+    void answer() { Q_EMIT answered(); }
+
+    MemoryKeychain items;
+    int held = 0;
+    int blockingCalls = 0;
+
+Q_SIGNALS:
+    void answered();
+};
+
+//! Counts the turns of the event loop while a test waits.
+struct Ticks
+{
+    Ticks()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+        timer.start(1);
+    }
+    //! A few more turns come.
+    bool keepComing()
+    {
+        const int from = count;
+        return QTest::qWaitFor([&] { return count >= from + 5; });
+    }
+    QTimer timer;
+    int count = 0;
+};
+
+//! A store over the test console whose vault keeps the credentials in a held keychain.
+struct HeldStore
+{
+    HeldStore()
+    {
+        port = console.start();
+        Q_ASSERT(port != 0);
+        console.setPairingCode(u"ABCD2345"_s);
+        console::AuthRoutes::install(console, {});
+        vault = std::make_shared<KeychainVault>(kService, kAccount, KeychainVault::Places{&keychain, prefs.get(), nullptr, std::nullopt});
+        store = std::make_unique<RelayStore>(vault, &clock, &session);
+    }
+    ~HeldStore()
+    {
+        store.reset();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        clock.advance(120s);
+    }
+    bool saved() const { return keychain.items.items.contains({kService, kAccount}); }
+
+    console::TestConsole console;
+    quint16 port = 0;
+    FakeClock clock;
+    UrlSession session{{15s, 45s}, &clock};
+    HeldKeychain keychain;
+    std::unique_ptr<Preferences> prefs = Preferences::inMemory();
+    std::shared_ptr<KeychainVault> vault;
+    std::unique_ptr<RelayStore> store;
+};
 
 } // namespace
 
@@ -156,6 +258,48 @@ private Q_SLOTS:
         QCOMPARE(prefs->boolValue(u"zuvex.keychain.migrated.router"_s), true);
         QVERIFY(!prefs->contains(u"zuvex.keychain.migrated.device-credentials"_s));
         QVERIFY(!QFile::exists(filePath(u"router.json"_s)));
+    }
+
+    // A keychain that waits for its unlock holds up neither pairing's save nor sign-out's clear:
+    // the event loop keeps turning meanwhile, the pairing goes on once the item is written, and
+    // the sign-out holds at once.
+    void saveAndClearLeaveTheEventLoopRunning()
+    {
+        HeldStore f;
+        Ticks ticks;
+        QCoro::Task<void> pairing = f.store->pair(f.console.baseUrl(), u"ABCD2345"_s, u"Ноутбук"_s);
+        QTRY_COMPARE(f.keychain.held, 1);
+        QVERIFY(ticks.keepComing());
+        QVERIFY(!f.store->isPaired());
+        QVERIFY(!f.saved());
+        f.keychain.answer();
+        test::await(std::move(pairing));
+        QVERIFY(f.store->isPaired());
+        QCOMPARE(RelayCredentials::fromJson(f.keychain.items.items.value({kService, kAccount})), f.store->credentials());
+
+        f.store->signOut();
+        QVERIFY(!f.store->isPaired());
+        QCOMPARE(f.keychain.held, 1);
+        QVERIFY(ticks.keepComing());
+        QVERIFY(f.saved());
+        f.keychain.answer();
+        QTRY_VERIFY(!f.saved());
+        QCOMPARE(f.keychain.blockingCalls, 0);
+    }
+
+    // A keychain that refuses the item: pairing still holds for this run, and the log says why.
+    void refusedSaveKeepsTheSignIn()
+    {
+        HeldStore f;
+        f.keychain.items.refuseWrites = true;
+        QCoro::Task<void> pairing = f.store->pair(f.console.baseUrl(), u"ABCD2345"_s, u"Ноутбук"_s);
+        QTRY_COMPARE(f.keychain.held, 1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"связка ключей не приняла запись \\(связка ключей заперта\\)"_s));
+        f.keychain.answer();
+        test::await(std::move(pairing));
+        QVERIFY(f.store->isPaired());
+        QVERIFY(!f.saved());
+        QCOMPARE(f.keychain.blockingCalls, 0);
     }
 
     void noDataFolderSkipsTheFile()
