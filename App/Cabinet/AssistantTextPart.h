@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QPointer>
+#include "App/State/AssistantTextState.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -28,39 +28,28 @@ public:
     //! `store` is borrowed.
     AssistantTextPart(RelayStore* store, QString part, QString hint, QWidget* parent = nullptr);
 
-    const QString& part() const { return m_part; }
-    const QString& text() const { return m_text; }
-    const QString& stored() const { return m_stored; }
-    bool editing() const { return m_editing; }
-    bool loading() const { return m_loading; }
-    //! The last read succeeded (or there is no console to read from).
-    bool loaded() const { return m_loaded; }
-    bool saved() const { return m_saved; }
-    const std::optional<QString>& failure() const { return m_failure; }
-    const std::optional<QString>& loadFailure() const { return m_loadFailure; }
-    bool canSave() const { return m_loaded && m_text != m_stored; }
-    //! The editor holds text that differs from what was read: typed input not yet saved.
-    bool hasUnsavedText() const { return m_text != m_stored; }
+    AssistantTextState* state() const { return m_state; }
+    const QString& part() const { return m_state->part(); }
+    const QString& text() const { return m_state->text(); }
+    const QString& stored() const { return m_state->stored(); }
+    bool editing() const { return m_state->editing(); }
+    bool loading() const { return m_state->loading(); }
+    bool loaded() const { return m_state->loaded(); }
+    bool saved() const { return m_state->saved(); }
+    const std::optional<QString>& failure() const { return m_state->failure(); }
+    std::optional<QString> loadFailure() const { return m_state->loadFailure(); }
+    bool canSave() const { return m_state->canSave(); }
+    bool hasUnsavedText() const { return m_state->hasUnsavedText(); }
 
-    void setEditing(bool editing);
+    void setEditing(bool editing) { m_state->setEditing(editing); }
     void save();
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<AssistantTextPart> self);
-    static QCoro::Task<void> runSave(QPointer<AssistantTextPart> self);
-    void setShownText(const QString& text);
     void refresh();
 
-    QPointer<RelayStore> m_store;
-    QString m_part;
-    QString m_text;
-    QString m_stored;
-    bool m_editing = false;
-    bool m_loading = true;
-    bool m_loaded = false;
-    bool m_saved = false;
-    std::optional<QString> m_failure;
-    std::optional<QString> m_loadFailure;
+    AssistantTextState* m_state;
+    //! What the editor holds, as it last told or was given.
+    QString m_editorText;
 
     Segmented* m_mode;
     QStackedWidget* m_body;

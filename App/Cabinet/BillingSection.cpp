@@ -10,9 +10,6 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/BillingAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -123,7 +120,8 @@ QString BillingSection::declareTitle(const BillingStatus& status)
     return status.trustPending ? u"Оплата уже заявлена"_s : u"Я оплатил"_s;
 }
 
-BillingSection::BillingSection(RelayStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+BillingSection::BillingSection(RelayStore* store, QWidget* parent)
+    : QWidget(parent), m_state(new BillingState(store, this))
 {
     setObjectName(u"billingSection"_s);
     auto* outer = new QVBoxLayout(this);
@@ -152,7 +150,8 @@ BillingSection::BillingSection(RelayStore* store, QWidget* parent) : QWidget(par
     m_pay->setObjectName(u"pay"_s);
     m_pay->setSymbol(symbolGlyph(u"creditcard"));
     connect(m_pay, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QUrl> page = m_billing ? payPage(*m_billing) : std::nullopt)
+        const std::optional<BillingStatus>& billing = m_state->billing();
+        if (const std::optional<QUrl> page = billing ? payPage(*billing) : std::nullopt)
             openInBrowser(page->toString(QUrl::FullyEncoded));
     });
     controls->addWidget(m_pay);
@@ -189,82 +188,12 @@ BillingSection::BillingSection(RelayStore* store, QWidget* parent) : QWidget(par
 
     m_failureLine = failureLine(Theme::calloutSize);
     body->addWidget(m_failureLine);
+    connect(m_state, &SectionState::changed, this, &BillingSection::refresh);
     refresh();
     onFirstShow(this, [this] {
-        QCoro::Task<void> task = load();
+        QCoro::Task<void> task = m_state->load();
         Q_UNUSED(task);
     });
-}
-
-QCoro::Task<void> BillingSection::load()
-{
-    return runLoad(this);
-}
-
-QCoro::Task<void> BillingSection::declare()
-{
-    return runChange(this, &BillingAPI::declarePayment);
-}
-
-QCoro::Task<void> BillingSection::switchPlan(BillingPlan plan)
-{
-    m_switching.reset();
-    return runChange(this, [id = std::move(plan.id)](RelayAPI& api) { return BillingAPI::chooseBillingPlan(api, id); });
-}
-
-QCoro::Task<void> BillingSection::runLoad(QPointer<BillingSection> self)
-{
-    if (!self)
-        co_return;
-    self->m_loading = true;
-    self->refresh();
-    try {
-        std::optional<BillingStatus> status;
-        if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
-            auto call = BillingAPI::billing(*api);
-            status = co_await call;
-            if (!self)
-                co_return;
-        }
-        self->m_billing = status;
-        if (self->m_billing) {
-            if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
-                auto call = BillingAPI::billingPlans(*api);
-                BillingAPI::BillingPlans answer = co_await call;
-                if (!self)
-                    co_return;
-                self->m_plans = std::move(answer.plans);
-                self->m_current = std::move(answer.current);
-            }
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        self->m_failure = RelayError::failureText(std::current_exception());
-    }
-    self->m_loading = false;
-    self->refresh();
-}
-
-QCoro::Task<void> BillingSection::runChange(QPointer<BillingSection> self,
-                                            std::function<QCoro::Task<void>(RelayAPI& api)> send)
-{
-    if (!self)
-        co_return;
-    self->m_failure.reset();
-    self->refresh();
-    if (const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr) {
-        const std::optional<QString> failed = co_await failureOf([&] { return send(*api); });
-        if (failed) {
-            if (self) {
-                self->m_failure = failed;
-                self->refresh();
-            }
-            co_return;
-        }
-    }
-    auto reload = runLoad(self);
-    co_await reload;
 }
 
 void BillingSection::askDeclare()
@@ -276,7 +205,7 @@ void BillingSection::askDeclare()
                                      u"Отметить"_s, this);
     dialog->setObjectName(u"declareConfirm"_s);
     connect(dialog, &QDialog::accepted, this, [this] {
-        QCoro::Task<void> task = declare();
+        QCoro::Task<void> task = m_state->declare();
         Q_UNUSED(task);
     });
     connect(dialog, &QDialog::finished, this, [this] { m_declaring = false; });
@@ -294,7 +223,8 @@ void BillingSection::askSwitch(const BillingPlan& plan)
     connect(dialog, &QDialog::accepted, this, [this] {
         if (!m_switching)
             return;
-        QCoro::Task<void> task = switchPlan(*m_switching);
+        const BillingPlan plan = *std::exchange(m_switching, std::nullopt);
+        QCoro::Task<void> task = m_state->switchPlan(plan);
         Q_UNUSED(task);
     });
     connect(dialog, &QDialog::finished, this, [this] { m_switching.reset(); });
@@ -303,50 +233,51 @@ void BillingSection::askSwitch(const BillingPlan& plan)
 
 void BillingSection::refresh()
 {
-    const bool hasStatus = !m_loading && m_billing;
-    m_busy->setVisible(m_loading);
+    const bool loading = m_state->loading();
+    const bool hasStatus = m_state->hasStatus();
+    const std::optional<BillingStatus>& billing = m_state->billing();
+    m_busy->setVisible(loading);
     m_card->setVisible(hasStatus);
     m_statusLead->setVisible(hasStatus);
-    // An unpaired device asks nothing; a paired one heard from the console that it keeps no billing.
-    m_noStatusLead->label()->setText(m_store && m_store->api()
+    m_noStatusLead->label()->setText(m_state->reachable()
                                          ? u"Этот кабинет вне подписки: сервер не ведёт для него тариф, платить здесь "
                                            u"не за что."_s
                                          : u"Тариф и оплата появятся здесь, когда устройство войдёт на сервер."_s);
-    m_noStatusLead->setVisible(!m_loading && !m_billing);
-    if (m_billing) {
-        const BillingStatus::State summary = m_billing->state();
-        m_planLine->setText(planLine(*m_billing));
+    m_noStatusLead->setVisible(!loading && !billing);
+    if (billing) {
+        const BillingStatus::State summary = billing->state();
+        m_planLine->setText(planLine(*billing));
         m_summary->setText(summary.text);
         switch (summary.level) {
         case BillingStatus::Level::calm: m_summary->setStateInk(std::nullopt); break;
         case BillingStatus::Level::warning: m_summary->setStateInk(KitLabel::Ink::warning); break;
         case BillingStatus::Level::alarm: m_summary->setStateInk(KitLabel::Ink::danger); break;
         }
-        m_pay->setVisible(payPage(*m_billing).has_value());
-        m_declare->setVisible(m_billing->plan.has_value());
-        m_declare->setText(declareTitle(*m_billing));
-        m_declare->setEnabled(!m_billing->trustPending);
+        m_pay->setVisible(payPage(*billing).has_value());
+        m_declare->setVisible(billing->plan.has_value());
+        m_declare->setText(declareTitle(*billing));
+        m_declare->setEnabled(!billing->trustPending);
     }
-    const bool showPlans = hasStatus && !m_plans.isEmpty();
+    const bool showPlans = m_state->showsPlans();
     m_plansTitle->setVisible(showPlans);
     m_planList->setVisible(showPlans);
-    if (showPlans && (m_shownPlans != m_plans || m_shownCurrent != m_current))
+    if (showPlans && (m_shownPlans != m_state->plans() || m_shownCurrent != m_state->current()))
         rebuildPlans();
-    showFailure(m_failureLine, m_failure);
+    showFailure(m_failureLine, m_state->failure());
 }
 
 void BillingSection::rebuildPlans()
 {
-    m_shownPlans = m_plans;
-    m_shownCurrent = m_current;
+    m_shownPlans = m_state->plans();
+    m_shownCurrent = m_state->current();
     // Later, not now: a row's own button may be what led here.
     while (QLayoutItem* item = m_planRows->takeAt(0)) {
         item->widget()->hide();
         item->widget()->deleteLater();
         delete item;
     }
-    for (const BillingPlan& plan : std::as_const(m_plans)) {
-        const bool chosen = m_current && *m_current == plan.id;
+    for (const BillingPlan& plan : std::as_const(m_shownPlans)) {
+        const bool chosen = m_shownCurrent && *m_shownCurrent == plan.id;
         m_planRows->addWidget(planRow(plan, chosen, [this, plan] { askSwitch(plan); }));
     }
 }

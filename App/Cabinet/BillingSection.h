@@ -1,15 +1,13 @@
 #pragma once
 
+#include "App/State/BillingState.h"
 #include "ZuvexCore/Cabinet/BillingStatus.h"
 
-#include <QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -19,7 +17,6 @@ namespace zuvex {
 class BusySpinner;
 class Card;
 class KitLabel;
-class RelayAPI;
 class RelayStore;
 class SectionLead;
 class ZuvexButton;
@@ -42,33 +39,18 @@ public:
     //! The declaration button's title; it is pressable only while no payment awaits its check.
     static QString declareTitle(const BillingStatus& status);
 
-    const std::optional<BillingStatus>& billing() const { return m_billing; }
-    const QList<BillingPlan>& plans() const { return m_plans; }
-    const std::optional<QString>& current() const { return m_current; }
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& failure() const { return m_failure; }
-
-    //! Status, then plans (only with a status). Never throws.
-    QCoro::Task<void> load();
-    QCoro::Task<void> declare();
-    QCoro::Task<void> switchPlan(BillingPlan plan);
+    BillingState* state() const { return m_state; }
+    const std::optional<BillingStatus>& billing() const { return m_state->billing(); }
+    const QList<BillingPlan>& plans() const { return m_state->plans(); }
+    bool loading() const { return m_state->loading(); }
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<BillingSection> self);
-    //! Sends one change with `send`, then reads the status again; a failure is shown instead.
-    static QCoro::Task<void> runChange(QPointer<BillingSection> self,
-                                       std::function<QCoro::Task<void>(RelayAPI& api)> send);
     void askDeclare();
     void askSwitch(const BillingPlan& plan);
     void refresh();
     void rebuildPlans();
 
-    QPointer<RelayStore> m_store;
-    std::optional<BillingStatus> m_billing;
-    QList<BillingPlan> m_plans;
-    std::optional<QString> m_current;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
+    BillingState* m_state;
     bool m_declaring = false;
     std::optional<BillingPlan> m_switching;
     //! What the plan rows were last built from.

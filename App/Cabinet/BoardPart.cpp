@@ -1,6 +1,5 @@
 #include "App/Cabinet/BoardPart.h"
 
-#include "App/Cabinet/AssistantLogic.h"
 #include "App/Cabinet/IconButton.h"
 #include "App/Cabinet/StatePages.h"
 #include "App/Kit/KitLabel.h"
@@ -10,9 +9,8 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/AssistantAPI.h"
+#include "App/State/AssistantLogic.h"
 
-#include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -24,12 +22,12 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 BoardPart::BoardPart(RelayStore* store, QWidget* parent)
-    : ListPart(store,
+    : ListPart(new BoardState(store),
                {u"boardPart"_s,
                 u"Что помощница держит в голове по вашим делам. Отмеченное сделанным она перестаёт напоминать."_s,
                 u"Добавить дело"_s, u"addCardButton"_s, u"plus"_s, u"boardFailure"_s,
                 u"Доска не загрузилась: %1 Менять её можно, когда она загрузится."_s},
-               &AssistantAPI::board, &AssistantAPI::saveBoard, parent)
+               parent)
 {
     connect(addButton(), &QPushButton::clicked, this, &BoardPart::askCard);
 }
@@ -38,7 +36,7 @@ void BoardPart::rebuild()
 {
     clearRows(rows());
     for (const QString& bucket : BoardLogic::buckets()) {
-        const QList<BoardCard> cards = BoardLogic::cardsIn(m_items, bucket);
+        const QList<BoardCard> cards = BoardLogic::cardsIn(m_state->items(), bucket);
         if (cards.isEmpty())
             continue;
         auto* header = new KitLabel(BoardLogic::header(bucket, cards.size()), Theme::font(Theme::captionSize),
@@ -91,33 +89,26 @@ void BoardPart::askCard()
 
 void BoardPart::add(const QString& typed)
 {
-    if (!loaded())
-        return;
-    const std::optional<BoardCard> card = BoardLogic::newCard(typed, QDateTime::currentDateTime(), m_items);
-    if (!card)
-        return;
-    m_items.prepend(*card);
-    save();
+    QCoro::Task<void> task = m_state->add(typed);
+    Q_UNUSED(task);
 }
 
 void BoardPart::toggleDone(const BoardCard& card)
 {
-    if (loaded() && BoardLogic::toggleDone(m_items, card.id))
-        save();
+    QCoro::Task<void> task = m_state->toggleDone(card.id);
+    Q_UNUSED(task);
 }
 
 void BoardPart::move(const BoardCard& card, const QString& bucket)
 {
-    if (loaded() && BoardLogic::move(m_items, card.id, bucket))
-        save();
+    QCoro::Task<void> task = m_state->move(card.id, bucket);
+    Q_UNUSED(task);
 }
 
 void BoardPart::remove(const BoardCard& card)
 {
-    if (!loaded())
-        return;
-    BoardLogic::remove(m_items, card.id);
-    save();
+    QCoro::Task<void> task = m_state->remove(card.id);
+    Q_UNUSED(task);
 }
 
 } // namespace zuvex

@@ -1,6 +1,5 @@
 #include "App/Cabinet/KnownPart.h"
 
-#include "App/Cabinet/AssistantLogic.h"
 #include "App/Cabinet/IconButton.h"
 #include "App/Cabinet/StatePages.h"
 #include "App/Kit/KitLabel.h"
@@ -8,7 +7,7 @@
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/AssistantAPI.h"
+#include "App/State/AssistantLogic.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -18,11 +17,11 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 KnownPart::KnownPart(RelayStore* store, QWidget* parent)
-    : ListPart(store,
+    : ListPart(new KnownState(store),
                {u"knownPart"_s, u"Кого помощница узнаёт в переписке и как к ним относится."_s,
                 u"Добавить человека"_s, u"addPersonButton"_s, u"person.badge.plus"_s, u"knownFailure"_s,
                 u"Список не загрузился: %1 Менять его можно, когда он загрузится."_s},
-               &AssistantAPI::known, &AssistantAPI::saveKnown, parent)
+               parent)
 {
     connect(addButton(), &QPushButton::clicked, this, &KnownPart::askPerson);
 }
@@ -30,7 +29,7 @@ KnownPart::KnownPart(RelayStore* store, QWidget* parent)
 void KnownPart::rebuild()
 {
     clearRows(rows());
-    for (const KnownPerson& person : std::as_const(m_items)) {
+    for (const KnownPerson& person : m_state->items()) {
         auto* trash = new IconButton(u"trash"_s, u"Забыть"_s, IconButton::Role::destructive,
                                      [this, person] { forget(person); });
         trash->setObjectName(u"forgetButton"_s);
@@ -55,21 +54,14 @@ void KnownPart::askPerson()
 
 void KnownPart::add(const QString& typedName, const QString& typedRelation)
 {
-    if (!loaded())
-        return;
-    const std::optional<KnownPerson> person = KnownLogic::newPerson(typedName, typedRelation);
-    if (!person)
-        return;
-    m_items.append(*person);
-    save();
+    QCoro::Task<void> task = m_state->add(typedName, typedRelation);
+    Q_UNUSED(task);
 }
 
 void KnownPart::forget(const KnownPerson& person)
 {
-    if (!loaded())
-        return;
-    KnownLogic::forget(m_items, person);
-    save();
+    QCoro::Task<void> task = m_state->forget(person);
+    Q_UNUSED(task);
 }
 
 } // namespace zuvex

@@ -17,14 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-namespace {
-
-enum Page { busyPage, failurePage, listPage };
-
-} // namespace
-
-ListPartView::ListPartView(RelayStore* store, const ListPartLook& look, QWidget* parent)
-    : QWidget(parent), m_store(store), m_failureText(look.failureText)
+ListPartView::ListPartView(const ListPartLook& look, QWidget* parent)
+    : QWidget(parent), m_failureText(look.failureText)
 {
     setObjectName(look.name);
     auto* layout = new QVBoxLayout(this);
@@ -43,47 +37,32 @@ ListPartView::ListPartView(RelayStore* store, const ListPartLook& look, QWidget*
     addLayout->addStretch();
     body->addWidget(addRow);
 
-    m_state = new QStackedWidget;
+    m_pages = new QStackedWidget;
     auto* busyHolder = new QWidget;
     auto* busyLayout = new QHBoxLayout(busyHolder);
     busyLayout->setContentsMargins(0, 8, 0, 8);
     busyLayout->addWidget(new BusySpinner, 0, Qt::AlignLeft);
-    m_state->addWidget(busyHolder);
+    m_pages->addWidget(busyHolder);
     m_failureLine = new KitLabel(QString(), Theme::font(Theme::calloutSize));
     m_failureLine->setObjectName(look.failureName);
     m_failureLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_state->addWidget(m_failureLine);
+    m_pages->addWidget(m_failureLine);
     auto* list = new QWidget;
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(14);
-    m_state->addWidget(list);
-    body->addWidget(m_state);
-    refresh();
+    m_pages->addWidget(list);
+    body->addWidget(m_pages);
     onFirstShow(this, [this] { reload(); });
 }
 
-void ListPartView::startLoad()
+void ListPartView::showState(int shown, bool canAdd, const std::optional<QString>& failure)
 {
-    m_loading = true;
-    refresh();
-}
-
-void ListPartView::finishLoad(bool reached, const std::optional<QString>& failed)
-{
-    m_loaded = reached && !failed;
-    m_loadFailure = failed ? std::optional(m_failureText.arg(unicode::sentence(*failed))) : std::nullopt;
-    m_loading = false;
-    rebuild();
-    refresh();
-}
-
-void ListPartView::refresh()
-{
-    showStatePage(m_state, m_loading ? busyPage : m_loadFailure ? failurePage : listPage);
-    m_failureLine->setText(m_loadFailure.value_or(QString()));
+    // The pages are in the order of the state's Shown.
+    showStatePage(m_pages, shown);
+    m_failureLine->setText(failure ? m_failureText.arg(unicode::sentence(*failure)) : QString());
     m_failureLine->setStateInk(KitLabel::Ink::danger);
-    m_addButton->setEnabled(m_loading || m_loaded);
+    m_addButton->setEnabled(canAdd);
 }
 
 } // namespace zuvex

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
+#include "App/State/ListPartState.h"
 
-#include <QCoroTask>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -16,7 +13,6 @@ class QVBoxLayout;
 namespace zuvex {
 
 class KitLabel;
-class RelayAPI;
 class ZuvexButton;
 
 //! The names and texts that tell one list part from another.
@@ -33,20 +29,13 @@ struct ListPartLook
 };
 
 //! The frame of one of the assistant's lists: an add button, then a spinner, a failure line or
-//! the rows. The list is read on first show, and changes are possible only while the last read
-//! succeeded, so a list that failed to load is never sent over the real one.
+//! the rows. The list is read on first show.
 class ListPartView : public QWidget
 {
     Q_OBJECT
 
-public:
-    bool loading() const { return m_loading; }
-    bool loaded() const { return m_loaded; }
-    const std::optional<QString>& loadFailure() const { return m_loadFailure; }
-
 protected:
-    //! `store` is borrowed.
-    ListPartView(RelayStore* store, const ListPartLook& look, QWidget* parent);
+    ListPartView(const ListPartLook& look, QWidget* parent);
 
     virtual void reload() = 0;
     //! Lays the rows of the list as it now stands into rows().
@@ -54,94 +43,58 @@ protected:
 
     ZuvexButton* addButton() const { return m_addButton; }
     QVBoxLayout* rows() const { return m_rows; }
-    std::shared_ptr<RelayAPI> api() const { return m_store ? m_store->api() : nullptr; }
-    void startLoad();
-    //! `reached`: there was a console to ask.
-    void finishLoad(bool reached, const std::optional<QString>& failed);
+    //! Shows what the list's state says shows below the add button.
+    void showState(int shown, bool canAdd, const std::optional<QString>& failure);
 
 private:
-    void refresh();
-
-    QPointer<RelayStore> m_store;
     QString m_failureText;
-    bool m_loading = true;
-    bool m_loaded = false;
-    std::optional<QString> m_loadFailure;
 
     ZuvexButton* m_addButton;
-    QStackedWidget* m_state;
+    QStackedWidget* m_pages;
     KitLabel* m_failureLine;
     QVBoxLayout* m_rows;
 };
 
-//! A list part whose items are read with `Read` and sent back whole with `Send`; every change
-//! sends the list and reads it again.
-template <typename Item>
+//! A list part showing a `State` (a ListPartState of `Item`): its rows are laid again each time
+//! the list read from the console changes.
+template <typename Item, typename State>
 class ListPart : public ListPartView
 {
 public:
-    using Read = QCoro::Task<QList<Item>> (*)(RelayAPI& api);
-    using Send = QCoro::Task<void> (*)(RelayAPI& api, QList<Item> items);
+    bool loading() const { return m_state->loading(); }
+    bool loaded() const { return m_state->loaded(); }
+    const std::optional<QString>& loadFailure() const { return m_state->loadFailure(); }
+    State* state() const { return m_state; }
 
 protected:
-    ListPart(RelayStore* store, const ListPartLook& look, Read read, Send send, QWidget* parent)
-        : ListPartView(store, look, parent), m_read(read), m_send(send)
+    //! Takes `state` as its child.
+    ListPart(State* state, const ListPartLook& look, QWidget* parent) : ListPartView(look, parent), m_state(state)
     {
+        m_state->setParent(this);
+        QObject::connect(m_state, &SectionState::changed, this, [this] { sync(); });
+        sync();
     }
 
     void reload() final
     {
-        QCoro::Task<void> task = runLoad(this);
+        QCoro::Task<void> task = m_state->load();
         Q_UNUSED(task);
     }
 
-    void save()
-    {
-        QCoro::Task<void> task = runSave(this);
-        Q_UNUSED(task);
-    }
-
-    QList<Item> m_items;
+    State* m_state;
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<ListPart> self)
+    void sync()
     {
-        self->startLoad();
-        const std::shared_ptr<RelayAPI> api = self->api();
-        QList<Item> items;
-        std::optional<QString> failed;
-        if (api) {
-            try {
-                auto call = self->m_read(*api);
-                items = co_await call;
-            } catch (...) {
-                failed = RelayError::failureText(std::current_exception());
-            }
-            if (!self)
-                co_return;
+        showState(int(m_state->shown()), m_state->canAdd(), m_state->loadFailure());
+        // Rows change only with what was read, never under a change still on its way.
+        if (!m_state->loading() && m_state->items() != m_shown) {
+            m_shown = m_state->items();
+            rebuild();
         }
-        self->m_items = failed ? QList<Item>() : std::move(items);
-        self->finishLoad(api != nullptr, failed);
     }
 
-    static QCoro::Task<void> runSave(QPointer<ListPart> self)
-    {
-        if (const std::shared_ptr<RelayAPI> api = self->api()) {
-            try {
-                auto call = self->m_send(*api, self->m_items);
-                co_await call;
-            } catch (...) {
-                // The reload below shows what the console holds.
-            }
-            if (!self)
-                co_return;
-        }
-        auto load = runLoad(self);
-        co_await load;
-    }
-
-    Read m_read;
-    Send m_send;
+    QList<Item> m_shown;
 };
 
 } // namespace zuvex

@@ -1,4 +1,4 @@
-#include "App/Cabinet/AssistantLogic.h"
+#include "App/State/AssistantLogic.h"
 #include "App/Cabinet/AssistantSection.h"
 #include "App/Cabinet/AssistantTextPart.h"
 #include "App/Cabinet/BoardPart.h"

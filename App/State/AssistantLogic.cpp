@@ -1,27 +1,12 @@
-#include "App/Cabinet/AssistantLogic.h"
+#include "App/State/AssistantLogic.h"
 
+#include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QSet>
 
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
-
-namespace {
-
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [&text](qsizetype i) { return text.at(i) == u' ' || text.at(i) == u'\t'; };
-    while (begin < end && blank(begin))
-        ++begin;
-    while (end > begin && blank(end - 1))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
 
 namespace BoardLogic {
 
@@ -52,7 +37,7 @@ QString header(const QString& bucket, qsizetype count)
 
 std::optional<BoardCard> newCard(const QString& typed, const QDateTime& now, const QList<BoardCard>& cards)
 {
-    const QString text = trimSpacesAndTabs(typed);
+    const QString text = unicode::trimAsciiSpacesAndTabs(typed);
     if (text.isEmpty())
         return std::nullopt;
     QSet<QString> taken;
@@ -101,7 +86,7 @@ bool samePerson(const KnownPerson& a, const KnownPerson& b)
 
 std::optional<KnownPerson> newPerson(const QString& typedName, const QString& typedRelation)
 {
-    const QString name = trimSpacesAndTabs(typedName);
+    const QString name = unicode::trimAsciiSpacesAndTabs(typedName);
     if (name.isEmpty())
         return std::nullopt;
     return KnownPerson{name, std::nullopt, typedRelation};
