@@ -1,7 +1,9 @@
 #include "App/Cabinet/GuideSection.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/SectionPieces.h"
+#include "App/Kit/StepNumber.h"
 #include "App/Kit/Theme.h"
 
 #include <QHBoxLayout>
@@ -13,36 +15,6 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 namespace {
-
-//! The step's number on a circle of the raw stored accent.
-class StepNumber final : public QWidget
-{
-public:
-    StepNumber(int number, QWidget* parent) : QWidget(parent), m_number(number)
-    {
-        setObjectName(u"stepNumber"_s);
-        setFixedSize(26, 26);
-        setAccessibleName(QString::number(number));
-    }
-    int number() const { return m_number; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const Tokens t = Theme::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(Color::fromHex(Theme::storedAccent()), 0.18));
-        p.drawEllipse(QRectF(rect()));
-        p.setPen(t.accentInk);
-        p.setFont(Theme::font(Theme::captionSize, QFont::Bold));
-        p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
-    }
-
-private:
-    int m_number;
-};
 
 //! The tip, indented past a thin bar as tall as its text.
 class TipLine final : public QWidget
@@ -66,16 +38,20 @@ protected:
 };
 
 //! A rounded card of the faint fill.
-class StepCard final : public QWidget
+class StepCard final : public Panel
 {
 public:
-    StepCard(int number, const GuideStep& step, QWidget* parent = nullptr) : QWidget(parent)
+    StepCard(int number, const GuideStep& step, QWidget* parent = nullptr)
+        : Panel(Shape{.fill = 1, .border = false, .radius = 12, .inset = false}, parent)
     {
         setObjectName(u"guideStep"_s);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(14);
-        row->addWidget(new StepNumber(number, this), 0, Qt::AlignTop);
+        auto* badge = new StepNumber(number, Theme::captionSize, this);
+        badge->setObjectName(u"stepNumber"_s);
+        badge->setAccessibleName(QString::number(number));
+        row->addWidget(badge, 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
         column->setSpacing(6);
         auto* title = new KitLabel(step.title, Theme::font(Theme::bodySize, QFont::DemiBold), KitLabel::Ink::primary, this);
@@ -87,16 +63,6 @@ public:
         if (step.tip)
             column->addWidget(new TipLine(*step.tip, this));
         row->addLayout(column, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::tokens().faint);
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
 

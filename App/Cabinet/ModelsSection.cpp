@@ -3,6 +3,8 @@
 #include "App/Cabinet/ChatGPTLimits.h"
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
@@ -10,7 +12,6 @@
 #include "ZuvexCore/Live/RelayStore.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,23 +20,6 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 namespace {
-
-//! The faint rounded well the ChatGPT block sits on.
-class Well final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(Theme::tokens().primary, 0.07));
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-    }
-};
 
 QWidget* keyBox(KitLabel* caption, SecretField* field)
 {
@@ -70,7 +54,7 @@ ModelsSection::ModelsSection(RelayStore* store, QWidget* parent)
     auto* content = new QVBoxLayout(m_content);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(14);
-    m_chatgpt = new Well;
+    m_chatgpt = new Panel(Panel::Shape{.fill = 1, .border = false, .radius = 12, .inset = false});
     m_chatgpt->setObjectName(u"chatgpt"_s);
     auto* well = new QVBoxLayout(m_chatgpt);
     well->setContentsMargins(14, 14, 14, 14);
@@ -146,17 +130,11 @@ void ModelsSection::rebuildSpend()
 {
     const std::optional<SpendReport> report = m_state->report();
     QLayout* well = m_chatgpt->layout();
-    while (QLayoutItem* item = well->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(well);
     m_chatgpt->setVisible(ModelsState::showsChatGPT(report));
     if (ModelsState::showsChatGPT(report))
         well->addWidget(new ChatGPTLimits(*report->chatgpt, u"Подписка ChatGPT"_s));
-    while (QLayoutItem* item = m_spendRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_spendRows);
     for (const ProviderSpend& s : ModelsState::spendRows(report)) {
         auto* row = new RowItem(std::nullopt, ModelsState::providerTitle(s), s.note, ModelsState::amountText(s), {},
                                 symbolGlyph(u"chevron.right"));

@@ -2,6 +2,7 @@
 
 #include "App/Cabinet/ScheduleText.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Symbols.h"
@@ -13,8 +14,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTimeEdit>
@@ -25,27 +24,6 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 namespace {
-
-// The rounded well the prompt is typed in.
-class PromptWell final : public QFrame
-{
-public:
-    explicit PromptWell(QWidget* parent) : QFrame(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const Tokens t = Theme::tokens();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        path.addRoundedRect(box, 12, 12);
-        p.fillPath(path, withOpacity(t.primary, 0.07));
-        p.setPen(QPen(withOpacity(t.primary, 0.13), 1));
-        p.drawPath(path);
-    }
-};
 
 // The when block's caption above its choice.
 QWidget* captioned(const QString& title, QWidget* content, QWidget* parent)
@@ -100,7 +78,7 @@ QWidget* ScheduleForm::projectField()
 QWidget* ScheduleForm::promptBlock()
 {
     // 560 wide with the padding; the prompt scrolls inside its well instead of growing the sheet.
-    auto* well = new PromptWell(this);
+    auto* well = new Panel(Panel::Shape{.fill = 1, .border = true, .radius = 12, .inset = true}, this);
     well->setFixedSize(560 - 48, 110);
     auto* wellLayout = new QVBoxLayout(well);
     wellLayout->setContentsMargins(8, 8, 8, 8);

@@ -6,6 +6,7 @@
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Switch.h"
 #include "App/Kit/Symbols.h"
@@ -151,14 +152,8 @@ void SchedulesSection::refresh()
     m_failureLine->setVisible(failure.has_value());
     const QList<Schedule>& plans = m_state->plans();
     if (m_shown != plans) {
-        // Later, not now: a row's own switch may be the one whose click led here.
-        while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-            if (QWidget* old = item->widget()) {
-                old->hide();
-                old->deleteLater();
-            }
-            delete item;
-        }
+        // Deleted later, not now: a row's own switch may be the one whose click led here.
+        clearRows(m_rowsLayout);
         // Shown at once, not when the layout gets to it, so the list is whole as soon as it is set.
         for (const Schedule& schedule : plans) {
             QWidget* made = row(schedule);

@@ -1,6 +1,7 @@
 #include "App/Cabinet/SectionParts.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/RichText.h"
 #include "App/Kit/Theme.h"
 #include "ZuvexCore/Relay/RelayError.h"
@@ -117,10 +118,7 @@ void SecretField::setPlaceholder(const QString& placeholder)
 void SecretField::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(Theme::tokens().primary, 0.07));
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
+    Panel::paint(p, QRectF(rect()), Panel::Shape{.fill = 1, .border = false, .radius = 12, .inset = false});
 }
 
 void onFirstShow(QWidget* widget, std::function<void()> start)
