@@ -269,24 +269,53 @@ void FeedRichText::setMarkdown(const QString& text, bool streaming)
     QTextCursor cursor(&m_document);
     // One edit block: the layout runs once for the whole change, not once per inserted run.
     cursor.beginEditBlock();
-    const int removeFrom = m_tailFresh ? m_tailPosition : m_tailPosition - 1;
+    const bool keep = keepsOpenBlock();
+    const int removeFrom = tailStart();
     m_changedFrom = removeFrom;
     cursor.setPosition(removeFrom);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     m_fresh = m_tailFresh;
+    m_reused = keep;
     while (!m_code.isEmpty() && m_code.last().position >= removeFrom)
         m_code.removeLast();
     while (!m_tables.isEmpty() && m_tables.last().first >= removeFrom)
         m_tables.removeLast();
     writeTail(cursor, streaming);
+    // Nothing was written into the kept block: it goes, as if the tail had been removed whole.
+    if (m_reused)
+        leaveReused(cursor);
     cursor.endEditBlock();
+}
+
+int FeedRichText::tailStart() const
+{
+    return m_tailFresh || keepsOpenBlock() ? m_tailPosition : m_tailPosition - 1;
+}
+
+bool FeedRichText::keepsOpenBlock() const
+{
+    // The open part is rewritten from its own first block on, which stays, emptied: an edit
+    // that reached back to the separator before it would lay the settled block out again too.
+    // One that opens with a code box or a table starts at that separator, where the frame does.
+    const int separator = m_tailPosition - 1;
+    return !m_tailFresh && m_tailPosition < m_document.characterCount()
+        && (m_code.isEmpty() || m_code.last().position < separator)
+        && (m_tables.isEmpty() || m_tables.last().first < separator);
+}
+
+void FeedRichText::leaveReused(QTextCursor& cursor)
+{
+    cursor.deletePreviousChar();
+    m_reused = false;
+    m_changedFrom = std::min(m_changedFrom, cursor.position());
 }
 
 void FeedRichText::markTail(const QTextCursor& cursor, qsizetype sourceOffset)
 {
     m_stableEnd = sourceOffset;
-    m_tailPosition = m_fresh ? cursor.position() : cursor.position() + 1;
+    // A kept block that nothing was written into yet is where the open part begins.
+    m_tailPosition = m_fresh || m_reused ? cursor.position() : cursor.position() + 1;
     m_tailFresh = m_fresh;
 }
 
@@ -346,6 +375,7 @@ void FeedRichText::rebuild(const QString& text, bool streaming)
     m_tables.clear();
     m_document.clear();
     m_fresh = true;
+    m_reused = false;
     m_fence.clear();
     m_slices = 0;
     m_tailWritten = true;
@@ -390,7 +420,11 @@ bool FeedRichText::grow(const QDeadlineTimer& deadline)
 
 void FeedRichText::startBlock(QTextCursor& cursor, const QTextBlockFormat& format)
 {
-    if (m_fresh) {
+    if (m_reused) {
+        // The kept first block of the open part takes the format a new block would have.
+        cursor.setBlockFormat(format);
+        m_reused = false;
+    } else if (m_fresh) {
         cursor.setBlockFormat(format);
         m_fresh = false;
     } else {
@@ -405,6 +439,9 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
     for (const MarkdownBlock& block : blocks) {
         switch (block.kind) {
         case MarkdownBlock::Kind::code: {
+            // A frame goes after the block before it, not into an empty block of its own.
+            if (m_reused)
+                leaveReused(cursor);
             // The box itself (faint fill, rounded border) is drawn by the row, since its lines
             // scroll sideways inside it; 10 of the 12 points of side padding come from here.
             QTextFrameFormat frame;
@@ -448,6 +485,8 @@ void FeedRichText::appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>&
         case MarkdownBlock::Kind::table: {
             if (block.header.isEmpty())
                 break;
+            if (m_reused)
+                leaveReused(cursor);
             // No outer border: the row clips the table to a rounded box and draws its border.
             QTextTableFormat table;
             table.setWidth(QTextLength(QTextLength::PercentageLength, 100));

@@ -97,7 +97,7 @@ public:
     //! The laid-out lines from the block holding `position` to the end.
     QList<Line> linesFrom(int position) const;
     //! Where the next in-place update starts rewriting.
-    int tailStart() const { return m_tailFresh ? m_tailPosition : m_tailPosition - 1; }
+    int tailStart() const;
     //! The first document position the last update rewrote (0 after a whole build).
     int changedFrom() const { return m_changedFrom; }
     //! How many times the document was rebuilt whole (for tests and benchmarks).
@@ -120,6 +120,10 @@ private:
     void writePlainSlice(QTextCursor& cursor);
     void appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>& blocks);
     void startBlock(QTextCursor& cursor, const QTextBlockFormat& format);
+    //! The next in-place update keeps the open part's first block (see tailStart()).
+    bool keepsOpenBlock() const;
+    //! Removes the kept, still empty first block of the open part, back to the block before it.
+    void leaveReused(QTextCursor& cursor);
 
     RichText::Style m_style;
     QFont m_plainFont;
@@ -129,6 +133,8 @@ private:
     qreal m_lineSpacing = 0;
     bool m_markdown = false;
     bool m_fresh = true;
+    // The cursor stands in the kept first block of the open part, emptied for the update.
+    bool m_reused = false;
     bool m_streamed = false;
     // The open part after the settled blocks is in the document.
     bool m_tailWritten = true;

@@ -130,6 +130,8 @@ private Q_SLOTS:
             << u"Код:\n\n```cpp\nint a;\n\nint b;\n```\n\nПосле кода.\n\n- один\n- два"_s;
         QTest::newRow("table then list") << u"| a | b |\n|---|---|\n| 1 | 2 |\n\n1. первый\n2. второй\n\n> цитата"_s;
         QTest::newRow("code at the start") << u"```\nx\n```\n\nтекст"_s;
+        QTest::newRow("code and a table right after a paragraph")
+            << u"Абзац перед кодом.\n\nСразу код:\n```\nx\n```\nИ таблица:\n| a |\n|---|\n| 1 |\n\n## Заголовок\n\nконец"_s;
     }
     void streamedMarkdownMatchesAWholeBuild()
     {
@@ -142,6 +144,8 @@ private Q_SLOTS:
             whole.setMarkdown(text.left(end), false);
             QCOMPARE(blocksOf(*streamed.document()), blocksOf(*whole.document()));
             QCOMPARE(streamed.codeBlocks().size(), whole.codeBlocks().size());
+            // Laid out alike too: blocks rewritten in place take the formats a build gives them.
+            QCOMPARE(streamed.layout(420), whole.layout(420));
         }
         // Deltas were applied in place: one build only.
         QCOMPARE(streamed.rebuilds(), 1);
