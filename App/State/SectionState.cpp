@@ -90,6 +90,13 @@ std::optional<quint64> SectionState::begin(SectionCall& call, const std::shared_
     return call.m_run;
 }
 
+void SectionState::drop(SectionCall& call)
+{
+    ++call.m_run;
+    call.m_running = false;
+    Q_EMIT changed();
+}
+
 void SectionState::settle(SectionCall& call, const std::function<void()>& offline)
 {
     ++call.m_run;

@@ -86,6 +86,10 @@ protected:
     //! Sets or clears a call's failure from outside a run (a check before sending).
     void setFailure(SectionCall& call, std::optional<QString> failure);
 
+    //! Supersedes a run of the call on its way without starting another: its answer will change
+    //! nothing, and the call no longer runs. Its failure stays.
+    void drop(SectionCall& call);
+
 private:
     enum class Outcome { went, failed, dropped };
 

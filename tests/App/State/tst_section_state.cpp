@@ -32,6 +32,7 @@ public:
                                    ++applied;
                                });
     }
+    void stop() { drop(read); }
     QCoro::Task<bool> forget()
     {
         return send(change, [](RelayAPI& api) { return AccessAPI::forgetGithub(api); });
@@ -212,6 +213,32 @@ private Q_SLOTS:
             QVERIFY(!state->link);
         }
         QCOMPARE(f.requests("GET"), moveOn == u"newer run"_s ? 2 : 1);
+    }
+
+    //! A run dropped on its way changes nothing when its answer comes, and the call keeps the
+    //! failure it had.
+    void aDroppedRunChangesNothing()
+    {
+        Fixture f;
+        f.console.addFault(HttpFault::route("GET", u"/api/github"_s).respond(503, R"({"error":"занят"})").times(1));
+        Started failed(f.state->load());
+        QVERIFY(QTest::qWaitFor([&] { return failed.ended(); }));
+        const std::optional<QString> failure = f.state->read.failure();
+        QVERIFY(failure);
+        f.state->stop();
+        QCOMPARE(f.state->read.failure(), failure);
+        f.console.addFault(HttpFault::route("GET", u"/api/github"_s).delay(150).times(1));
+        Started slow(f.state->load());
+        QVERIFY(f.state->read.running());
+        QSignalSpy changes(f.state.get(), &SectionState::changed);
+        f.state->stop();
+        QVERIFY(!f.state->read.running());
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return slow.ended(); }));
+        QVERIFY(!slow.went());
+        QCOMPARE(f.state->applied, 0);
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(!f.state->read.running());
     }
 
     //! A tried run counts whenever its answer still counts, a failure included, and hands the
