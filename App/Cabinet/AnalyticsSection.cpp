@@ -3,6 +3,7 @@
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/CountText.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Theme.h"
@@ -106,14 +107,6 @@ QLayout* centred(QWidget* bars)
     return line;
 }
 
-void clear(QVBoxLayout* box)
-{
-    while (QLayoutItem* item = box->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 } // namespace
 
 AnalyticsSection::AnalyticsSection(RelayStore* store, QWidget* parent)
@@ -181,7 +174,7 @@ void AnalyticsSection::refresh()
     if (loading)
         return;
     const QDateTime now = m_now ? m_now() : QDateTime::currentDateTime();
-    clear(m_dayBars);
+    clearRows(m_dayBars);
     const UsageTotals dayTotals = UsageTotals::of(days);
     for (const UsageRow& row : days) {
         const DayLabel label = dayLabel(row.label, now);
@@ -189,7 +182,7 @@ void AnalyticsSection::refresh()
                                       std::nullopt, label.today));
     }
     m_weekTotal->setText(u"Всего за неделю: "_s + compactCountText(dayTotals.sum));
-    clear(m_projectBars);
+    clearRows(m_projectBars);
     const UsageTotals projectTotals = UsageTotals::of(projects);
     for (const UsageRow& row : AnalyticsState::byCount(projects)) {
         const double share = projectTotals.ofSum(row.count);

@@ -4,6 +4,7 @@
 #include "App/Kit/Card.h"
 #include "App/Kit/ConfirmDialog.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/RichText.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SettingsBlocks.h"
@@ -270,12 +271,7 @@ void BillingSection::rebuildPlans()
 {
     m_shownPlans = m_state->plans();
     m_shownCurrent = m_state->current();
-    // Later, not now: a row's own button may be what led here.
-    while (QLayoutItem* item = m_planRows->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
+    clearRows(m_planRows);
     for (const BillingPlan& plan : std::as_const(m_shownPlans)) {
         const bool chosen = m_shownCurrent && *m_shownCurrent == plan.id;
         m_planRows->addWidget(planRow(plan, chosen, [this, plan] { askSwitch(plan); }));

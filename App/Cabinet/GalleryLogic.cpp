@@ -161,62 +161,6 @@ void PictureCache::trim()
     }
 }
 
-QString SearchRuns::trimmed(const QString& query)
-{
-    qsizetype from = 0;
-    qsizetype to = query.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(query[from]))
-        ++from;
-    while (to > from && blank(query[to - 1]))
-        --to;
-    return query.sliced(from, to - from);
-}
-
-std::optional<SearchRuns::Request> SearchRuns::begin(const QString& query)
-{
-    const qint64 number = ++m_latest;
-    QString text = trimmed(query);
-    if (text.toUcs4().size() < 2) {
-        m_hits.clear();
-        // A search still on its way is superseded: nothing is under way any more.
-        m_searching = false;
-        return std::nullopt;
-    }
-    m_searching = true;
-    m_failure.reset();
-    return Request{number, std::move(text)};
-}
-
-bool SearchRuns::finish(qint64 number, QList<SearchHit> hits)
-{
-    if (number != m_latest)
-        return false;
-    m_hits = std::move(hits);
-    m_searching = false;
-    return true;
-}
-
-bool SearchRuns::fail(qint64 number, const QString& text)
-{
-    if (number != m_latest)
-        return false;
-    m_failure = text;
-    m_searching = false;
-    return true;
-}
-
-SearchRuns::Shown SearchRuns::shown(const QString& query) const
-{
-    if (m_searching)
-        return Shown::spinner;
-    if (m_failure)
-        return Shown::failure;
-    if (!query.isEmpty() && m_hits.isEmpty())
-        return Shown::nothingFound;
-    return Shown::hits;
-}
-
 QString searchHitTitle(const SearchHit& hit)
 {
     return hit.title ? *hit.title : u"разговор"_s;

@@ -94,44 +94,6 @@ private:
     QSet<QString> m_pinned;
 };
 
-//! The searches of the chat search, numbered: only the answer to the last one started is kept, so
-//! the list never shows hits of an older query than the one typed.
-class SearchRuns final
-{
-public:
-    //! A request to make: its number and the trimmed text.
-    struct Request
-    {
-        qint64 number = 0;
-        QString text;
-    };
-    //! What the section shows under the field.
-    enum class Shown { spinner, failure, nothingFound, hits };
-
-    //! The query without spaces and tabs at both ends (line breaks stay).
-    static QString trimmed(const QString& query);
-
-    //! A search of `query` begins and supersedes every earlier one. A trimmed text shorter than
-    //! two characters asks nothing: the hits empty, the failure stays. Otherwise the failure
-    //! clears and the spinner shows until this search ends.
-    std::optional<Request> begin(const QString& query);
-    //! The answer of a search; false (and nothing changes) when a later one began since.
-    bool finish(qint64 number, QList<SearchHit> hits);
-    bool fail(qint64 number, const QString& text);
-
-    //! For the query as typed, untrimmed.
-    Shown shown(const QString& query) const;
-    const QList<SearchHit>& hits() const { return m_hits; }
-    bool searching() const { return m_searching; }
-    const std::optional<QString>& failure() const { return m_failure; }
-
-private:
-    qint64 m_latest = 0;
-    QList<SearchHit> m_hits;
-    bool m_searching = false;
-    std::optional<QString> m_failure;
-};
-
 //! The title of a hit's row: its title, or "разговор".
 QString searchHitTitle(const SearchHit& hit);
 

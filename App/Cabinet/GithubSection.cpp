@@ -2,6 +2,7 @@
 
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/Look.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Symbols.h"
@@ -100,11 +101,7 @@ void GithubSection::refresh()
         const GithubLink& link = *m_state->link();
         m_shownLink = link;
         QLayout* box = m_linked->layout();
-        while (QLayoutItem* item = box->takeAt(0)) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-            delete item;
-        }
+        clearRows(box);
         auto* unlinkButton = new QPushButton(u"Отвязать"_s);
         unlinkButton->setObjectName(u"unlink"_s);
         Look::follow(unlinkButton, [unlinkButton] { Theme::setTextColor(unlinkButton, Theme::tokens().danger); });

@@ -4,6 +4,7 @@
 #include "App/Cabinet/IconButton.h"
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SizeDateText.h"
 #include "App/Kit/Symbols.h"
@@ -57,10 +58,7 @@ void PagesSection::sync()
     m_empty->setVisible(shown == Shown::empty);
     m_list->setVisible(shown == Shown::items);
 
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_rows);
     if (!m_list->isVisibleTo(this))
         return;
     for (const ProjectPage& page : m_state->items()) {

@@ -1,15 +1,15 @@
 #include "App/Cabinet/SearchSection.h"
 
+#include "App/Cabinet/GalleryLogic.h"
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SymbolButton.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/State/Workspace.h"
-#include "ZuvexCore/Cabinet/GalleryAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -42,7 +42,8 @@ protected:
 } // namespace
 
 SearchSection::SearchSection(RelayStore* store, OpenAction onOpen, Clock* clock, QWidget* parent)
-    : QWidget(parent), m_store(store), m_onOpen(std::move(onOpen)), m_debounce(0.4, clock), m_field(new QLineEdit),
+    : QWidget(parent), m_state(new SearchState(store, this)), m_onOpen(std::move(onOpen)), m_debounce(0.4, clock),
+      m_field(new QLineEdit),
       m_spinner(new BusySpinner),
       m_failureText(new KitLabel(QString(), Theme::font(Theme::calloutSize))),
       m_nothing(new KitLabel(u"Ничего не нашлось."_s, Theme::font(Theme::calloutSize), KitLabel::Ink::secondary)),
@@ -98,72 +99,37 @@ SearchSection::SearchSection(RelayStore* store, OpenAction onOpen, Clock* clock,
         auto task = search();
         Q_UNUSED(task);
     });
+    connect(m_state, &SectionState::changed, this, &SearchSection::sync);
     sync();
 }
 
 QCoro::Task<void> SearchSection::search()
 {
-    QPointer<SearchSection> self(this);
-    const std::optional<SearchRuns::Request> request = m_runs.begin(m_field->text());
-    sync();
-    if (!request)
-        co_return;
-    const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-    if (!api) {
-        m_runs.finish(request->number, {});
-        sync();
-        co_return;
-    }
-    std::optional<QList<SearchHit>> hits;
-    std::optional<QString> failure;
-    try {
-        auto call = GalleryAPI::search(*api, request->text);
-        hits = co_await call;
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    const bool current = hits ? m_runs.finish(request->number, std::move(*hits))
-                              : m_runs.fail(request->number, failure.value_or(QString()));
-    if (current)
-        sync();
-}
-
-QCoro::Task<void> SearchSection::runOpen(QPointer<SearchSection> self, OpenAction action, SearchHit hit)
-{
-    auto open = action(std::move(hit));
-    const ChatOpening outcome = co_await open;
-    if (!self)
-        co_return;
-    self->m_openFailure = outcome.next(self->m_openFailure);
-    self->sync();
+    return m_state->search(m_field->text());
 }
 
 void SearchSection::sync()
 {
-    const SearchRuns::Shown shown = m_runs.shown(m_field->text());
-    m_spinner->setVisible(shown == SearchRuns::Shown::spinner);
-    showFailure(m_failureText, shown == SearchRuns::Shown::failure ? m_runs.failure() : std::nullopt);
-    m_nothing->setVisible(shown == SearchRuns::Shown::nothingFound);
-    showFailure(m_openFailureText, m_openFailure);
-    const bool listed = shown == SearchRuns::Shown::hits && !m_runs.hits().isEmpty();
+    using Shown = SearchState::Shown;
+    const Shown shown = m_state->shown(m_field->text());
+    m_spinner->setVisible(shown == Shown::spinner);
+    showFailure(m_failureText, shown == Shown::failure ? m_state->failure() : std::nullopt);
+    m_nothing->setVisible(shown == Shown::nothingFound);
+    showFailure(m_openFailureText, m_state->openFailure());
+    const bool listed = shown == Shown::hits && !m_state->hits().isEmpty();
     m_list->setVisible(listed);
     // Rows are made anew only for other hits, not on every keystroke.
-    if (m_shownHits == m_runs.hits())
+    if (m_shownHits == m_state->hits())
         return;
-    m_shownHits = m_runs.hits();
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const SearchHit& hit : m_runs.hits()) {
+    m_shownHits = m_state->hits();
+    clearRows(m_rows);
+    for (const SearchHit& hit : m_shownHits) {
         auto* open = new SymbolButton(symbolGlyph(u"arrow.up.right.square"), u"Открыть разговор"_s);
         open->setObjectName(u"searchOpen"_s);
         connect(open, &QAbstractButton::clicked, this, [this, hit] {
             if (!m_onOpen)
                 return;
-            auto task = runOpen(this, m_onOpen, hit);
+            auto task = m_state->open(m_onOpen, hit);
             Q_UNUSED(task);
         });
         auto* row = new RowItem(std::nullopt, searchHitTitle(hit), hit.snippet, hit.project, {},

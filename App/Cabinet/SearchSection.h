@@ -1,15 +1,11 @@
 #pragma once
 
-#include "App/Cabinet/GalleryLogic.h"
-#include "App/State/ChatOpening.h"
 #include "App/State/Debouncer.h"
+#include "App/State/SearchState.h"
 #include "ZuvexCore/Cabinet/SearchHit.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
-
-#include <functional>
 
 class QLineEdit;
 class QVBoxLayout;
@@ -31,25 +27,23 @@ class SearchSection final : public QWidget
     Q_OBJECT
 
 public:
-    using OpenAction = std::function<QCoro::Task<ChatOpening>(SearchHit)>;
+    using OpenAction = SearchState::OpenAction;
 
     explicit SearchSection(RelayStore* store, OpenAction onOpen = {}, Clock* clock = Clock::system(),
                            QWidget* parent = nullptr);
 
-    const SearchRuns& runs() const { return m_runs; }
+    SearchState* state() const { return m_state; }
     QLineEdit* field() const { return m_field; }
 
+    //! Searches for the text in the field.
     QCoro::Task<void> search();
 
 private:
-    static QCoro::Task<void> runOpen(QPointer<SearchSection> self, OpenAction action, SearchHit hit);
     void sync();
 
-    QPointer<RelayStore> m_store;
+    SearchState* m_state;
     OpenAction m_onOpen;
-    SearchRuns m_runs;
     QList<SearchHit> m_shownHits;
-    std::optional<QString> m_openFailure;
     Debouncer m_debounce;
 
     QLineEdit* m_field;

@@ -12,39 +12,30 @@ BoardState::BoardState(RelayStore* store, QObject* parent)
 
 QCoro::Task<void> BoardState::add(QString typed, QDateTime now)
 {
-    if (!loaded())
-        co_return;
-    const std::optional<BoardCard> card = BoardLogic::newCard(typed, now, m_working);
-    if (!card)
-        co_return;
-    m_working.prepend(*card);
-    auto saving = save(m_working);
-    co_await saving;
+    return change([typed, now](QList<BoardCard>& cards) {
+        const std::optional<BoardCard> card = BoardLogic::newCard(typed, now, cards);
+        if (card)
+            cards.prepend(*card);
+        return card.has_value();
+    });
 }
 
 QCoro::Task<void> BoardState::toggleDone(QString id)
 {
-    if (!loaded() || !BoardLogic::toggleDone(m_working, id))
-        co_return;
-    auto saving = save(m_working);
-    co_await saving;
+    return change([id](QList<BoardCard>& cards) { return BoardLogic::toggleDone(cards, id); });
 }
 
 QCoro::Task<void> BoardState::move(QString id, QString bucket)
 {
-    if (!loaded() || !BoardLogic::move(m_working, id, bucket))
-        co_return;
-    auto saving = save(m_working);
-    co_await saving;
+    return change([id, bucket](QList<BoardCard>& cards) { return BoardLogic::move(cards, id, bucket); });
 }
 
 QCoro::Task<void> BoardState::remove(QString id)
 {
-    if (!loaded())
-        co_return;
-    BoardLogic::remove(m_working, id);
-    auto saving = save(m_working);
-    co_await saving;
+    return change([id](QList<BoardCard>& cards) {
+        BoardLogic::remove(cards, id);
+        return true;
+    });
 }
 
 } // namespace zuvex

@@ -12,23 +12,20 @@ KnownState::KnownState(RelayStore* store, QObject* parent)
 
 QCoro::Task<void> KnownState::add(QString typedName, QString typedRelation)
 {
-    if (!loaded())
-        co_return;
-    const std::optional<KnownPerson> person = KnownLogic::newPerson(typedName, typedRelation);
-    if (!person)
-        co_return;
-    m_working.append(*person);
-    auto saving = save(m_working);
-    co_await saving;
+    return change([typedName, typedRelation](QList<KnownPerson>& people) {
+        const std::optional<KnownPerson> person = KnownLogic::newPerson(typedName, typedRelation);
+        if (person)
+            people.append(*person);
+        return person.has_value();
+    });
 }
 
 QCoro::Task<void> KnownState::forget(KnownPerson person)
 {
-    if (!loaded())
-        co_return;
-    KnownLogic::forget(m_working, person);
-    auto saving = save(m_working);
-    co_await saving;
+    return change([person](QList<KnownPerson>& people) {
+        KnownLogic::forget(people, person);
+        return true;
+    });
 }
 
 } // namespace zuvex

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zuvex {
@@ -53,6 +54,15 @@ public:
     }
 
 protected:
+    //! While the list is loaded, `edit` changes the working list; when it did, the list is saved.
+    QCoro::Task<void> change(std::function<bool(QList<Item>&)> edit)
+    {
+        if (!m_loaded || !edit(m_working))
+            co_return;
+        auto saving = save(m_working);
+        co_await saving;
+    }
+
     //! Sends `items` whole, then reads the list again whatever the console answered, or without
     //! a console.
     QCoro::Task<void> save(QList<Item> items)
