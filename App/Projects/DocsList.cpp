@@ -7,9 +7,6 @@
 #include "App/Projects/DocEditor.h"
 #include "App/Projects/NavCard.h"
 #include "App/State/Workspace.h"
-#include "ZuvexCore/Cabinet/ProjectDocsAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -49,7 +46,7 @@ QString DocsList::pathLine(const ProjectDoc& doc, const QDateTime& now)
 }
 
 DocsList::DocsList(RelayStore* store, Workspace* workspace, RelayProject project, QWidget* parent)
-    : QWidget(parent), m_store(store), m_workspace(workspace), m_project(std::move(project))
+    : QWidget(parent), m_state(store, std::move(project)), m_workspace(workspace)
 {
     setObjectName(u"docsList"_s);
     auto* layout = new QVBoxLayout(this);
@@ -86,60 +83,19 @@ DocsList::DocsList(RelayStore* store, Workspace* workspace, RelayProject project
     m_states->addWidget(emptyState(symbolGlyph(u"doc.text"), u"Записей нет"_s,
                                    new KitLabel(u"Память проекта появится, как только вы её напишете."_s,
                                                 Theme::font(Theme::calloutSize), KitLabel::Ink::secondary)));
+    connect(&m_state, &SectionState::changed, this, &DocsList::refresh);
     refresh();
 }
 
 void DocsList::setProject(RelayProject project)
 {
-    const bool other = project.id != m_project.id;
-    m_project = std::move(project);
-    if (other)
-        load();
+    m_state.setProject(std::move(project));
 }
 
 void DocsList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    load();
-}
-
-void DocsList::load()
-{
-    // A newer load wins: the answer of an older one is dropped.
-    QCoro::Task<void> task = runLoad(this, ++m_generation);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<void> DocsList::runLoad(QPointer<DocsList> self, quint64 generation)
-{
-    self->m_loading = true;
-    self->refresh();
-    const std::shared_ptr<RelayAPI> api = self->m_store ? self->m_store->api() : nullptr;
-    if (!api) {
-        self->m_docs.clear();
-        self->m_failure.reset();
-        self->m_loading = false;
-        self->refresh();
-        co_return;
-    }
-    QList<ProjectDoc> docs;
-    std::optional<QString> failure;
-    try {
-        auto call = ProjectDocsAPI::docs(*api, self->m_project.id);
-        docs = co_await call;
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!self || self->m_generation != generation)
-        co_return;
-    if (failure) {
-        self->m_failure = failure;
-    } else {
-        self->m_docs = docs;
-        self->m_failure.reset();
-    }
-    self->m_loading = false;
-    self->refresh();
+    QCoro::Task<void> task = m_state.load();
 }
 
 void DocsList::refresh()
@@ -149,7 +105,7 @@ void DocsList::refresh()
         delete item->widget();
         delete item;
     }
-    for (const ProjectDoc& doc : std::as_const(m_docs)) {
+    for (const ProjectDoc& doc : m_state.docs()) {
         auto* row = new NavCard;
         row->setObjectName(u"docRow"_s);
         row->setLook(NavCard::Look::plain);
@@ -182,13 +138,13 @@ void DocsList::refresh()
         m_rows->insertWidget(m_rows->count() - 1, row);
     }
     int page = 3;
-    if (m_loading)
+    if (m_state.loading())
         page = 0;
-    else if (m_failure)
+    else if (m_state.failure())
         page = 1;
-    else if (!m_docs.isEmpty())
+    else if (!m_state.docs().isEmpty())
         page = 2;
-    m_failureText->setText(m_failure.value_or(QString()));
+    m_failureText->setText(m_state.failure().value_or(QString()));
     m_states->setCurrentIndex(page);
 }
 
@@ -202,7 +158,7 @@ void DocsList::open(const ProjectDoc& doc)
     if (m_opened)
         return;
     // Nothing is reloaded when the editor closes.
-    m_opened = new DocEditor(m_store, m_workspace, m_project, doc, this);
+    m_opened = new DocEditor(m_state.store(), m_workspace, m_state.project(), doc, this);
     m_opened->open();
 }
 

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "ZuvexCore/Cabinet/ProjectDoc.h"
-#include "ZuvexCore/Relay/RelayProject.h"
+#include "App/State/DocsListState.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-
-#include <optional>
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -30,9 +26,10 @@ public:
     //! The row's third line: the path, " · " and the date.
     static QString pathLine(const ProjectDoc& doc, const QDateTime& now = QDateTime::currentDateTime());
 
-    bool loading() const { return m_loading; }
-    const std::optional<QString>& failure() const { return m_failure; }
-    const QList<ProjectDoc>& docs() const { return m_docs; }
+    const DocsListState& state() const { return m_state; }
+    bool loading() const { return m_state.loading(); }
+    const std::optional<QString>& failure() const { return m_state.failure(); }
+    const QList<ProjectDoc>& docs() const { return m_state.docs(); }
     //! Shows another project's documents, loading them anew.
     void setProject(RelayProject project);
     //! The editor open for a row, if any.
@@ -43,17 +40,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static QCoro::Task<void> runLoad(QPointer<DocsList> self, quint64 generation);
-    void load();
     void refresh();
 
-    QPointer<RelayStore> m_store;
+    DocsListState m_state;
     QPointer<Workspace> m_workspace;
-    RelayProject m_project;
-    QList<ProjectDoc> m_docs;
-    bool m_loading = true;
-    std::optional<QString> m_failure;
-    quint64 m_generation = 0;
     QPointer<DocEditor> m_opened;
 
     QStackedWidget* m_states;

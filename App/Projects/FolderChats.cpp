@@ -8,10 +8,8 @@
 #include "App/Projects/FolderChatsLogic.h"
 #include "App/State/ChatOpening.h"
 #include "App/State/Workspace.h"
-#include "ZuvexCore/Cabinet/ProjectChatsAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Live/SessionController.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QMenu>
 #include <QShortcut>
@@ -26,8 +24,8 @@ FolderChats::FolderChats(QString projectId, QString folderId, RelayStore* store,
     : QScrollArea(parent)
     , m_projectId(std::move(projectId))
     , m_folderId(std::move(folderId))
-    , m_store(store)
     , m_workspace(workspace)
+    , m_state(m_projectId, m_folderId, store, workspace)
     , m_reorder(new ReorderState(this))
 {
     setObjectName(u"folderChats"_s);
@@ -65,6 +63,7 @@ FolderChats::FolderChats(QString projectId, QString folderId, RelayStore* store,
     connect(workspace, &Workspace::tasksChanged, this, &FolderChats::scheduleSync);
     connect(workspace, &Workspace::foldersChanged, this, &FolderChats::scheduleSync);
     connect(workspace, &Workspace::tabsChanged, this, &FolderChats::scheduleSync);
+    connect(&m_state, &SectionState::changed, this, &FolderChats::sync);
     sync();
 }
 
@@ -75,7 +74,7 @@ bool FolderChats::isTasks() const
 
 FolderChats::Context FolderChats::context()
 {
-    return {m_store, m_workspace, this, m_projectId, m_folderId};
+    return {m_workspace, this, m_projectId, m_folderId};
 }
 
 void FolderChats::scheduleSync()
@@ -156,9 +155,9 @@ void FolderChats::sync()
         m_hint->setVisible(!empty);
     }
     m_empty->setVisible(empty);
-    m_failureNote->setText(m_failure.value_or(QString()));
+    m_failureNote->setText(m_state.failure().value_or(QString()));
     m_failureNote->setTint(KitLabel::Ink::danger);
-    m_failureNote->setVisible(m_failure.has_value());
+    m_failureNote->setVisible(m_state.failure().has_value());
 }
 
 QString FolderChats::title() const
@@ -192,12 +191,6 @@ QStringList FolderChats::notes() const
 QString FolderChats::failureText() const
 {
     return m_failureNote->isVisibleTo(this) ? m_failureNote->text() : QString();
-}
-
-void FolderChats::setFailure(std::optional<QString> failure)
-{
-    m_failure = std::move(failure);
-    sync();
 }
 
 void FolderChats::showChatMenu(ChatCard* card, const QPoint& at)
@@ -242,7 +235,7 @@ QCoro::Task<void> FolderChats::runOpen(Context c, ChatSummary chat, ChatOpenedAc
     auto openCall = c.workspace->openChat(chat, *project);
     co_await openCall;
     if (c.page && c.workspace)
-        c.page->setFailure(ChatOpening::of(*c.workspace, chat.id).next(c.page->m_failure));
+        c.page->m_state.setFailure(ChatOpening::of(*c.workspace, chat.id).next(c.page->m_state.failure()));
     opened.run(chat.id);
 }
 
@@ -260,7 +253,7 @@ QCoro::Task<void> FolderChats::runOpenTask(Context c, ProjectTask task, ChatOpen
     auto openCall = c.workspace->openTask(task, *project);
     co_await openCall;
     if (c.page && c.workspace && !task.chats.isEmpty())
-        c.page->setFailure(ChatOpening::of(*c.workspace, task.chats.last()).next(c.page->m_failure));
+        c.page->m_state.setFailure(ChatOpening::of(*c.workspace, task.chats.last()).next(c.page->m_state.failure()));
     if (c.workspace && c.workspace->activeId())
         opened.run(*c.workspace->activeId());
 }
@@ -281,23 +274,7 @@ void FolderChats::reload()
 
 void FolderChats::markDone(const ProjectTask& task)
 {
-    QCoro::Task<void> running = runMarkDone(context(), task);
-    Q_UNUSED(running);
-}
-
-QCoro::Task<void> FolderChats::runMarkDone(Context c, ProjectTask task)
-{
-    const std::shared_ptr<RelayAPI> api = c.store ? c.store->api() : nullptr;
-    if (api) {
-        try {
-            auto call = ProjectChatsAPI::setTask(*api, c.projectId, task.id, true);
-            co_await call;
-        } catch (...) {
-            // The reload shows what the console holds.
-        }
-    }
-    auto load = reloadIn(c);
-    co_await load;
+    QCoro::Task<void> running = m_state.markDone(task);
 }
 
 void FolderChats::startRename(const ChatSummary& chat)
@@ -313,82 +290,17 @@ void FolderChats::saveRename(const ChatSummary& chat, const QString& typed)
     const std::optional<QString> title = FolderChatsLogic::renameTo(typed, chat.title);
     if (!title)
         return;
-    QCoro::Task<void> task = runRename(context(), chat, *title);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<void> FolderChats::runRename(Context c, ChatSummary chat, QString title)
-{
-    const std::shared_ptr<RelayAPI> api = c.store ? c.store->api() : nullptr;
-    if (!api)
-        co_return;
-    try {
-        auto call = ProjectChatsAPI::renameChat(*api, c.projectId, chat.id, title);
-        co_await call;
-    } catch (...) {
-        co_return; // the chat keeps its name and the tab its title
-    }
-    if (c.workspace)
-        c.workspace->renameTab(chat.id, title);
-    auto load = reloadIn(c);
-    co_await load;
+    QCoro::Task<void> task = m_state.rename(chat, *title);
 }
 
 void FolderChats::move(const ChatSummary& chat, const QString& folderId)
 {
-    if (folderId == "archive"_L1)
-        setFailure(std::nullopt);
-    QCoro::Task<void> task = runMove(context(), chat, folderId);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<void> FolderChats::runMove(Context c, ChatSummary chat, QString folderId)
-{
-    const std::shared_ptr<RelayAPI> api = c.store ? c.store->api() : nullptr;
-    std::optional<QString> failure;
-    if (api) {
-        try {
-            auto call = ProjectChatsAPI::moveChat(*api, c.projectId, chat.id, folderId);
-            co_await call;
-        } catch (...) {
-            failure = RelayError::failureText(std::current_exception());
-        }
-    }
-    // An archiving the console refused says why; the reload leaves the chat where it was.
-    if (failure && folderId == "archive"_L1 && c.page)
-        c.page->setFailure(failure);
-    auto load = reloadIn(c);
-    co_await load;
+    QCoro::Task<void> task = m_state.move(chat, folderId);
 }
 
 void FolderChats::remove(const ChatSummary& chat)
 {
-    setFailure(std::nullopt);
-    QCoro::Task<void> task = runRemove(context(), chat);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<void> FolderChats::runRemove(Context c, ChatSummary chat)
-{
-    const std::shared_ptr<RelayAPI> api = c.store ? c.store->api() : nullptr;
-    if (api) {
-        std::optional<QString> failure;
-        try {
-            auto call = ProjectChatsAPI::deleteChat(*api, c.projectId, chat.id);
-            co_await call;
-        } catch (...) {
-            failure = RelayError::failureText(std::current_exception());
-        }
-        // The tab closes only once the console has deleted the chat.
-        if (failure) {
-            if (c.page)
-                c.page->setFailure(failure);
-        } else if (c.workspace) {
-            c.workspace->close(chat.id);
-        }
-    }
-    auto load = reloadIn(c);
-    co_await load;
+    QCoro::Task<void> task = m_state.remove(chat);
 }
 
 void FolderChats::reorder(const QString& dragged, bool after, const QString& target)
@@ -397,21 +309,7 @@ void FolderChats::reorder(const QString& dragged, bool after, const QString& tar
     if (!ids || !m_workspace)
         return;
     m_workspace->reorderChats(m_projectId, m_folderId, *ids);
-    QCoro::Task<void> task = runSaveOrder(context(), *ids);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<void> FolderChats::runSaveOrder(Context c, QList<QString> ids)
-{
-    const std::shared_ptr<RelayAPI> api = c.store ? c.store->api() : nullptr;
-    if (!api)
-        co_return;
-    try {
-        auto call = ProjectChatsAPI::setChatOrder(*api, c.projectId, c.folderId, ids);
-        co_await call;
-    } catch (...) {
-        // The new order stays in the cache until the next reload brings the console's.
-    }
+    QCoro::Task<void> task = m_state.saveOrder(*ids);
 }
 
 } // namespace zuvex

@@ -2,8 +2,7 @@
 
 #include "App/Projects/ProjectRoute.h"
 #include "App/Projects/Reorderable.h"
-#include "ZuvexCore/Cabinet/ChatSummary.h"
-#include "ZuvexCore/Cabinet/ProjectTask.h"
+#include "App/State/FolderChatsState.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -57,7 +56,6 @@ public:
 private:
     struct Context
     {
-        QPointer<RelayStore> store;
         QPointer<Workspace> workspace;
         QPointer<FolderChats> page;
         QString projectId;
@@ -66,28 +64,21 @@ private:
     Context context();
     static QCoro::Task<void> runOpen(Context c, ChatSummary chat, ChatOpenedAction opened);
     static QCoro::Task<void> runOpenTask(Context c, ProjectTask task, ChatOpenedAction opened);
-    static QCoro::Task<void> runMarkDone(Context c, ProjectTask task);
-    static QCoro::Task<void> runRename(Context c, ChatSummary chat, QString title);
-    static QCoro::Task<void> runMove(Context c, ChatSummary chat, QString folderId);
-    static QCoro::Task<void> runRemove(Context c, ChatSummary chat);
-    static QCoro::Task<void> runSaveOrder(Context c, QList<QString> ids);
     static QCoro::Task<void> reloadIn(Context c);
 
     void scheduleSync();
     void sync();
     void showChatMenu(ChatCard* card, const QPoint& at);
     void showTaskMenu(TaskCard* card, const QPoint& at);
-    void setFailure(std::optional<QString> failure);
     bool isTasks() const;
 
     QString m_projectId;
     QString m_folderId;
-    QPointer<RelayStore> m_store;
     QPointer<Workspace> m_workspace;
+    FolderChatsState m_state;
     ChatOpenedAction m_chatOpened;
     ReorderState* m_reorder;
     bool m_syncPending = false;
-    std::optional<QString> m_failure;
     //! The chat ids as last drawn, for the reorder.
     QList<QString> m_shownIds;
 

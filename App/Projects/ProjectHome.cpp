@@ -11,7 +11,6 @@
 #include "App/Projects/FolderRow.h"
 #include "App/Projects/ProjectHomeLogic.h"
 #include "App/State/Workspace.h"
-#include "ZuvexCore/Cabinet/ProjectChatsAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
 #include <QHBoxLayout>
@@ -25,7 +24,8 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 ProjectHome::ProjectHome(QString projectId, RelayStore* store, Workspace* workspace, QWidget* parent)
-    : QScrollArea(parent), m_projectId(std::move(projectId)), m_store(store), m_workspace(workspace)
+    : QScrollArea(parent), m_projectId(std::move(projectId)), m_store(store), m_workspace(workspace),
+      m_state(m_projectId, store, workspace)
 {
     setObjectName(u"projectHome"_s);
     setWidgetResizable(true);
@@ -209,26 +209,7 @@ void ProjectHome::saveRename(const ChatFolder& folder, const QString& typed)
     const std::optional<QString> name = ProjectHomeLogic::renameTo(typed, folder.name);
     if (!name)
         return;
-    QCoro::Task<void> task = runRename(m_store, m_workspace, m_projectId, folder.id, *name);
-    Q_UNUSED(task);
-}
-
-QCoro::Task<void> ProjectHome::runRename(QPointer<RelayStore> store, QPointer<Workspace> workspace,
-                                         QString projectId, QString folderId, QString name)
-{
-    const std::shared_ptr<RelayAPI> api = store ? store->api() : nullptr;
-    if (api) {
-        try {
-            auto call = ProjectChatsAPI::renameFolder(*api, projectId, folderId, name);
-            co_await call;
-        } catch (...) {
-            // A refused rename is silent: the reload brings back the console's name.
-        }
-    }
-    if (workspace) {
-        auto load = workspace->load(projectId);
-        co_await load;
-    }
+    QCoro::Task<void> task = m_state.renameFolder(folder.id, *name);
 }
 
 void ProjectHome::startChat()

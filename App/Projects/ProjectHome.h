@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Projects/ProjectRoute.h"
+#include "App/State/ProjectHomeState.h"
 #include "ZuvexCore/Cabinet/ChatFolder.h"
 #include "ZuvexCore/Relay/RelayProject.h"
 
@@ -52,8 +53,6 @@ protected:
 private:
     static QCoro::Task<void> runStartChat(QPointer<RelayStore> store, QPointer<Workspace> workspace,
                                           RelayProject project, ChatOpenedAction opened);
-    static QCoro::Task<void> runRename(QPointer<RelayStore> store, QPointer<Workspace> workspace, QString projectId,
-                                       QString folderId, QString name);
     void rebuild();
     void syncFolders();
     void showFolderMenu(const ChatFolder& folder, FolderRow* row, const QPoint& at);
@@ -61,6 +60,7 @@ private:
     QString m_projectId;
     QPointer<RelayStore> m_store;
     QPointer<Workspace> m_workspace;
+    ProjectHomeState m_state;
     ChatOpenedAction m_chatOpened;
     bool m_found = false;
     QString m_shownName;

@@ -64,7 +64,29 @@ NotificationsSection::NotificationsSection(RelayStore* store, Notifier* notifier
     m_hint->setObjectName(u"systemHint"_s);
     m_hint->setVisible(false);
     body->addWidget(m_hint);
+    body->addWidget(buildKinds());
+    m_projects = stack(6);
+    m_projects->setObjectName(u"projects"_s);
+    body->addWidget(new Block(u"Проекты"_s, u"Выключенный проект молчит, даже когда агент закончил или ждёт вас."_s,
+                              std::nullopt, m_projects));
+    body->addWidget(buildQuietHours());
+    body->addWidget(buildTestRow());
 
+    connect(m_preferences, &Preferences::changed, this, [this](const QString& key) {
+        if (key == Notifier::quietKey || key == Notifier::quietFromKey || key == Notifier::quietToKey
+            || key == Notifier::wakeForAttentionKey)
+            syncQuiet();
+    });
+    connect(m_store, &RelayStore::projectsChanged, this, &NotificationsSection::rebuildProjects);
+
+    readMuted();
+    rebuildProjects();
+    syncQuiet();
+}
+
+// A switch per kind of notification, each its own preference.
+QWidget* NotificationsSection::buildKinds()
+{
     QWidget* kinds = stack(6);
     int index = 0;
     for (Notifier::Kind kind : Notifier::allKinds) {
@@ -74,13 +96,12 @@ NotificationsSection::NotificationsSection(RelayStore* store, Notifier* notifier
         toggle->setObjectName(u"kind."_s + Notifier::kindValue(kind));
         kinds->layout()->addWidget(toggle);
     }
-    body->addWidget(new Block(u"Присылать"_s, std::nullopt, std::nullopt, kinds));
+    return new Block(u"Присылать"_s, std::nullopt, std::nullopt, kinds);
+}
 
-    m_projects = stack(6);
-    m_projects->setObjectName(u"projects"_s);
-    body->addWidget(new Block(u"Проекты"_s, u"Выключенный проект молчит, даже когда агент закончил или ждёт вас."_s,
-                              std::nullopt, m_projects));
-
+// The switch, and while it is on the hours and the exception for the agent's questions.
+QWidget* NotificationsSection::buildQuietHours()
+{
     auto* quietCard = new Card;
     auto* quietColumn = new QVBoxLayout(quietCard);
     quietColumn->setContentsMargins(12, 12, 12, 12);
@@ -122,8 +143,19 @@ NotificationsSection::NotificationsSection(RelayStore* store, Notifier* notifier
                                  Theme::font(Theme::captionSize), KitLabel::Ink::tertiary, m_quietDetails);
     m_quietDetails->layout()->addWidget(caption);
     quietColumn->addWidget(m_quietDetails);
-    body->addWidget(new Block(u"Тихие часы"_s, std::nullopt, Hint::quietHours, quietCard));
 
+    connect(m_quiet, &SwitchRow::flipped, this, [this](bool on) { m_preferences->setBool(Notifier::quietKey, on); });
+    connect(m_wake, &SwitchRow::flipped, this,
+            [this](bool on) { m_preferences->setBool(Notifier::wakeForAttentionKey, on); });
+    connect(m_from, &QComboBox::activated, this,
+            [this](int index) { m_preferences->setInt(Notifier::quietFromKey, m_from->itemData(index).toInt()); });
+    connect(m_to, &QComboBox::activated, this,
+            [this](int index) { m_preferences->setInt(Notifier::quietToKey, m_to->itemData(index).toInt()); });
+    return new Block(u"Тихие часы"_s, std::nullopt, Hint::quietHours, quietCard);
+}
+
+QWidget* NotificationsSection::buildTestRow()
+{
     auto* test = new ZuvexButton(ZuvexButton::Kind::primary, u"Прислать пробное уведомление"_s);
     test->setObjectName(u"sendTest"_s);
     test->setSymbol(symbolGlyph(u"bell"));
@@ -132,26 +164,8 @@ NotificationsSection::NotificationsSection(RelayStore* store, Notifier* notifier
     testLine->setContentsMargins(0, 0, 0, 0);
     testLine->addWidget(test);
     testLine->addStretch(1);
-    body->addWidget(testRow);
-
     connect(test, &QPushButton::clicked, this, [this] { m_notifier->sendTest(); });
-    connect(m_quiet, &SwitchRow::flipped, this, [this](bool on) { m_preferences->setBool(Notifier::quietKey, on); });
-    connect(m_wake, &SwitchRow::flipped, this,
-            [this](bool on) { m_preferences->setBool(Notifier::wakeForAttentionKey, on); });
-    connect(m_from, &QComboBox::activated, this,
-            [this](int index) { m_preferences->setInt(Notifier::quietFromKey, m_from->itemData(index).toInt()); });
-    connect(m_to, &QComboBox::activated, this,
-            [this](int index) { m_preferences->setInt(Notifier::quietToKey, m_to->itemData(index).toInt()); });
-    connect(m_preferences, &Preferences::changed, this, [this](const QString& key) {
-        if (key == Notifier::quietKey || key == Notifier::quietFromKey || key == Notifier::quietToKey
-            || key == Notifier::wakeForAttentionKey)
-            syncQuiet();
-    });
-    connect(m_store, &RelayStore::projectsChanged, this, &NotificationsSection::rebuildProjects);
-
-    readMuted();
-    rebuildProjects();
-    syncQuiet();
+    return testRow;
 }
 
 NotificationsSection::~NotificationsSection() = default;

@@ -46,6 +46,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* buildKinds();
+    QWidget* buildQuietHours();
+    QWidget* buildTestRow();
     void rebuildProjects();
     void readMuted();
     void syncQuiet();
