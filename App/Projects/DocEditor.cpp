@@ -2,13 +2,13 @@
 
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/MarkdownView.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QShortcut>
@@ -18,32 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
-
-namespace {
-
-//! Rounded panel behind the editor and the preview.
-class Panel final : public QWidget
-{
-public:
-    Panel(double fill, bool border, QWidget* parent = nullptr) : QWidget(parent), m_fill(fill), m_border(border) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens();
-        painter.setPen(m_border ? QPen(withOpacity(t.primary, 0.13), 1) : QPen(Qt::NoPen));
-        painter.setBrush(withOpacity(t.primary, 0.07 * m_fill));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-
-private:
-    double m_fill;
-    bool m_border;
-};
-
-} // namespace
 
 ProjectDoc DocEditor::memoryDoc()
 {
@@ -129,7 +103,7 @@ void DocEditor::buildBody(QVBoxLayout* layout)
     busyLayout->addWidget(busy, 0, Qt::AlignCenter);
     m_body->addWidget(busyPage);
 
-    auto* editPanel = new Panel(1, false);
+    auto* editPanel = new Panel({});
     auto* editLayout = new QVBoxLayout(editPanel);
     editLayout->setContentsMargins(8, 8, 8, 8);
     m_editor = new QPlainTextEdit;
@@ -146,7 +120,7 @@ void DocEditor::buildBody(QVBoxLayout* layout)
     });
     m_body->addWidget(editPanel);
 
-    auto* previewPanel = new Panel(0.5, true);
+    auto* previewPanel = new Panel({.fill = 0.5, .border = true});
     auto* previewLayout = new QVBoxLayout(previewPanel);
     previewLayout->setContentsMargins(1, 1, 1, 1);
     m_preview = new MarkdownDocument(QString());

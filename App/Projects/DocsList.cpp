@@ -1,6 +1,7 @@
 #include "App/Projects/DocsList.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/SizeDateText.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
@@ -100,11 +101,7 @@ void DocsList::showEvent(QShowEvent* event)
 
 void DocsList::refresh()
 {
-    while (m_rows->count() > 1) {
-        QLayoutItem* item = m_rows->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_rows);
     for (const ProjectDoc& doc : m_state.docs()) {
         auto* row = new NavCard;
         row->setObjectName(u"docRow"_s);
@@ -135,8 +132,9 @@ void DocsList::refresh()
         path->setMaxLines(1);
         lines->addWidget(path);
         connect(row, &NavCard::clicked, this, [this, doc] { open(doc); });
-        m_rows->insertWidget(m_rows->count() - 1, row);
+        m_rows->addWidget(row);
     }
+    m_rows->addStretch();
     int page = 3;
     if (m_state.loading())
         page = 0;

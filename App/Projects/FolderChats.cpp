@@ -1,6 +1,7 @@
 #include "App/Projects/FolderChats.h"
 
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/NamePrompt.h"
 #include "App/Kit/Note.h"
 #include "App/Kit/Theme.h"
@@ -100,11 +101,7 @@ void FolderChats::sync()
     m_stateLinks.clear();
     bool empty = true;
     if (isTasks()) {
-        for (TaskCard* card : std::as_const(m_taskCards)) {
-            m_cards->removeWidget(card);
-            card->hide();
-            card->deleteLater();
-        }
+        clearRows(m_cards);
         m_taskCards.clear();
         for (const ProjectTask& task : m_workspace->tasks().value(m_projectId)) {
             auto* card = new TaskCard(task);

@@ -2,6 +2,7 @@
 
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/NamePrompt.h"
 #include "App/Kit/Note.h"
 #include "App/Kit/Symbols.h"
@@ -156,11 +157,7 @@ void ProjectHome::syncFolders()
         return;
     const QList<ChatFolder> folders = ProjectHomeLogic::shownFolders(m_projectId, m_workspace->folders());
     if (folders != m_shownFolders) {
-        for (FolderRow* row : std::as_const(m_rows)) {
-            m_folders->removeWidget(row);
-            row->hide();
-            row->deleteLater();
-        }
+        clearRows(m_folders);
         m_rows.clear();
         m_shownFolders = folders;
         for (const ChatFolder& folder : folders) {

@@ -2,6 +2,7 @@
 
 #include "App/Kit/Card.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Symbols.h"
@@ -205,8 +206,7 @@ void NotificationsSection::readMuted()
 
 void NotificationsSection::rebuildProjects()
 {
-    for (SwitchRow* row : std::as_const(m_projectRows))
-        delete row->parentWidget();
+    clearRows(m_projects->layout());
     m_projectRows.clear();
     for (const RelayProject& project : m_store->projects()) {
         if (project.archived)

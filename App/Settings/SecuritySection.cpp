@@ -5,12 +5,14 @@
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KeepFocus.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/PasswordField.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/SettingsBlocks.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
+#include "App/Kit/Well.h"
 #include "App/Kit/ZuvexButton.h"
 #include "App/Settings/DeviceRow.h"
 #include "App/Settings/QRImage.h"
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -72,40 +73,6 @@ KitLabel* failureLine(const QString& name, QWidget* parent)
     label->setObjectName(name);
     return label;
 }
-
-// A rounded well around a field: the primary colour at 0.07, its border at 0.13.
-class Well final : public QFrame
-{
-public:
-    Well(QWidget* content, QMargins padding, qreal radius, bool border, QWidget* parent)
-        : QFrame(parent), m_radius(radius), m_border(border)
-    {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(padding);
-        content->setParent(this);
-        layout->addWidget(content);
-        setFocusProxy(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Tokens t = Theme::tokens();
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-        p.fillPath(path, withOpacity(t.primary, 0.07));
-        if (m_border) {
-            p.setPen(QPen(withOpacity(t.primary, 0.13), 1));
-            p.drawPath(path);
-        }
-    }
-
-private:
-    qreal m_radius;
-    bool m_border;
-};
 
 QLabel* selectableMono(const QString& text, QWidget* parent)
 {
@@ -292,7 +259,7 @@ QWidget* SecuritySection::buildCodeField()
     QPalette clear = m_codeEntry->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     m_codeEntry->setPalette(clear);
-    auto* well = new Well(m_codeEntry, QMargins(12, 7, 12, 7), 12, true, fieldBox);
+    auto* well = new Well(m_codeEntry, QMargins(12, 7, 12, 7), {.border = true}, fieldBox);
     well->setMaximumWidth(260);
     fieldRow->addWidget(well, 1);
     connect(m_codeEntry, &QLineEdit::textChanged, &m_state, &SecurityState::setCode);
@@ -363,7 +330,7 @@ QWidget* SecuritySection::buildStepOne()
         if (s.setup->secret) {
             QLabel* key = selectableMono(*s.setup->secret, nullptr);
             key->setObjectName(u"secret"_s);
-            manual->addWidget(new Well(key, QMargins(10, 6, 10, 6), 8, false, manualBox), 0, Qt::AlignLeft);
+            manual->addWidget(new Well(key, QMargins(10, 6, 10, 6), {.radius = 8}, manualBox), 0, Qt::AlignLeft);
             auto* copy = button(ZuvexButton::Kind::bordered, u"Копировать"_s, u"copySecret"_s, manualBox);
             copy->setSymbol(symbolGlyph(u"doc.on.doc"));
             manual->addWidget(copy, 0, Qt::AlignLeft);
@@ -581,13 +548,7 @@ void SecuritySection::refreshDevices()
     if (m_state.devices != m_shownDevices || own != m_shownOwnId) {
         m_shownDevices = m_state.devices;
         m_shownOwnId = own;
-        while (QLayoutItem* item = m_deviceLayout->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearRows(m_deviceLayout);
         for (const PairedDevice& device : SecurityState::orderedDevices(m_state.devices, own)) {
             const QString id = device.id;
             m_deviceLayout->addWidget(new DeviceRow(device, SecurityState::isOwn(device, own), [this, id] {

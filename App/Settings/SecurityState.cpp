@@ -52,7 +52,11 @@ QCoro::Task<bool> SecurityState::readDevices()
             devicesNote.reset();
         },
         // A failed load keeps the list shown before: an empty list would read as "signed out".
-        [this](QString failure) { devicesNote = std::move(failure); });
+        [this](QString failure) { devicesNote = std::move(failure); },
+        [this] {
+            devices.clear();
+            devicesNote.reset();
+        });
 }
 
 QCoro::Task<void> SecurityState::load()
@@ -67,7 +71,11 @@ QCoro::Task<void> SecurityState::load()
             twoFactorMissing = false;
         },
         // Any failure means the console has no second factor to offer.
-        [this](QString) { twoFactorMissing = true; });
+        [this](QString) { twoFactorMissing = true; },
+        [this] {
+            twoFactor.reset();
+            twoFactorMissing = true;
+        });
     if (co_await status)
         Q_EMIT settled();
 }
@@ -78,7 +86,7 @@ QCoro::Task<void> SecurityState::reloadTwoFactor()
         m_twoFactorRead, [](RelayAPI& api) { return TwoFactorAPI::twoFactor(api); },
         [this](TwoFactorStatus answer) { twoFactor = std::move(answer); },
         // Unknown until the section loads anew.
-        [this](QString) { twoFactor.reset(); });
+        [this](QString) { twoFactor.reset(); }, [this] { twoFactor.reset(); });
     if (co_await status)
         Q_EMIT settled();
 }
@@ -89,7 +97,9 @@ QCoro::Task<void> SecurityState::savePassword()
     auto sent = trySend(
         m_passwordChange,
         [change](RelayAPI& api) { return AccessAPI::changePassword(api, change.current, change.next); },
-        [this] { passwordChanged(std::nullopt); }, [this](QString failure) { passwordChanged(std::move(failure)); });
+        [this] { passwordChanged(std::nullopt); }, [this](QString failure) { passwordChanged(std::move(failure)); },
+        // Nothing is sent, and the fields keep what was typed.
+        [] {});
     if (co_await sent)
         Q_EMIT settled();
 }
@@ -122,7 +132,7 @@ QCoro::Task<void> SecurityState::signOutOthers()
     // away meanwhile; only the reload needs the state.
     auto walk = trySend(
         m_signOutOthers, [relay = QPointer<RelayStore>(store()), ids](RelayAPI&) { return forgetEach(relay, ids); },
-        nullptr, nullptr);
+        nullptr, nullptr, [] {});
     if (!co_await walk)
         co_return;
     auto reload = readDevices();
@@ -134,7 +144,7 @@ QCoro::Task<void> SecurityState::forget(QString id)
 {
     // A failure is not reported: the reloaded list shows whether the device is still there.
     auto gone = trySend(
-        m_forgets[id], [id](RelayAPI& api) { return AccessAPI::forgetDevice(api, id); }, nullptr, nullptr);
+        m_forgets[id], [id](RelayAPI& api) { return AccessAPI::forgetDevice(api, id); }, nullptr, nullptr, [] {});
     if (!co_await gone)
         co_return;
     auto reload = readDevices();
@@ -149,11 +159,11 @@ QCoro::Task<void> SecurityState::beginSetup()
         m_setup, [chosen = method](RelayAPI& api) { return TwoFactorAPI::startTwoFactor(api, chosen); },
         [this](TwoFactorSetup answer) { setup = std::move(answer); },
         // The set-up shown before, if any, stays.
-        [this](QString failure) { twoFactorNote = std::move(failure); });
+        [this](QString failure) { twoFactorNote = std::move(failure); }, [this] { setup.reset(); });
     if (!co_await asked)
         co_return;
     Q_EMIT settled();
-    if (!m_setup.failure())
+    if (!m_setup.failure() && setup)
         Q_EMIT setupIssued();
 }
 
@@ -189,7 +199,7 @@ QCoro::Task<void> SecurityState::sendTelegramCode()
     twoFactorNote.reset();
     auto sent = trySend(
         m_telegramCode, [](RelayAPI& api) { return TwoFactorAPI::sendTwoFactorCode(api); }, nullptr,
-        [this](QString failure) { twoFactorNote = std::move(failure); });
+        [this](QString failure) { twoFactorNote = std::move(failure); }, [] {});
     if (co_await sent)
         Q_EMIT settled();
 }

@@ -65,7 +65,9 @@ QCoro::Task<void> DocEditorState::review()
     auto asked = tryRun<RelaySession>(
         m_review, [projectId](RelayAPI& api) { return ProjectDocsAPI::reviewMemory(api, projectId); },
         [&chat](RelaySession answer) { chat = std::move(answer); },
-        [this](QString failure) { m_failure = std::move(failure); });
+        [this](QString failure) { m_failure = std::move(failure); },
+        // Not connected: the button comes back at once.
+        [] {});
     if (!co_await asked || !chat)
         co_return;
     // The editor closes before the chat comes forward, and this state may go with it.

@@ -12,11 +12,12 @@ DocsListState::DocsListState(RelayStore* store, RelayProject project, QObject* p
 
 QCoro::Task<void> DocsListState::load()
 {
-    m_begun = true;
     const QString projectId = m_project.id;
-    auto read = run<QList<ProjectDoc>>(
+    auto read = tryRun<QList<ProjectDoc>>(
         m_read, [projectId](RelayAPI& api) { return ProjectDocsAPI::docs(api, projectId); },
-        [this](QList<ProjectDoc> docs) { m_docs = std::move(docs); });
+        [this](QList<ProjectDoc> docs) { m_docs = std::move(docs); }, nullptr,
+        // Not connected: nothing to list, and nothing failed.
+        [this] { m_docs.clear(); });
     co_await read;
 }
 

@@ -21,7 +21,7 @@ public:
 
     const RelayProject& project() const { return m_project; }
     //! Until a read ended; a later read shows it again.
-    bool loading() const { return !m_begun || m_read.running(); }
+    bool loading() const { return m_read.pending(); }
     //! Why the last read failed; the list it kept stays hidden meanwhile.
     const std::optional<QString>& failure() const { return m_read.failure(); }
     const QList<ProjectDoc>& docs() const { return m_docs; }
@@ -34,7 +34,6 @@ public:
 private:
     RelayProject m_project;
     QList<ProjectDoc> m_docs;
-    bool m_begun = false;
     SectionCall m_read;
 };
 

@@ -95,7 +95,8 @@ QCoro::Task<void> FolderChatsState::move(ChatSummary chat, QString folderId)
         [this, archiving](QString failure) {
             if (archiving)
                 m_failure = std::move(failure);
-        });
+        },
+        [] {});
     co_await moved;
     auto load = reloadIn(workspace, projectId);
     co_await load;
@@ -109,7 +110,7 @@ QCoro::Task<void> FolderChatsState::remove(ChatSummary chat)
     auto deleted = trySend(
         m_changes[chat.id],
         [workspace, projectId, id = chat.id](RelayAPI& api) { return deleteAndClose(api, workspace, projectId, id); },
-        nullptr, [this](QString failure) { m_failure = std::move(failure); });
+        nullptr, [this](QString failure) { m_failure = std::move(failure); }, [] {});
     co_await deleted;
     auto load = reloadIn(workspace, projectId);
     co_await load;

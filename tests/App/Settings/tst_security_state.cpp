@@ -134,36 +134,63 @@ private Q_SLOTS:
             QCOMPARE(f.state->backup, f.account->backupCodes);
     }
 
-    // Without a console nothing is sent and nothing looks done: each operation says so where its
-    // outcome would show, and what was typed stays.
+    // Without a console nothing is sent. A step whose outcome would claim what did not happen
+    // (codes renewed or the factor off, so the codes on screen go; a set-up confirmed) says so
+    // and keeps what was typed; the others end quietly, as the console's absence asks.
+    void withoutAConsole_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("says");
+        QTest::newRow("first load") << u"load"_s << false;
+        QTest::newRow("password") << u"password"_s << false;
+        QTest::newRow("set-up") << u"setup"_s << false;
+        QTest::newRow("telegram code") << u"telegram"_s << false;
+        QTest::newRow("confirm") << u"confirm"_s << true;
+        QTest::newRow("renew") << u"renew"_s << true;
+        QTest::newRow("turn off") << u"off"_s << true;
+    }
     void withoutAConsole()
     {
+        QFETCH(QString, operation);
+        QFETCH(bool, says);
         Fixture f(false);
-        QSignalSpy settled(f.state.get(), &SecurityState::settled);
-        test::await(f.state->load());
-        QCOMPARE(f.state->block(), SecurityState::Block::unsupported);
-        QVERIFY(f.state->devicesNote);
-
-        f.state->setCurrent(u"old secret"_s);
-        f.state->setNext(u"brand new password"_s);
-        f.state->setRepeatNext(u"brand new password"_s);
-        test::await(f.state->savePassword());
-        QCOMPARE(f.state->passwordLine().ink, SecurityState::PasswordLine::Ink::danger);
-        QCOMPARE(f.state->next, u"brand new password"_s);
-
-        f.state->twoFactor = TwoFactorStatus{true, TwoFactorStatus::Method::telegram, std::nullopt, std::nullopt};
-        f.state->twoFactorMissing = false;
-        f.state->setCode(u"aaaa-bbbb"_s);
-        for (auto operation : {&SecurityState::renewBackupCodes, &SecurityState::turnOffTwoFactor,
-                               &SecurityState::sendTelegramCode, &SecurityState::beginSetup}) {
-            f.state->twoFactorNote.reset();
-            test::await((f.state.get()->*operation)());
-            QVERIFY(f.state->twoFactorNote);
-            QCOMPARE(f.state->code, u"aaaa-bbbb"_s);
-            QVERIFY(f.state->twoFactor);
-        }
-        QCOMPARE(settled.size(), 6);
+        SecurityState& s = *f.state;
+        s.current = u"old secret"_s;
+        s.next = s.repeatNext = u"brand new password"_s;
+        s.twoFactor = TwoFactorStatus{operation != u"confirm"_s, TwoFactorStatus::Method::totp, 2, std::nullopt};
+        if (operation == u"confirm"_s)
+            s.setup = TwoFactorSetup{u"KEY"_s, std::nullopt, std::nullopt};
+        s.backup = {u"aaaa-bbbb"_s, u"cccc-dddd"_s};
+        s.code = u"123456"_s;
+        QSignalSpy settled(&s, &SecurityState::settled);
+        if (operation == u"load"_s)
+            test::await(s.load());
+        else if (operation == u"password"_s)
+            test::await(s.savePassword());
+        else if (operation == u"setup"_s)
+            test::await(s.beginSetup());
+        else if (operation == u"telegram"_s)
+            test::await(s.sendTelegramCode());
+        else if (operation == u"confirm"_s)
+            test::await(s.confirmSetup());
+        else if (operation == u"renew"_s)
+            test::await(s.renewBackupCodes());
+        else
+            test::await(s.turnOffTwoFactor());
+        QCOMPARE(settled.size(), 1);
         QCOMPARE(f.console.requests().size(), 0);
+        QCOMPARE(s.twoFactorNote.has_value(), says);
+        QVERIFY(!s.passwordNote);
+        QCOMPARE(s.next, u"brand new password"_s);
+        QCOMPARE(s.backup.size(), 2);
+        if (operation == u"load"_s) {
+            QCOMPARE(s.block(), SecurityState::Block::unsupported);
+            QVERIFY(s.devices.isEmpty() && !s.devicesNote);
+        }
+        if (operation == u"renew"_s || operation == u"off"_s)
+            QCOMPARE(s.code, u"123456"_s);
+        if (operation == u"confirm"_s)
+            QVERIFY(s.setup);
     }
 
     // An answer that comes after this device signed out, or after the state went, changes
