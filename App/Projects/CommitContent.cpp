@@ -4,7 +4,6 @@
 #include "App/Kit/Theme.h"
 #include "App/Projects/CommitText.h"
 #include "App/Projects/DiffText.h"
-#include "App/Projects/ExplorerFetch.h"
 #include "ZuvexCore/Cabinet/ExplorerAPI.h"
 
 #include <QVBoxLayout>
@@ -53,7 +52,7 @@ QWidget* atTop(QWidget* parent, QWidget* content)
 
 CommitContent::CommitContent(RelayStore* store, QString projectId, CommitSummary commit, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_reads(store)
     , m_projectId(std::move(projectId))
     , m_commit(std::move(commit))
     , m_layout(new QVBoxLayout(this))
@@ -72,9 +71,8 @@ CommitContent::CommitContent(RelayStore* store, QString projectId, CommitSummary
 
 void CommitContent::load()
 {
-    QCoro::Task<void> task = explorerFetch<CommitDetail>(
-        this, m_store,
-        [id = m_projectId, hash = m_commit.hash](RelayAPI& api) { return ExplorerAPI::commit(api, id, hash); },
+    QCoro::Task<void> task = m_reads.read<CommitDetail>(
+        u"commit"_s, [id = m_projectId, hash = m_commit.hash](RelayAPI& api) { return ExplorerAPI::commit(api, id, hash); },
         [this](ExplorerOutcome<CommitDetail> outcome) {
             m_detail = std::move(outcome.value);
             m_failure = std::move(outcome.failure);
@@ -115,7 +113,7 @@ void CommitContent::rebuild()
 }
 
 WorkDiff::WorkDiff(RelayStore* store, QString projectId, QWidget* parent)
-    : QWidget(parent), m_store(store), m_projectId(std::move(projectId)), m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_reads(store), m_projectId(std::move(projectId)), m_layout(new QVBoxLayout(this))
 {
     setObjectName(u"workDiff"_s);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -125,8 +123,8 @@ WorkDiff::WorkDiff(RelayStore* store, QString projectId, QWidget* parent)
 
 void WorkDiff::load()
 {
-    QCoro::Task<void> task = explorerFetch<QString>(
-        this, m_store, [id = m_projectId](RelayAPI& api) { return ExplorerAPI::workDiff(api, id); },
+    QCoro::Task<void> task = m_reads.read<QString>(
+        u"diff"_s, [id = m_projectId](RelayAPI& api) { return ExplorerAPI::workDiff(api, id); },
         [this](ExplorerOutcome<QString> outcome) {
             m_diff = std::move(outcome.value);
             m_failure = std::move(outcome.failure);

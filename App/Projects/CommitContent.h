@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Projects/ExplorerReads.h"
 #include "ZuvexCore/Cabinet/CommitDetail.h"
 #include "ZuvexCore/Cabinet/CommitSummary.h"
 
@@ -34,7 +35,7 @@ private:
     void load();
     void rebuild();
 
-    QPointer<RelayStore> m_store;
+    ExplorerReads m_reads;
     QString m_projectId;
     CommitSummary m_commit;
     std::optional<CommitDetail> m_detail;
@@ -59,7 +60,7 @@ private:
     void load();
     void rebuild();
 
-    QPointer<RelayStore> m_store;
+    ExplorerReads m_reads;
     QString m_projectId;
     std::optional<QString> m_diff;
     std::optional<QString> m_failure;

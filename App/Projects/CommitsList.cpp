@@ -7,7 +7,6 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Projects/CommitText.h"
-#include "App/Projects/ExplorerFetch.h"
 #include "App/Kit/ToolTip.h"
 #include "ZuvexCore/Cabinet/ExplorerAPI.h"
 
@@ -88,7 +87,7 @@ private:
 
 CommitsList::CommitsList(RelayStore* store, QString projectId, std::optional<QString> selected, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_reads(store)
     , m_projectId(std::move(projectId))
     , m_selected(std::move(selected))
     , m_scroll(new QScrollArea(this))
@@ -115,22 +114,17 @@ CommitsList::CommitsList(RelayStore* store, QString projectId, std::optional<QSt
 
 void CommitsList::load()
 {
-    const int generation = ++m_generation;
-    QCoro::Task<void> log = explorerFetch<QList<CommitSummary>>(
-        this, m_store, [id = m_projectId](RelayAPI& api) { return ExplorerAPI::gitLog(api, id, logLimit); },
-        [this, generation](ExplorerOutcome<QList<CommitSummary>> outcome) {
-            if (generation != m_generation)
-                return;
+    QCoro::Task<void> log = m_reads.read<QList<CommitSummary>>(
+        u"log"_s, [id = m_projectId](RelayAPI& api) { return ExplorerAPI::gitLog(api, id, logLimit); },
+        [this](ExplorerOutcome<QList<CommitSummary>> outcome) {
             m_commits = std::move(outcome.value);
             m_logFailure = std::move(outcome.failure);
             m_logDone = true;
             rebuild(true);
         });
-    QCoro::Task<void> state = explorerFetch<GitState>(
-        this, m_store, [id = m_projectId](RelayAPI& api) { return ExplorerAPI::git(api, id); },
-        [this, generation](ExplorerOutcome<GitState> outcome) {
-            if (generation != m_generation)
-                return;
+    QCoro::Task<void> state = m_reads.read<GitState>(
+        u"state"_s, [id = m_projectId](RelayAPI& api) { return ExplorerAPI::git(api, id); },
+        [this](ExplorerOutcome<GitState> outcome) {
             m_git = std::move(outcome.value);
             m_stateFailure = std::move(outcome.failure);
             m_stateDone = true;

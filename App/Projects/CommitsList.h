@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Projects/ExplorerReads.h"
 #include "ZuvexCore/Cabinet/CommitSummary.h"
 #include "ZuvexCore/Cabinet/GitState.h"
 
@@ -48,7 +49,7 @@ private:
     //! The state line, failure and empty text; with `rows`, the commit rows too.
     void rebuild(bool rows);
 
-    QPointer<RelayStore> m_store;
+    ExplorerReads m_reads;
     QString m_projectId;
     std::optional<QString> m_selected;
     std::optional<QList<CommitSummary>> m_commits;
@@ -57,8 +58,6 @@ private:
     std::optional<QString> m_stateFailure;
     bool m_logDone = false;
     bool m_stateDone = false;
-    //! Which load an answer belongs to: a retry makes earlier answers stale.
-    int m_generation = 0;
     QScrollArea* m_scroll;
     QWidget* m_column = nullptr;
     QWidget* m_header = nullptr;

@@ -4,7 +4,6 @@
 #include "App/Kit/MarkdownView.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/Theme.h"
-#include "App/Projects/ExplorerFetch.h"
 #include "App/Projects/FileContentText.h"
 #include "ZuvexCore/Cabinet/ExplorerAPI.h"
 
@@ -97,7 +96,7 @@ void fillExplorerText(QPlainTextEdit* view, QString text)
 
 FileContent::FileContent(RelayStore* store, QString projectId, TreeEntry entry, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_reads(store)
     , m_projectId(std::move(projectId))
     , m_entry(std::move(entry))
     , m_markdown(FileContentText::isMarkdown(m_entry.name))
@@ -112,9 +111,8 @@ FileContent::FileContent(RelayStore* store, QString projectId, TreeEntry entry, 
 
 void FileContent::load()
 {
-    QCoro::Task<void> task = explorerFetch<FileView>(
-        this, m_store,
-        [id = m_projectId, rel = m_entry.rel](RelayAPI& api) { return ExplorerAPI::file(api, id, rel); },
+    QCoro::Task<void> task = m_reads.read<FileView>(
+        u"file"_s, [id = m_projectId, rel = m_entry.rel](RelayAPI& api) { return ExplorerAPI::file(api, id, rel); },
         [this](ExplorerOutcome<FileView> outcome) {
             m_view = std::move(outcome.value);
             m_failure = std::move(outcome.failure);

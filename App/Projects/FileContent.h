@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Projects/ExplorerReads.h"
 #include "ZuvexCore/Cabinet/FileView.h"
 #include "ZuvexCore/Cabinet/TreeEntry.h"
 
@@ -41,7 +42,7 @@ private:
     void rebuildBody();
     QWidget* makeBody();
 
-    QPointer<RelayStore> m_store;
+    ExplorerReads m_reads;
     QString m_projectId;
     TreeEntry m_entry;
     bool m_markdown;

@@ -3,7 +3,6 @@
 #include "App/Kit/SizeDateText.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
-#include "App/Projects/ExplorerFetch.h"
 #include "ZuvexCore/Cabinet/ExplorerAPI.h"
 
 #include <QAbstractListModel>
@@ -127,7 +126,7 @@ private:
 
 FilesTree::FilesTree(RelayStore* store, QString projectId, std::optional<QString> selected, QWidget* parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_reads(store)
     , m_projectId(std::move(projectId))
     , m_failure(new ExplorerFailure(this))
     , m_list(new QListView(this))
@@ -189,9 +188,8 @@ void FilesTree::load(const QString& path)
     if (!m_levels.needsFetch(path))
         return;
     m_levels.beginFetch(path);
-    QCoro::Task<void> task = explorerFetch<QList<TreeEntry>>(
-        this, m_store,
-        [id = m_projectId, path](RelayAPI& api) { return ExplorerAPI::tree(api, id, path); },
+    QCoro::Task<void> task = m_reads.read<QList<TreeEntry>>(
+        path, [id = m_projectId, path](RelayAPI& api) { return ExplorerAPI::tree(api, id, path); },
         [this, path](ExplorerOutcome<QList<TreeEntry>> outcome) {
             if (outcome.value)
                 m_levels.store(path, std::move(*outcome.value));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Projects/ExplorerReads.h"
 #include "App/Projects/FileTreeLevels.h"
 
 #include "ZuvexCore/Live/RelayStore.h"
@@ -47,7 +48,7 @@ private:
     void retry();
     void sync();
 
-    QPointer<RelayStore> m_store;
+    ExplorerReads m_reads;
     QString m_projectId;
     FileTreeLevels m_levels;
     ExplorerFailure* m_failure;
