@@ -21,6 +21,7 @@
 #include "App/Shell/SettingsSections.h"
 #include "App/Shell/ShellContext.h"
 #include "App/State/Workspace.h"
+#include "support/Replies.h"
 #include "support/Shots.h"
 #include "support/TestSupport.h"
 #include "tools/console/HttpFault.h"
@@ -106,6 +107,8 @@ struct Fixture
             QTest::qWait(30);
         }
         widget.reset();
+        const bool ended = test::untilRepliesEnd(session);
+        Q_UNUSED(ended);
         store.reset();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
@@ -306,6 +309,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!section->loading());
         StudioGrid* grid = section->grid();
         QCOMPARE(grid->grid().columns(), 3);
+        // The tiles came with the answer; the grid takes their height at the next layout pass.
+        QTRY_VERIFY(grid->height() >= grid->heightForWidth(grid->width()));
         // The rows in view and one row below are asked for; nothing further down.
         const QRect seen = grid->visibleRegion().boundingRect();
         const auto [first, last] = grid->grid().rowsIn(seen.top(), seen.bottom() + 1);

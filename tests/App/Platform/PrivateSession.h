@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
+
 namespace zuvex::test {
 
 class PrivateSession
@@ -65,11 +67,18 @@ public:
             return false;
         file.write("[global]\n    dmenu = " + dmenu.toUtf8() + "\n");
         file.close();
-        spawn(QStringLiteral("dunst"), {QStringLiteral("-config"), config});
+        m_notificationServer = spawn(QStringLiteral("dunst"), {QStringLiteral("-config"), config});
         return waitForName(QStringLiteral("org.freedesktop.Notifications"));
     }
 
     QString home() const { return m_home.path(); }
+
+    //! Stops or resumes the notification server: while stopped, what is sent to it waits unanswered.
+    void holdNotificationServer(bool hold)
+    {
+        if (m_notificationServer && m_notificationServer->processId() > 0)
+            ::kill(pid_t(m_notificationServer->processId()), hold ? SIGSTOP : SIGCONT);
+    }
 
 private:
     QProcess* spawn(const QString& program, const QStringList& args)
@@ -97,6 +106,7 @@ private:
 
     QTemporaryDir m_home;
     std::vector<std::unique_ptr<QProcess>> m_processes;
+    QProcess* m_notificationServer = nullptr;
 };
 
 } // namespace zuvex::test

@@ -274,9 +274,14 @@ private Q_SLOTS:
         request.content.title = u"Нужно разрешение · Сборка"_s;
         request.content.categoryIdentifier = u"ZUVEX_PERMISSION"_s;
         bool done = false;
+        // A busy machine's service may answer before the remove comes: it is held until then.
+        m_session.holdNotificationServer(true);
         startPosting(request, done);
-        QVERIFY(!done);
+        QTest::qWait(20);
+        const bool answeredWhileHeld = done;
         center->remove(u"attention-r8"_s);
+        m_session.holdNotificationServer(false);
+        QVERIFY(!answeredWhileHeld);
         QTRY_VERIFY(done);
         QTRY_COMPARE(displayed(), 0);
         QTest::qWait(200);

@@ -17,6 +17,7 @@
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Relay/UrlSession.h"
 #include "ZuvexCore/Support/Clock.h"
+#include "support/Replies.h"
 #include "support/Shots.h"
 #include "support/TestSupport.h"
 #include "tools/console/HttpFault.h"
@@ -85,6 +86,8 @@ struct Fixture
         QTest::qWait(20);
         window.reset();
         view.reset();
+        const bool ended = test::untilRepliesEnd(session);
+        Q_UNUSED(ended);
         store.reset();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();

@@ -138,7 +138,10 @@ private Q_SLOTS:
         if (asksConsole)
             QVERIFY(f.console.waitForRequest(
                 [](const RecordedRequest& r) { return r.rawPath.startsWith("/api/sessions/") && !r.webSocket; }));
-        QTest::qWait(100);
+        QTest::qWait(100); // room for a wrong tab to show up
+        // The open goes on after the console's answer arrives; a busy machine may take longer than
+        // the pause above.
+        f.until([&] { return f.tabIds() == tabs && f.workspace->activeId().value_or(QString()) == active; });
         QCOMPARE(f.tabIds(), tabs);
         QCOMPARE(f.workspace->activeId().value_or(QString()), active);
         if (!asksConsole) {

@@ -142,6 +142,21 @@ class tst_Workspace : public QObject
     QJsonArray m_chats;
     QJsonArray m_tasks;
     QJsonObject m_tabSets;
+    //! Each test signs in with a token of its own: a send of an earlier test's workspace that
+    //! reaches the shared console late carries that test's token and is not this test's record.
+    int m_run = 0;
+
+    QByteArray ourToken() const { return "tok-" + QByteArray::number(m_run); }
+    QList<RecordedRequest> requests() const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest& r : m_console.requests()) {
+            const QByteArray auth = r.header("Authorization");
+            if (auth.isEmpty() || auth == "Bearer " + ourToken())
+                out << r;
+        }
+        return out;
+    }
 
     Workspace& ws() { return *m_workspace; }
 
@@ -171,7 +186,7 @@ class tst_Workspace : public QObject
     QList<QStringList> published() const
     {
         QList<QStringList> out;
-        for (const RecordedRequest& r : m_console.requests()) {
+        for (const RecordedRequest& r : requests()) {
             if (r.method != "PUT" || r.rawPath != "/api/workspace/tabs")
                 continue;
             const QJsonObject body = r.json().toObject();
@@ -242,13 +257,14 @@ private Q_SLOTS:
         if (!m_console.isListening())
             QVERIFY(m_console.start(m_console.port()) != 0);
         installRoutes();
+        ++m_run;
         m_sessions.clear();
         m_folders = {};
         m_chats = {};
         m_tasks = {};
         m_tabSets = {};
         m_vault = std::make_shared<MemoryVault>(
-            RelayCredentials{*RelayEndpoint::fromAddress(m_console.baseUrl()), u"tok-1"_s, u"dev-1"_s});
+            RelayCredentials{*RelayEndpoint::fromAddress(m_console.baseUrl()), QString::fromLatin1(ourToken()), u"dev-1"_s});
         m_preferences = Preferences::inMemory();
         m_center = std::make_unique<MemoryNotificationCenter>();
         m_notifier = std::make_unique<Notifier>(m_center.get(), m_preferences.get());
@@ -260,8 +276,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        // Tab sets still being sent land now, not in the next test's record.
-        QTest::qWait(50);
         m_workspace.reset();
         m_store.reset();
         m_notifier.reset();
@@ -361,7 +375,7 @@ private Q_SLOTS:
         // Once per sign-in, also when tabs were closed in between.
         const auto lookups = [&] {
             int n = 0;
-            for (const RecordedRequest& r : m_console.requests())
+            for (const RecordedRequest& r : requests())
                 n += r.method == "GET" && r.rawPath.startsWith("/api/sessions/") && !r.rawPath.endsWith("/events");
             return n;
         };
@@ -395,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(ws().activeId(), u"b"_s);
         QCOMPARE(shown, QStringList{u"b>b"_s});
         QStringList asked;
-        for (const RecordedRequest& r : m_console.requests())
+        for (const RecordedRequest& r : requests())
             if (r.method == "GET" && r.rawPath.startsWith("/api/sessions/"))
                 asked << QString::fromUtf8(r.rawPath).section(u'?', 0, 0).mid(14);
         QCOMPARE(asked.mid(0, 3), QStringList({u"b"_s, u"b/events"_s, u"a"_s}));
@@ -830,7 +844,7 @@ private Q_SLOTS:
         QVERIFY(ws().task());
         QCOMPARE(test::await(ws().takeTabs(u"web"_s)), 0);
         QVERIFY(ws().tabs().isEmpty());
-        QVERIFY(m_console.requests().isEmpty());
+        QVERIFY(requests().isEmpty());
     }
 
     // ---- project lists
@@ -995,10 +1009,10 @@ private Q_SLOTS:
         m_chats = QJsonArray{chatJson(u"c1"_s, u"f"_s), chatJson(u"x1"_s, u"g"_s), chatJson(u"c2"_s, u"f"_s),
                              chatJson(u"n1"_s, {}),     chatJson(u"c3"_s, u"f"_s), chatJson(u"n2"_s, {})};
         test::await(ws().load(project));
-        const qsizetype requests = m_console.requests().size();
+        const qsizetype sent = requests().size();
         ws().reorderChats(project, folder, order);
         QCOMPARE(chatIds(ws().chats().value(project)), expected);
-        QCOMPARE(m_console.requests().size(), requests);
+        QCOMPARE(requests().size(), sent);
     }
 
     // ---- tab sets
