@@ -4,10 +4,7 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ToolTip.h"
-#include "ZuvexCore/Cabinet/GalleryAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
 
-#include <QCoroTask>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -44,26 +41,10 @@ QRectF middleOf(const QImage& image, const QRectF& target)
     return {0, (ih - h) / 2, iw, h};
 }
 
-QCoro::Task<void> fetchPicture(QPointer<StudioGrid> grid, QPointer<RelayStore> store, std::shared_ptr<RelayAPI> api,
-                               QString path, std::function<void(std::optional<QByteArray>)> done)
-{
-    std::optional<QByteArray> bytes;
-    try {
-        auto call = GalleryAPI::studioImage(*api, path);
-        bytes = co_await call;
-    } catch (...) {
-        bytes.reset();
-    }
-    // An answer for a closed grid or a signed-out console is dropped.
-    if (!grid || !store || store->api() != api)
-        co_return;
-    done(std::move(bytes));
-}
-
 } // namespace
 
 StudioGrid::StudioGrid(RelayStore* store, QWidget* parent)
-    : QWidget(parent), m_store(store)
+    : QWidget(parent), m_pictures(new StudioPictures(store, this))
 {
     setObjectName(u"studioGrid"_s);
     setMouseTracking(true);
@@ -86,6 +67,12 @@ StudioGrid::StudioGrid(RelayStore* store, QWidget* parent)
     m_spin.setEndValue(360.0);
     m_spin.setDuration(1000);
     m_spin.setLoopCount(-1);
+    connect(m_pictures, &StudioPictures::arrived, this, &StudioGrid::arrived);
+    connect(m_pictures, &StudioPictures::missing, this, [this](const QString& path) {
+        m_loading.remove(path);
+        m_failed.insert(path);
+        queueRefresh();
+    });
     connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] {
         const GalleryGrid g = grid();
         const QRect seen = visibleArea();
@@ -195,27 +182,23 @@ void StudioGrid::refresh()
 
 void StudioGrid::fetch(QString path)
 {
-    const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-    if (!api)
+    if (!m_pictures->connected())
         return;
     m_loading.insert(path);
     m_fetched.append(path);
-    fetchPicture(this, m_store, api, path, [this, path](std::optional<QByteArray> bytes) {
-        if (!bytes) {
-            m_loading.remove(path);
-            m_failed.insert(path);
-            queueRefresh();
-            return;
-        }
-        decodePictureLater(this, std::move(*bytes), decodeSize(), PictureFit::fill, [this, path](QImage image) {
-            m_loading.remove(path);
-            if (image.isNull())
-                m_undecodable.insert(path);
-            else
-                m_cache.insert(path, std::move(image));
-            update();
-            queueRefresh();
-        });
+    m_pictures->fetch(path);
+}
+
+void StudioGrid::arrived(const QString& path, const QByteArray& bytes)
+{
+    decodePictureLater(this, bytes, decodeSize(), PictureFit::fill, [this, path](QImage image) {
+        m_loading.remove(path);
+        if (image.isNull())
+            m_undecodable.insert(path);
+        else
+            m_cache.insert(path, std::move(image));
+        update();
+        queueRefresh();
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "App/Cabinet/GalleryLogic.h"
+#include "App/State/StudioPictures.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -75,13 +75,14 @@ private:
     void queueRefresh();
     void refresh();
     void fetch(QString path);
+    void arrived(const QString& path, const QByteArray& bytes);
     void setHover(int index);
     void setCurrent(int index);
     QRect visibleArea() const;
     QSize decodeSize() const;
     void paintTile(QPainter& p, int index, const QRect& rect);
 
-    QPointer<RelayStore> m_store;
+    StudioPictures* m_pictures;
     QList<Tile> m_tiles;
     PictureCache m_cache{cacheBytes};
     QSet<QString> m_loading;

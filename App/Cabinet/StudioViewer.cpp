@@ -8,8 +8,6 @@
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
-#include "ZuvexCore/Cabinet/GalleryAPI.h"
-#include "ZuvexCore/Live/RelayStore.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -161,7 +159,7 @@ SymbolButton* arrow(const char16_t* symbol, const QString& tip, const QString& n
 } // namespace
 
 StudioViewer::StudioViewer(RelayStore* store, QStringList shots, int index, QWidget* parent)
-    : QDialog(parent), m_store(store), m_shots(std::move(shots)),
+    : QDialog(parent), m_pictures(new StudioPictures(store, this)), m_shots(std::move(shots)),
       m_index(std::clamp(index, 0, std::max<int>(0, int(m_shots.size()) - 1))),
       m_name(new KitLabel(QString(), Theme::font(Theme::bodySize, QFont::DemiBold), KitLabel::Ink::primary, this)),
       m_position(new KitLabel(QString(), Theme::font(Theme::captionSize), KitLabel::Ink::secondary, this)),
@@ -225,10 +223,19 @@ StudioViewer::StudioViewer(RelayStore* store, QStringList shots, int index, QWid
         decodeAround();
     });
     m_picture->onResize = [this] { m_resized.start(); };
+    connect(m_pictures, &StudioPictures::arrived, this, [this](const QString& path, const QByteArray& bytes) {
+        m_cache.insert(path, bytes);
+        if (path == currentPath())
+            showCurrent();
+        else
+            decodeAround();
+        fetched(path);
+    });
+    connect(m_pictures, &StudioPictures::missing, this, &StudioViewer::fetched);
 
     showCurrent();
-    auto run = preload(++m_run);
-    Q_UNUSED(run);
+    ++m_run;
+    preload();
 }
 
 StudioViewer::~StudioViewer() = default;
@@ -255,8 +262,8 @@ void StudioViewer::step(int delta)
         return;
     m_index = next;
     showCurrent();
-    auto run = preload(++m_run);
-    Q_UNUSED(run);
+    ++m_run;
+    preload();
 }
 
 void StudioViewer::showCurrent()
@@ -313,40 +320,28 @@ void StudioViewer::decodeAround()
     }
 }
 
-QCoro::Task<void> StudioViewer::preload(qint64 run)
+void StudioViewer::preload()
 {
-    QPointer<StudioViewer> self(this);
-    const QList<int> order = viewerFetchOrder(m_index, int(m_shots.size()));
-    for (const int at : order) {
+    if (!m_pictures->connected())
+        return;
+    // One request of a run at a time, in the order around the shown shot; each shot once a run.
+    // One still on its way from an earlier run keeps what it brings, and is not asked again.
+    for (const int at : viewerFetchOrder(m_index, int(m_shots.size()))) {
         const QString path = m_shots.at(at);
-        // One request per shot: one still on its way from an earlier run keeps what it brings.
-        if (m_cache.contains(path) || m_fetching.contains(path))
+        if (m_cache.contains(path) || m_fetching.contains(path) || m_tried.value(path) == m_run)
             continue;
-        const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-        if (!api)
-            continue;
-        m_fetching.insert(path);
-        std::optional<QByteArray> bytes;
-        try {
-            auto call = GalleryAPI::studioImage(*api, path);
-            bytes = co_await call;
-        } catch (...) {
-            bytes.reset();
-        }
-        if (!self)
-            co_return;
-        m_fetching.remove(path);
-        // A request on its way when the run was superseded still keeps what it brought.
-        if (bytes && m_store && m_store->api() == api) {
-            m_cache.insert(path, std::move(*bytes));
-            if (path == currentPath())
-                showCurrent();
-            else
-                decodeAround();
-        }
-        if (run != m_run)
-            co_return;
+        m_tried.insert(path, m_run);
+        m_fetching.insert(path, m_run);
+        m_pictures->fetch(path);
+        return;
     }
+}
+
+void StudioViewer::fetched(const QString& path)
+{
+    // A request of a run stepped past ends there; the newer run has its own.
+    if (m_fetching.take(path) == m_run)
+        preload();
 }
 
 void StudioViewer::askSave()

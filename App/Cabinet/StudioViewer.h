@@ -1,11 +1,11 @@
 #pragma once
 
+#include "App/State/StudioPictures.h"
+
 #include <QByteArray>
-#include <QCoroTask>
 #include <QDialog>
 #include <QHash>
 #include <QImage>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -47,7 +47,10 @@ public:
     bool saveTo(const QString& file);
 
 private:
-    QCoro::Task<void> preload(qint64 run);
+    //! Asks for the next shot of the run around the shown one, unless one is on its way.
+    void preload();
+    //! A request ended, with its picture or without.
+    void fetched(const QString& path);
     void showCurrent();
     //! Decodes, at the size the picture area draws, the shots fetched among the shown one and its
     //! neighbours, so that a step shows its picture at once.
@@ -55,11 +58,13 @@ private:
     void askSave();
     bool write(const QString& path, const QString& file);
 
-    QPointer<RelayStore> m_store;
+    StudioPictures* m_pictures;
     QStringList m_shots;
     int m_index;
     QHash<QString, QByteArray> m_cache;
-    QSet<QString> m_fetching;
+    //! The run each request on its way was asked in, and the last run that asked for each shot.
+    QHash<QString, qint64> m_fetching;
+    QHash<QString, qint64> m_tried;
     QHash<QString, QImage> m_decoded;
     QSet<QString> m_decoding;
     QSet<QString> m_undecodable;

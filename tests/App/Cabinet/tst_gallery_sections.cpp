@@ -6,6 +6,7 @@
 #include "App/Cabinet/SearchSection.h"
 #include "App/Cabinet/StudioGrid.h"
 #include "App/Cabinet/StudioViewer.h"
+#include "App/State/StudioPictures.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SymbolButton.h"
@@ -212,6 +213,50 @@ class GallerySectionsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    //! A picture is answered only while the answer counts, not after a sign-out; a refusal says
+    //! the picture is missing.
+    void picturesAnswerWhileCurrent_data()
+    {
+        QTest::addColumn<QString>("moveOn");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("arrived");
+        QTest::addColumn<int>("missing");
+        QTest::newRow("served") << QString() << false << 1 << 0;
+        QTest::newRow("refused") << QString() << true << 0 << 1;
+        QTest::newRow("signed out meanwhile") << u"sign-out"_s << false << 0 << 0;
+    }
+    void picturesAnswerWhileCurrent()
+    {
+        QFETCH(QString, moveOn);
+        QFETCH(bool, refused);
+        QFETCH(int, arrived);
+        QFETCH(int, missing);
+        Fixture f;
+        const QString path = f.gallery->files.keys().value(0);
+        QVERIFY(!path.isEmpty());
+        f.console.addFault(refused ? HttpFault::route("GET", u"/api/studio/file"_s).respond(404, R"({"error":"нет"})")
+                                   : HttpFault::route("GET", u"/api/studio/file"_s).delay(100));
+        StudioPictures pictures(f.store.get());
+        QVERIFY(pictures.connected());
+        QList<QByteArray> got;
+        int lost = 0;
+        connect(&pictures, &StudioPictures::arrived, this,
+                [&got](const QString&, const QByteArray& bytes) { got.append(bytes); });
+        connect(&pictures, &StudioPictures::missing, this, [&lost](const QString&) { ++lost; });
+        pictures.fetch(path);
+        if (moveOn.isEmpty()) {
+            QTRY_COMPARE(got.size() + lost, 1);
+        } else {
+            f.store->signOut();
+            QVERIFY(!pictures.connected());
+            QTest::qWait(300);
+        }
+        QCOMPARE(got.size(), arrived);
+        QCOMPARE(lost, missing);
+        if (arrived)
+            QCOMPARE(got.first(), f.gallery->files.value(path));
+    }
+
     void seriesAndShots_data()
     {
         QTest::addColumn<bool>("dark");
