@@ -57,6 +57,13 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    //! Whether the console runs; says so on stderr when it does not.
+    bool started() const
+    {
+        if (m_port == 0)
+            std::fprintf(stderr, "the console did not start\n");
+        return m_port != 0;
+    }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:") + QString::number(m_port); }
 
     //! A session as the console lists it: idle, in the scripted project, with `events` events.

@@ -4,20 +4,10 @@
 // every timer that still fires meanwhile. Resident memory is this process's own (VmRSS of
 // /proc/self/status: the console's process is not in it), read once loading has settled.
 
-#include "App/Kit/Look.h"
-#include "App/Kit/Theme.h"
-#include "App/Platform/NotificationCenter.h"
-#include "App/Platform/Preferences.h"
-#include "App/Platform/SystemAppearance.h"
-#include "App/Shell/AppNotifications.h"
-#include "App/Shell/AppWindow.h"
-#include "App/Shell/ZuvexApp.h"
-#include "App/State/Notifier.h"
-#include "App/State/Workspace.h"
+#include "BenchApp.h"
 #include "ConsoleProcess.h"
 #include "FeedChat.h"
-#include "ZuvexCore/Live/MemoryVault.h"
-#include "ZuvexCore/Live/RelayStore.h"
+#include "App/State/Workspace.h"
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Live/SessionFeed.h"
 #include "ZuvexCore/Relay/RelayAPI.h"
@@ -25,7 +15,6 @@
 #include "tools/console/TestConsole.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,37 +131,17 @@ int main(int argc, char** argv)
     // Each figure shows when it is known, also through a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const zuvex::bench::ConsoleProcess console(fillConsole);
-    if (console.port() == 0) {
-        std::fprintf(stderr, "the console did not start\n");
+    if (!console.started())
         return 1;
-    }
 
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zuvex::bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
     std::printf("platform %s, %d chats of %d events\n", qPrintable(QGuiApplication::platformName()), chatCount,
                 eventsPerChat);
 
-    std::unique_ptr<zuvex::Preferences> preferences = zuvex::Preferences::inMemory();
-    zuvex::Theme::setPreferences(preferences.get());
-    zuvex::SystemAppearance system(QDBusConnection::sessionBus(), true);
-    zuvex::Look look(preferences.get(), &system);
-    look.apply();
-    zuvex::MemoryNotificationCenter notificationCenter;
-    zuvex::Notifier notifier(&notificationCenter, preferences.get());
-    zuvex::AppNotifications center;
-    const QString base = console.baseUrl();
-    auto vault = std::make_shared<zuvex::MemoryVault>(
-        zuvex::RelayCredentials{*zuvex::RelayEndpoint::fromAddress(base), u"tok-bench"_s, u"dev-bench"_s});
-    auto zuvexApp = std::make_unique<zuvex::ZuvexApp>(
-        zuvex::ZuvexApp::Services{vault, preferences.get(), &notifier, nullptr, &center, zuvex::Clock::system()});
-    zuvexApp->showWindow();
-    // The saved credentials are read after the window's first frame; the tabs need them.
-    while (!zuvexApp->store()->hasLoadedSaved())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-
-    zuvex::Workspace* workspace = zuvexApp->workspace();
+    zuvex::bench::BenchApp bench(console.baseUrl());
+    bench.showAndSignIn();
+    zuvex::Workspace* workspace = bench.workspace();
     const double beforeChatsMiB = double(zuvex::bench::statusKiB("VmRSS:")) / 1024;
     QElapsedTimer loading;
     loading.start();
@@ -193,9 +162,7 @@ int main(int argc, char** argv)
                 return false;
         return true;
     };
-    while (!allLoaded() && loading.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!allLoaded()) {
+    if (!zuvex::bench::runUntil(allLoaded, 120'000)) {
         std::fprintf(stderr, "the chats did not load within 120 s\n");
         return 1;
     }
@@ -206,8 +173,7 @@ int main(int argc, char** argv)
     const auto runFor = [](int ms) {
         QElapsedTimer spent;
         spent.start();
-        while (spent.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        zuvex::bench::runUntil([&spent, ms] { return spent.elapsed() >= ms; }, ms + 1000);
     };
     runFor(3000);
 
@@ -266,7 +232,7 @@ int main(int argc, char** argv)
                 afterTabsMiB - rssMiB);
     printAllocator();
 
-    zuvexApp.reset();
+    bench.quit();
     // Measured last, so that its memory is not in the resident figure.
     const double reference = decodeAndReduceSeconds();
     std::printf("decoding and reducing the %d chats alone: %.2f s of CPU\n", chatCount, reference);

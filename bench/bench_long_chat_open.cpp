@@ -4,27 +4,16 @@
 // done), against decoding and reducing the same events alone, as the replay benchmark measures
 // it; and the longest stall of the GUI thread meanwhile.
 
-#include "App/Kit/Look.h"
-#include "App/Kit/Theme.h"
-#include "App/Platform/NotificationCenter.h"
-#include "App/Platform/Preferences.h"
-#include "App/Platform/SystemAppearance.h"
-#include "App/Shell/AppNotifications.h"
-#include "App/Shell/AppWindow.h"
-#include "App/Shell/ZuvexApp.h"
-#include "App/State/Notifier.h"
-#include "App/State/Workspace.h"
+#include "BenchApp.h"
 #include "ConsoleProcess.h"
 #include "FeedChat.h"
-#include "ZuvexCore/Live/MemoryVault.h"
-#include "ZuvexCore/Live/RelayStore.h"
+#include "App/State/Workspace.h"
 #include "ZuvexCore/Live/SessionController.h"
 #include "ZuvexCore/Live/SessionFeed.h"
 #include "ZuvexCore/Relay/RelayAPI.h"
 #include "ZuvexCore/Support/Json.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,39 +111,21 @@ int main(int argc, char** argv)
 {
     chatBytes(); // built before the console forks, shared with it
     const zuvex::bench::ConsoleProcess console(fillConsole);
-    if (console.port() == 0) {
-        std::fprintf(stderr, "the console did not start\n");
+    if (!console.started())
         return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zuvex::bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(u"zuvex.feed.info=false"_s);
     std::printf("platform %s, one chat of %d events, history pages of %d\n",
                 qPrintable(QGuiApplication::platformName()), eventCount, pageSize);
 
-    std::unique_ptr<zuvex::Preferences> preferences = zuvex::Preferences::inMemory();
-    zuvex::Theme::setPreferences(preferences.get());
-    zuvex::SystemAppearance system(QDBusConnection::sessionBus(), true);
-    zuvex::Look look(preferences.get(), &system);
-    look.apply();
-    zuvex::MemoryNotificationCenter notificationCenter;
-    zuvex::Notifier notifier(&notificationCenter, preferences.get());
-    zuvex::AppNotifications center;
-    auto vault = std::make_shared<zuvex::MemoryVault>(
-        zuvex::RelayCredentials{*zuvex::RelayEndpoint::fromAddress(console.baseUrl()), u"tok-bench"_s, u"dev-bench"_s});
-    auto zuvexApp = std::make_unique<zuvex::ZuvexApp>(
-        zuvex::ZuvexApp::Services{vault, preferences.get(), &notifier, nullptr, &center, zuvex::Clock::system()});
-    zuvexApp->showWindow();
-    while (!zuvexApp->store()->hasLoadedSaved())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    zuvex::bench::BenchApp bench(console.baseUrl());
+    bench.showAndSignIn();
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    zuvex::bench::runUntil([&settle] { return settle.elapsed() >= 1000; }, 2000);
 
-    zuvex::Workspace* workspace = zuvexApp->workspace();
+    zuvex::Workspace* workspace = bench.workspace();
     zuvex::RelaySession session;
     session.id = chatId;
     session.projectId = zuvex::console::ScriptedChat::projectId;
@@ -169,19 +140,19 @@ int main(int argc, char** argv)
     qint64 caughtUpCpu = -1;
     qint64 history = -1;
     qint64 historyCpu = -1;
-    while (opening.elapsed() < 600'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (history < 0 && controller->loaded()) {
-            history = opening.elapsed();
-            historyCpu = qint64(1000 * (zuvex::bench::cpuSeconds() - cpuBefore));
-        }
-        if (caughtUp < 0 && controller->feed()->cursor() >= eventCount) {
-            caughtUp = opening.elapsed();
-            caughtUpCpu = qint64(1000 * (zuvex::bench::cpuSeconds() - cpuBefore));
-        }
-        if (caughtUp >= 0 && !controller->verifying() && controller->isConnected())
-            break;
-    }
+    zuvex::bench::runUntil(
+        [&] {
+            if (history < 0 && controller->loaded()) {
+                history = opening.elapsed();
+                historyCpu = qint64(1000 * (zuvex::bench::cpuSeconds() - cpuBefore));
+            }
+            if (caughtUp < 0 && controller->feed()->cursor() >= eventCount) {
+                caughtUp = opening.elapsed();
+                caughtUpCpu = qint64(1000 * (zuvex::bench::cpuSeconds() - cpuBefore));
+            }
+            return caughtUp >= 0 && !controller->verifying() && controller->isConnected();
+        },
+        600'000);
     const qint64 checked = opening.elapsed();
     const auto checkedCpu = qint64(1000 * (zuvex::bench::cpuSeconds() - cpuBefore));
     if (caughtUp < 0) {
@@ -195,12 +166,9 @@ int main(int argc, char** argv)
     qint64 bare = -1;
     {
         const double before = zuvex::bench::cpuSeconds();
-        zuvex::SessionController alone(session, vault->load().value());
+        zuvex::SessionController alone(session, bench.vault()->load().value());
         alone.start();
-        QElapsedTimer wait;
-        wait.start();
-        while (alone.feed()->cursor() < eventCount && wait.elapsed() < 600'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        zuvex::bench::runUntil([&alone] { return alone.feed()->cursor() >= eventCount; }, 600'000);
         bare = qint64(1000 * (zuvex::bench::cpuSeconds() - before));
     }
     // Measured after the opening, so that the opening runs in a process that did nothing else.

@@ -3,23 +3,13 @@
 // in a process of its own: the time from the start to the first paint of the active chat's rows.
 
 #include "App/Kit/FeedView.h"
-#include "App/Kit/Look.h"
-#include "App/Kit/Theme.h"
-#include "App/Platform/NotificationCenter.h"
-#include "App/Platform/Preferences.h"
-#include "App/Platform/SystemAppearance.h"
-#include "App/Shell/AppNotifications.h"
-#include "App/Shell/AppWindow.h"
-#include "App/Shell/ZuvexApp.h"
-#include "App/State/Notifier.h"
 #include "App/State/Workspace.h"
+#include "BenchApp.h"
 #include "ConsoleProcess.h"
 #include "FeedChat.h"
-#include "ZuvexCore/Live/MemoryVault.h"
 #include "ZuvexCore/Live/SessionController.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,28 +84,17 @@ qint64 startOnce(const QString& baseUrl, int tabs)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(u"zuvex.feed.info=false"_s);
-    std::unique_ptr<zuvex::Preferences> preferences = zuvex::Preferences::inMemory();
-    QJsonArray saved;
-    for (int i = tabs == 1 ? activeChat : 0; i < (tabs == 1 ? activeChat + 1 : tabs); ++i)
-        saved.append(QJsonObject{{u"id"_s, chatId(i)}, {u"title"_s, u"Долгий разговор"_s}});
-    preferences->setData(u"zuvex.tabs"_s, QJsonDocument(saved).toJson(QJsonDocument::Compact));
-    preferences->setString(u"zuvex.tabs.active"_s, chatId(activeChat));
-    zuvex::Theme::setPreferences(preferences.get());
-    zuvex::SystemAppearance system(QDBusConnection::sessionBus(), true);
-    zuvex::Look look(preferences.get(), &system);
-    look.apply();
-    zuvex::MemoryNotificationCenter notificationCenter;
-    zuvex::Notifier notifier(&notificationCenter, preferences.get());
-    zuvex::AppNotifications center;
-    auto vault = std::make_shared<zuvex::MemoryVault>(
-        zuvex::RelayCredentials{*zuvex::RelayEndpoint::fromAddress(baseUrl), u"tok-bench"_s, u"dev-bench"_s});
-    auto zuvexApp = std::make_unique<zuvex::ZuvexApp>(
-        zuvex::ZuvexApp::Services{vault, preferences.get(), &notifier, nullptr, &center, zuvex::Clock::system()});
-    FirstRows first(zuvexApp->workspace(), &start);
+    zuvex::bench::BenchApp bench(baseUrl, [tabs](zuvex::Preferences& preferences) {
+        QJsonArray saved;
+        for (int i = tabs == 1 ? activeChat : 0; i < (tabs == 1 ? activeChat + 1 : tabs); ++i)
+            saved.append(QJsonObject{{u"id"_s, chatId(i)}, {u"title"_s, u"Долгий разговор"_s}});
+        preferences.setData(u"zuvex.tabs"_s, QJsonDocument(saved).toJson(QJsonDocument::Compact));
+        preferences.setString(u"zuvex.tabs.active"_s, chatId(activeChat));
+    });
+    FirstRows first(bench.workspace(), &start);
     app.installEventFilter(&first);
-    zuvexApp->showWindow();
-    while (first.atMs < 0 && start.elapsed() < 120'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    bench.app()->showWindow();
+    zuvex::bench::runUntil([&first] { return first.atMs >= 0; }, 120'000);
     app.removeEventFilter(&first);
     return first.atMs;
 }
@@ -152,14 +131,10 @@ qint64 median(std::vector<qint64> values)
 
 int main()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zuvex::bench::offscreenWithoutDisplay();
     const zuvex::bench::ConsoleProcess console(fillConsole);
-    if (console.port() == 0) {
-        std::fprintf(stderr, "the console did not start\n");
+    if (!console.started())
         return 1;
-    }
     std::vector<qint64> one;
     std::vector<qint64> ten;
     // Alternated, so that a machine growing busier weighs on both alike.

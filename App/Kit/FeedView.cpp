@@ -43,6 +43,12 @@ constexpr qint64 kGrowSliceMs = 12;
 constexpr qint64 kFrameMs = 33;
 // Painters kept beyond the rows near the screen before the cache is trimmed.
 constexpr qsizetype kCacheSlack = 8;
+// Rows that come this many times in a row, each within this many milliseconds of the ones
+// before, come in a burst (a catch-up applied batch by batch): rows off screen are measured only
+// once no row came for as long, since most of those measured meanwhile would leave the window
+// again.
+constexpr int kBurstRows = 3;
+constexpr qint64 kBurstMs = 100;
 
 // Repaints only when what it shows changes: while an answer streams at the end of a long chat
 // its range grows every frame and its thumb stays where it was painted. The range and the value
@@ -471,6 +477,17 @@ void FeedView::layoutPass()
     viewport()->update();
 }
 
+void FeedView::rowsMoved(const FeedGeometry& before, std::optional<std::pair<qsizetype, qreal>> anchor, bool came)
+{
+    if (came) {
+        const bool soon = m_sinceRows.isValid() && m_sinceRows.elapsed() < kBurstMs;
+        m_burst = soon ? m_burst + 1 : 0;
+        m_sinceRows.restart();
+    }
+    settle(before, anchor);
+    layoutPass();
+}
+
 const FeedRowPainter* FeedView::painterFor(qsizetype row)
 {
     applyChanges();
@@ -631,19 +648,29 @@ void FeedView::trimCache()
     }
 }
 
+qint64 FeedView::untilQuiet() const
+{
+    return m_burst >= kBurstRows ? std::max<qint64>(0, kBurstMs - m_sinceRows.elapsed()) : 0;
+}
+
 void FeedView::scheduleIdleMeasuring()
 {
     if (!isVisible())
         return;
     const bool pending = std::any_of(m_metrics.cbegin(), m_metrics.cend(), [](const Metric& m) { return !m.exact; });
     if (pending && !m_idleTimer.isActive())
-        m_idleTimer.start(0);
+        m_idleTimer.start(int(untilQuiet()));
 }
 
 void FeedView::idleMeasure()
 {
     if (!m_model || m_metrics.isEmpty() || !isVisible())
         return;
+    // While rows keep coming, those measured now would mostly leave the window again.
+    if (const qint64 wait = untilQuiet(); wait > 0) {
+        m_idleTimer.start(int(wait));
+        return;
+    }
     QElapsedTimer slice;
     slice.start();
     const auto screen = screenRows();
@@ -879,9 +906,7 @@ void FeedView::onRowsInserted(qsizetype first, qsizetype count)
         if (*point && (*point)->row >= first)
             (*point)->row += count;
     ensurePrefix();
-    settle(before, anchor);
-    measureVisible();
-    viewport()->update();
+    rowsMoved(before, anchor, true);
 }
 
 void FeedView::onRowsChanged(qsizetype first, qsizetype count)
@@ -1004,9 +1029,7 @@ void FeedView::onRowsRemoved(qsizetype first, qsizetype count)
         m_anchor.reset();
         m_position.reset();
     }
-    settle(before, anchor);
-    measureVisible();
-    viewport()->update();
+    rowsMoved(before, anchor, false);
 }
 
 // ---- painting

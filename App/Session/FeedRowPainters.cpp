@@ -862,8 +862,9 @@ qreal FeedRowPainters::estimate(const FeedRow& row, const SubagentRun* run, qrea
         const auto block = [](qsizetype lines) { return 6 + 16 + std::min<qsizetype>(lines, IOBlock::closedLines) * 17.0; };
         if (!tool->input.isNull())
             height += block(tool->input.member(u"command"_s) ? 1 : 3);
-        if (tool->output && !tool->output->isEmpty())
-            height += block(QStringView(*tool->output).left(4000).count(u'\n') + 1);
+        // Lines counted in the stored bytes: decoding the output for a guess costs more than the guess.
+        if (const QByteArray& output = tool->output.utf8(); tool->output && !output.isEmpty())
+            height += block(QByteArrayView(output).first(std::min<qsizetype>(output.size(), 4000)).count('\n') + 1);
         return height;
     }
     case FeedRowView::Look::agentCard: return 64;

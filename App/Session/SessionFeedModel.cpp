@@ -146,16 +146,6 @@ void SessionFeedModel::syncExtra()
     }
 }
 
-void SessionFeedModel::slideWindow()
-{
-    const qsizetype first = firstFor(m_shown.size());
-    if (first > m_first) {
-        const qsizetype gone = first - m_first;
-        m_first = first;
-        Q_EMIT rowsRemoved(head(), gone);
-    }
-}
-
 bool SessionFeedModel::shows(qsizetype feedIndex) const
 {
     const QString parent = m_feed->rowParent().value(m_feed->rows()[feedIndex].id());
@@ -237,16 +227,26 @@ qreal SessionFeedModel::estimate(qsizetype index, qreal width) const
 void SessionFeedModel::onRowsAppended(qsizetype first, qsizetype count)
 {
     // In steps, each announced with the model already in its state: the placeholder goes, the
-    // rows come at the end, the oldest leave the window, the earlier-rows button follows.
+    // oldest leave the window, the rows come at the end, the earlier-rows button follows. Of a
+    // page larger than the window only the rows it keeps are announced: the view does no work
+    // for rows that would leave again at once.
     syncExtra();
-    const qsizetype before = this->count();
-    const qsizetype shownBefore = m_shown.size();
+    QList<qsizetype> fresh;
     for (qsizetype i = first; i < first + count; ++i)
         if (shows(i))
-            m_shown.append(i);
-    if (m_shown.size() > shownBefore)
-        Q_EMIT rowsInserted(before, m_shown.size() - shownBefore);
-    slideWindow();
+            fresh.append(i);
+    if (!fresh.isEmpty()) {
+        const qsizetype windowFirst = firstFor(m_shown.size() + fresh.size());
+        if (const qsizetype gone = std::min(windowFirst, m_shown.size()) - m_first; gone > 0) {
+            m_first += gone;
+            Q_EMIT rowsRemoved(head(), gone);
+        }
+        const qsizetype before = this->count();
+        m_shown.append(fresh);
+        m_first = std::max(m_first, windowFirst);
+        if (this->count() > before)
+            Q_EMIT rowsInserted(before, this->count() - before);
+    }
     syncExtra();
 }
 

@@ -93,8 +93,6 @@ private:
     QString extraKey() const;
     //! Brings the extra row in line with the state, announcing what changed.
     void syncExtra();
-    //! Moves the window's first row to where the window says, announcing the rows.
-    void slideWindow();
 
     void onRowsAppended(qsizetype first, qsizetype count);
     void onRowsReplaced(qsizetype first, qsizetype count);

@@ -571,6 +571,43 @@ private Q_SLOTS:
         }
     }
 
+    // A history page larger than the window: the view hears of the rows the window keeps, not of
+    // those that would leave it again at once, and ends with the same rows as row by row.
+    void aPageLargerThanTheWindowAnnouncesOnlyWhatItKeeps_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("page");
+        QTest::newRow("empty, page of 1000") << 0 << 1000;
+        QTest::newRow("200 shown, page of 1000") << 200 << 1000;
+        QTest::newRow("300 shown, page of 150") << 300 << 150;
+    }
+    void aPageLargerThanTheWindowAnnouncesOnlyWhatItKeeps()
+    {
+        QFETCH(int, before);
+        QFETCH(int, page);
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.addRows(before);
+        qsizetype inserted = 0;
+        connect(&f.model(), &FeedViewModel::rowsInserted, this,
+                [&inserted](qsizetype, qsizetype count) { inserted += count; });
+        {
+            const SessionFeed::Batch batch(&f.feed());
+            f.addRows(page);
+        }
+        QCOMPARE(f.shownRows(), 300);
+        QVERIFY2(inserted <= std::min(page, 300) + 1, qPrintable(QString::number(inserted)));
+        const qsizetype head = f.model().count() - f.shownRows();
+        for (qsizetype index = head; index < f.model().count(); ++index)
+            QCOMPARE(f.model().feedIndex(index), f.feed().rows().size() - f.model().count() + index);
+        // The view holds as many rows as the model.
+        QVERIFY(f.feedView().rowRect(f.model().count() - 1).isValid());
+        QVERIFY(!f.feedView().rowRect(f.model().count()).isValid());
+        QCOMPARE(f.feedView().visibleRows().second, f.model().count() - 1);
+        QVERIFY(f.feedView().following());
+    }
+
     // The earlier-rows button is plain: pointing at it keeps it in the accent ink.
     void earlierButtonKeepsItsInk_data()
     {
