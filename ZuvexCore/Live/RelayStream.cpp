@@ -101,6 +101,7 @@ public:
     void cancel();
 
     bool ready() const { return !m_queue.empty() || m_failure.has_value(); }
+    bool hasMessages() const { return !m_queue.empty(); }
     std::optional<Message> take();
     const std::optional<Failure>& failure() const { return m_failure; }
 
@@ -353,6 +354,11 @@ void RelayStream::yield(StreamUpdate update)
 {
     if (m_continuation)
         StreamUpdates::yield(m_continuation, std::move(update));
+}
+
+bool RelayStream::hasBacklog() const
+{
+    return m_socket && m_socket->hasMessages();
 }
 
 StreamUpdates RelayStream::updates()

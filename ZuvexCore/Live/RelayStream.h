@@ -87,6 +87,8 @@ public:
     bool isStopped() const { return m_stopped; }
     bool isPolling() const { return m_pollTask.has_value(); }
     bool hasSocket() const { return bool(m_socket); }
+    //! Frames received and not yet read into updates (a catch-up still coming in).
+    bool hasBacklog() const;
     //! The URL of the next connection.
     QUrl socketURL() const;
 

@@ -11,6 +11,7 @@
 #include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <chrono>
 
@@ -29,6 +30,8 @@ constexpr qsizetype loggedMissingLimit = 12;
 // time allows, with the event loop's turn between them: one change of the feed per batch.
 constexpr qsizetype batchLimit = 5000;
 constexpr std::chrono::milliseconds batchBudget{25};
+// How soon a check put off by frames still to be read looks again.
+constexpr std::chrono::milliseconds checkRetryDelay{20};
 
 QString untitled()
 {
@@ -281,13 +284,31 @@ SessionController::Applied SessionController::applyBatch(StreamUpdate first, Str
         }
     }
     // The check after a turn runs on the feed as that turn left it, once what was queued is in: a
-    // batch that went on into the next turn, or that more updates wait behind, leaves it to a
-    // later turn's end (the check covers everything since its last one).
-    if (m_checkWanted && m_turnEnded && !result.cut && !result.replacedAt) {
-        m_checkWanted = false;
-        QMetaObject::invokeMethod(this, [this] { verifyFeed(); }, Qt::QueuedConnection);
-    }
+    // batch that went on into the next turn, that more updates wait behind, or that frames still
+    // wait behind to be read (a catch-up coming in), leaves it to a later turn's end (the check
+    // covers everything since its last one).
+    if (!result.cut && !result.replacedAt)
+        checkAfterTurn();
     return result;
+}
+
+void SessionController::checkAfterTurn()
+{
+    if (!m_checkWanted || !m_turnEnded)
+        return;
+    if (m_stream && m_stream->hasBacklog()) {
+        // Looked at again shortly: the frames behind may bring no update at all.
+        if (!m_checkRetry) {
+            m_checkRetry = true;
+            QTimer::singleShot(checkRetryDelay, this, [this] {
+                m_checkRetry = false;
+                checkAfterTurn();
+            });
+        }
+        return;
+    }
+    m_checkWanted = false;
+    QMetaObject::invokeMethod(this, [this] { verifyFeed(); }, Qt::QueuedConnection);
 }
 
 // ---- applying updates

@@ -227,6 +227,9 @@ private:
     QCoro::Task<void> listen(CancellationToken token);
     //! Applies `first` and what is queued behind it, as one change of the feed, within a bound.
     Applied applyBatch(StreamUpdate first, StreamUpdates& updates);
+    //! Starts the check after a turn when one ended with the last update applied and nothing
+    //! more is on its way to be applied.
+    void checkAfterTurn();
     void apply(const StreamUpdate& update);
     void applyEvent(const RelayEvent& event);
     void auditStreamingRows(const RelayEvent& event);
@@ -301,6 +304,8 @@ private:
     // A turn ended since the last check was started; the last update applied ended one.
     bool m_checkWanted = false;
     bool m_turnEnded = false;
+    // A check put off by frames still to be read waits for a look again.
+    bool m_checkRetry = false;
     // Counts stop() calls: a coroutine that began before a stop changes nothing after it.
     quint64 m_stops = 0;
     LifeGuard m_life;
