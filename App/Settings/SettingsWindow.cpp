@@ -2,6 +2,7 @@
 
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/KitLabel.h"
+#include "App/Kit/LayoutRows.h"
 #include "App/Kit/Symbols.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/WindowFrame.h"
@@ -401,10 +402,7 @@ QWidget* SettingsWindow::make(Section section)
 
 void SettingsWindow::rebuildSidebar()
 {
-    while (QLayoutItem* item = m_sidebarLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(m_sidebarLayout);
     m_rows.clear();
     const bool client = m_store->isClientCabinet();
     for (const QString& name : groups()) {
