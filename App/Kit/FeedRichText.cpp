@@ -21,6 +21,8 @@ namespace zuvex {
 namespace {
 
 constexpr QChar kLineSeparator(0x2028);
+// Marks a block that the next block continues: a streamed paragraph settled line by line.
+constexpr int kContinued = QTextFormat::UserProperty + 1;
 // Around the text of a table cell.
 constexpr QSizeF kCellPadding(12, 7);
 
@@ -266,6 +268,7 @@ void FeedRichText::setMarkdown(const QString& text, bool streaming)
     // A part still waiting takes the new text along when grow() writes it.
     if (!m_tailWritten)
         return;
+    m_lineCut = streaming ? finishedLines() : std::nullopt;
     QTextCursor cursor(&m_document);
     // One edit block: the layout runs once for the whole change, not once per inserted run.
     cursor.beginEditBlock();
@@ -302,6 +305,34 @@ bool FeedRichText::keepsOpenBlock() const
     return !m_tailFresh && m_tailPosition < m_document.characterCount()
         && (m_code.isEmpty() || m_code.last().position < separator)
         && (m_tables.isEmpty() || m_tables.last().first < separator);
+}
+
+std::optional<qsizetype> FeedRichText::finishedLines() const
+{
+    // Only a plain paragraph that is the whole open part, laid out at least two lines deep.
+    if (!m_fence.isEmpty() || m_document.textWidth() <= 0 || !m_tailWritten)
+        return std::nullopt;
+    const QTextBlock block = m_document.findBlock(m_tailPosition);
+    if (!block.isValid() || block.position() != m_tailPosition || block.next().isValid() || !block.layout()
+        || block.layout()->lineCount() < 2)
+        return std::nullopt;
+    const QTextLayout* layout = block.layout();
+    const int start = layout->lineAt(layout->lineCount() - 1).textStart();
+    const QString text = block.text();
+    // Cut where a word wrapped, before a word that cannot open a list, a heading or a quote.
+    if (start <= 0 || start >= text.size() || !text[start - 1].isSpace() || !text[0].isLetter()
+        || !text[start].isLetter())
+        return std::nullopt;
+    // The lines above are the source's own characters, with nothing a later character could
+    // turn into emphasis, code or a link: they look the same however the paragraph goes on.
+    const QStringView prefix = QStringView(text).first(start);
+    if (m_source.size() - m_stableEnd < start || QStringView(m_source).sliced(m_stableEnd, start) != prefix)
+        return std::nullopt;
+    static const QString markup = u"*_`~[]<>()\\&|$#!:/"_s;
+    for (const QChar c : prefix)
+        if (markup.contains(c) || c == u'\n' || c == kLineSeparator || c == kBreakHere)
+            return std::nullopt;
+    return m_stableEnd + start;
 }
 
 void FeedRichText::leaveReused(QTextCursor& cursor)
@@ -348,7 +379,18 @@ void FeedRichText::writeTail(QTextCursor& cursor, bool streaming)
             appendBlocks(cursor, MarkdownBlock::parse(m_fence.isEmpty() ? part : m_fence + u'\n' + part));
             markTail(cursor, boundary);
             m_fence.clear();
+        } else if (m_lineCut && *m_lineCut > m_stableEnd) {
+            // The open paragraph's lines above its last are final: they settle as a block that
+            // the next one continues without a gap, so that a delta lays out its last line only.
+            appendBlocks(cursor, MarkdownBlock::parse(m_source.mid(m_stableEnd, *m_lineCut - m_stableEnd)));
+            QTextBlockFormat format = cursor.blockFormat();
+            format.setBottomMargin(0);
+            format.setProperty(kContinued, true);
+            cursor.setBlockFormat(format);
+            markTail(cursor, *m_lineCut);
+            ++m_lineSplits;
         }
+        m_lineCut.reset();
         // A long paragraph or list with no blank line is settled up to a line end, so that a
         // delta parses and lays out its last lines, not all of it.
         if (m_source.size() - m_stableEnd > openLimit)
@@ -377,6 +419,8 @@ void FeedRichText::rebuild(const QString& text, bool streaming)
     m_fresh = true;
     m_reused = false;
     m_fence.clear();
+    m_lineSplits = 0;
+    m_lineCut.reset();
     m_slices = 0;
     m_tailWritten = true;
     QTextCursor cursor(&m_document);
@@ -558,7 +602,11 @@ qreal FeedRichText::layout(qreal width)
 {
     if (!qFuzzyCompare(m_document.textWidth(), width)) {
         // Laying a text of many slices out again at once would cost what slicing saved.
-        if (m_slices > 1 && (m_markdown ? m_source : m_plain).size() > wholeLimit && m_document.textWidth() > 0) {
+        // Lines settled at one width would wrap short at another.
+        if (m_markdown && m_lineSplits > 0 && m_document.textWidth() > 0) {
+            rebuild(m_source, m_streamed);
+        } else if (m_slices > 1 && (m_markdown ? m_source : m_plain).size() > wholeLimit
+                   && m_document.textWidth() > 0) {
             if (m_markdown)
                 rebuild(m_source, m_streamed);
             else
@@ -633,9 +681,24 @@ QString FeedRichText::plainText(const QTextDocument& document, int from, int to)
     if (to <= from)
         return QString();
     QTextCursor cursor(const_cast<QTextDocument*>(&document));
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    QString text = cursor.selection().toPlainText();
+    const auto piece = [&cursor](int start, int end) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        return cursor.selection().toPlainText();
+    };
+    // A paragraph settled line by line while it streamed reads as one paragraph.
+    QString text;
+    int start = from;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        const int separator = block.position() + block.length() - 1;
+        if (!block.blockFormat().boolProperty(kContinued) || separator < start || separator >= to)
+            continue;
+        text += piece(start, separator);
+        if (!text.isEmpty() && !text.back().isSpace())
+            text += u' ';
+        start = separator + 1;
+    }
+    text += piece(start, to);
     text.replace(kLineSeparator, u'\n');
     text.remove(kBreakHere);
     return text;

@@ -120,6 +120,9 @@ private:
     void writePlainSlice(QTextCursor& cursor);
     void appendBlocks(QTextCursor& cursor, const QList<MarkdownBlock>& blocks);
     void startBlock(QTextCursor& cursor, const QTextBlockFormat& format);
+    //! Where the open paragraph's lines above its last one end in the source, when they can
+    //! settle as they are; read before an update rewrites the open part.
+    std::optional<qsizetype> finishedLines() const;
     //! The next in-place update keeps the open part's first block (see tailStart()).
     bool keepsOpenBlock() const;
     //! Removes the kept, still empty first block of the open part, back to the block before it.
@@ -135,6 +138,10 @@ private:
     bool m_fresh = true;
     // The cursor stands in the kept first block of the open part, emptied for the update.
     bool m_reused = false;
+    // Where the update in progress settles the open paragraph's finished lines, and how many
+    // times lines were settled since the last whole build.
+    std::optional<qsizetype> m_lineCut;
+    int m_lineSplits = 0;
     bool m_streamed = false;
     // The open part after the settled blocks is in the document.
     bool m_tailWritten = true;

@@ -250,6 +250,35 @@ private Q_SLOTS:
         QCOMPARE(joined, code.chopped(1));
     }
 
+    void aStreamedParagraphSettlesItsFinishedLines()
+    {
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text += u"слово%1 "_s.arg(i);
+        text += u"конец."_s;
+        FeedRichText streamed(style());
+        qsizetype end = 0;
+        while (end < text.size()) {
+            end = std::min(text.size(), end + 9);
+            streamed.setMarkdown(text.left(end), true);
+            FeedRichText whole(style());
+            whole.setMarkdown(text.left(end), false);
+            // Line by line or whole, it lays out and copies alike.
+            QCOMPARE(streamed.layout(300), whole.layout(300));
+            QCOMPARE(FeedRichText::plainText(*streamed.document(), 0, streamed.document()->characterCount() - 1),
+                     FeedRichText::plainText(*whole.document(), 0, whole.document()->characterCount() - 1));
+        }
+        // Its finished lines went into blocks of their own, which later deltas leave alone.
+        QVERIFY(streamed.document()->blockCount() > 3);
+        QVERIFY(streamed.document()->lastBlock().layout()->lineCount() <= 2);
+        // At another width the lines wrap anew.
+        FeedRichText whole(style());
+        whole.setMarkdown(text, false);
+        QCOMPARE(streamed.layout(220), whole.layout(220));
+        streamed.setMarkdown(text, false);
+        QCOMPARE(blocksOf(*streamed.document()), blocksOf(*whole.document()));
+    }
+
     void aLongStreamedListKeepsItsOpenPartShort()
     {
         QString list;
