@@ -354,8 +354,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!section->loading());
         StudioGrid* grid = section->grid();
         QCOMPARE(grid->grid().columns(), 3);
-        // The tiles came with the answer; the grid takes their height at the next layout pass.
-        QTRY_VERIFY(grid->height() >= grid->heightForWidth(grid->width()));
+        // The tiles came with the answer; the grid takes their height, and its place in the view,
+        // at the next layout pass.
+        QTRY_VERIFY(grid->height() >= grid->heightForWidth(grid->width()) && !grid->visibleRegion().isEmpty());
         // The rows in view and one row below are asked for; nothing further down.
         const QRect seen = grid->visibleRegion().boundingRect();
         const auto [first, last] = grid->grid().rowsIn(seen.top(), seen.bottom() + 1);
