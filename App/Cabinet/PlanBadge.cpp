@@ -7,9 +7,6 @@
 #include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QPainter>
-#include <QPainterPath>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -17,32 +14,16 @@ namespace zuvex {
 
 namespace {
 
-constexpr int kHeight = 24;
-constexpr int kPad = 9;
-constexpr int kSpacing = 5;
-
-QFont symbolsFont()
-{
-    return symbolFont(Theme::caption2Size + 2);
-}
-QFont planFont()
-{
-    return Theme::font(Theme::captionSize, QFont::DemiBold);
-}
-QFont stateFont()
-{
-    return Theme::font(Theme::caption2Size);
-}
+//! The room before the symbol and after the state.
+constexpr double kLead = 9;
+constexpr double kTrail = 10;
 
 } // namespace
 
 PlanBadge::PlanBadge(BillingStatus billing, std::function<void()> open, QWidget* parent)
-    : QAbstractButton(parent), m_open(std::move(open))
+    : BadgeButton(kLead, kTrail, parent), m_open(std::move(open))
 {
     setObjectName(u"planBadge"_s);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_open)
             m_open();
@@ -96,12 +77,12 @@ QColor PlanBadge::outline(BillingStatus::Level level, const Tokens& tokens)
     return tokens.line;
 }
 
-QSize PlanBadge::sizeHint() const
+QList<BadgeButton::Run> PlanBadge::runs(const Tokens& tokens) const
 {
-    const double width = QFontMetricsF(symbolsFont()).horizontalAdvance(symbolGlyph(u"creditcard"))
-                       + QFontMetricsF(planFont()).horizontalAdvance(planText(m_billing))
-                       + QFontMetricsF(stateFont()).horizontalAdvance(stateText(m_billing)) + 2 * kSpacing + 2 * kPad;
-    return {int(std::ceil(width)) + 1, kHeight};
+    const QColor color = ink(m_billing.state().level, tokens);
+    return {{symbolFace(), color, symbolGlyph(u"creditcard")},
+            {strongFace(), color, planText(m_billing)},
+            {captionFace(), withOpacity(color, 0.62), stateText(m_billing)}};
 }
 
 void PlanBadge::enterEvent(QEnterEvent* event)
@@ -118,15 +99,9 @@ void PlanBadge::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-void PlanBadge::paintEvent(QPaintEvent*)
+void PlanBadge::paintGround(QPainter& p, const Tokens& t)
 {
-    const Tokens t = Theme::tokens();
     const BillingStatus::Level level = m_billing.state().level;
-    const QColor color = ink(level, t);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = capsule.height() / 2;
     p.setPen(QPen(outline(level, t), 1));
@@ -134,18 +109,6 @@ void PlanBadge::paintEvent(QPaintEvent*)
     p.drawRoundedRect(capsule, radius, radius);
     if (hasFocus())
         drawFocusRing(p, capsule, radius);
-
-    double x = kPad;
-    auto draw = [&](const QFont& font, const QColor& pen, const QString& text) {
-        p.setFont(font);
-        p.setPen(pen);
-        const double w = QFontMetricsF(font).horizontalAdvance(text);
-        p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
-        x += w + kSpacing;
-    };
-    draw(symbolsFont(), color, symbolGlyph(u"creditcard"));
-    draw(planFont(), color, planText(m_billing));
-    draw(stateFont(), withOpacity(color, 0.62), stateText(m_billing));
 }
 
 } // namespace zuvex

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "App/Kit/BadgeButton.h"
 #include "ZuvexCore/Cabinet/BillingStatus.h"
-
-#include <QAbstractButton>
 
 #include <functional>
 
@@ -12,7 +11,7 @@ struct Tokens;
 
 //! The toolbar's capsule with the account's plan and its payment state; a click opens the plan.
 //! It shows what it is given and asks the console for nothing.
-class PlanBadge final : public QAbstractButton
+class PlanBadge final : public BadgeButton
 {
     Q_OBJECT
 
@@ -32,10 +31,9 @@ public:
     static QColor ink(BillingStatus::Level level, const Tokens& tokens);
     static QColor outline(BillingStatus::Level level, const Tokens& tokens);
 
-    QSize sizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    QList<Run> runs(const Tokens& tokens) const override;
+    void paintGround(QPainter& painter, const Tokens& tokens) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
