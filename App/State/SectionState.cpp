@@ -54,8 +54,12 @@ QCoro::Task<SectionState::Outcome> SectionState::performSend(SectionCall& call,
     } catch (...) {
         failure = RelayError::failureText(std::current_exception());
     }
-    if (!self || !self->current(*slot, *number, api))
+    if (!self)
         co_return Outcome::dropped;
+    if (!self->current(*slot, *number, api)) {
+        self->stopStale(*slot, *number);
+        co_return Outcome::dropped;
+    }
     const bool went = !failure;
     if (went && done)
         done();
@@ -109,6 +113,14 @@ void SectionState::settle(SectionCall& call, const std::function<void()>& offlin
 bool SectionState::current(const SectionCall& call, quint64 run, const std::shared_ptr<RelayAPI>& api) const
 {
     return call.m_run == run && m_store && m_store->api() == api;
+}
+
+void SectionState::stopStale(SectionCall& call, quint64 run)
+{
+    if (call.m_run != run || !call.m_running)
+        return;
+    call.m_running = false;
+    Q_EMIT changed();
 }
 
 void SectionState::end(SectionCall& call, std::optional<QString> failure, const std::function<void(QString)>& failed)

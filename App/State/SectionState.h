@@ -109,6 +109,9 @@ private:
     std::optional<quint64> begin(SectionCall& call, const std::shared_ptr<RelayAPI>& api,
                                  const std::function<void(QString)>& failed);
     bool current(const SectionCall& call, quint64 run, const std::shared_ptr<RelayAPI>& api) const;
+    //! A dropped answer of the call's latest run (the client changed meanwhile) leaves it not
+    //! running, so that nothing waits on it; the answer itself changes nothing.
+    void stopStale(SectionCall& call, quint64 run);
     void end(SectionCall& call, std::optional<QString> failure, const std::function<void(QString)>& failed);
 
     QPointer<RelayStore> m_store;
@@ -159,8 +162,12 @@ QCoro::Task<SectionState::Outcome> SectionState::perform(SectionCall& call,
     } catch (...) {
         failure = RelayError::failureText(std::current_exception());
     }
-    if (!self || !self->current(*slot, *number, api))
+    if (!self)
         co_return Outcome::dropped;
+    if (!self->current(*slot, *number, api)) {
+        self->stopStale(*slot, *number);
+        co_return Outcome::dropped;
+    }
     const bool went = !failure;
     if (went && apply)
         apply(std::move(*answer));

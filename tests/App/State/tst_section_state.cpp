@@ -211,6 +211,9 @@ private Q_SLOTS:
         } else if (moveOn == u"sign-out"_s) {
             QCOMPARE(state->applied, 0);
             QVERIFY(!state->link);
+            // Nothing waits on the dropped read: a section's spinner goes.
+            QVERIFY(!state->read.running());
+            QVERIFY(!state->read.failure());
         }
         QCOMPARE(f.requests("GET"), moveOn == u"newer run"_s ? 2 : 1);
     }
@@ -258,8 +261,9 @@ private Q_SLOTS:
             QTest::addRow("%s refused", qPrintable(call)) << call << u"refused"_s << true << 0 << true << 2 << false << 0;
             QTest::addRow("%s without a console", qPrintable(call))
                 << call << u"no console"_s << true << 0 << true << 1 << false << 0;
+            // The dropped answer only stops the call's running.
             QTest::addRow("%s after a sign-out", qPrintable(call))
-                << call << u"signed out"_s << false << 0 << false << 1 << false << 0;
+                << call << u"signed out"_s << false << 0 << false << 2 << false << 0;
             // A stand-in is for a missing console only; a failure still counts as one.
             QTest::addRow("%s without a console, a stand-in given", qPrintable(call))
                 << call << u"no console"_s << true << 0 << false << 1 << true << 1;
@@ -298,6 +302,7 @@ private Q_SLOTS:
                 QVERIFY(!made.failure());
         }
         QTEST(int(changes.size()), "changes");
+        QVERIFY(!made.running());
         QTEST(f.state->stoodIn, "stoodIn");
         if (answer == u"no console"_s)
             QVERIFY(f.console.requests().isEmpty());
