@@ -32,7 +32,10 @@ void emitRanges(QList<qsizetype>& indices, Emit emitRange)
 QString kept(const QString& text)
 {
     constexpr qsizetype shortText = 64;
-    if (text.isEmpty())
+    // A block this large has memory pages of its own, which it hands back when it goes: shared,
+    // it strands nothing, and a copy of a huge answer would cost its arrival more than its layout.
+    constexpr qsizetype ownPages = qsizetype(1) << 20;
+    if (text.isEmpty() || text.size() >= ownPages)
         return text;
     if (text.size() > shortText)
         return QString(text.constData(), text.size());
