@@ -1,8 +1,8 @@
 #include "App/Projects/ProjectsListLogic.h"
 
-#include "App/Projects/NavigatorText.h"
 #include "App/Projects/Reorderable.h"
 #include "ZuvexCore/Live/SessionController.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,7 +10,7 @@ namespace zuvex::ProjectsListLogic {
 
 Sections sections(const QList<RelayProject>& projects, const QString& query)
 {
-    const QString q = trimSpacesAndTabs(query).toLower();
+    const QString q = unicode::trimUnicodeSpacesAndTabs(query).toLower();
     Sections out;
     for (const RelayProject& p : projects) {
         if (!q.isEmpty() && !p.name.toLower().contains(q))
@@ -61,7 +61,7 @@ std::optional<QString> renameTo(const QString& typed, const QString& current)
 
 QString newProjectName(const QString& typed)
 {
-    return trimSpacesAndTabs(typed);
+    return unicode::trimUnicodeSpacesAndTabs(typed);
 }
 
 std::optional<QList<QString>> movedOrder(const QList<RelayProject>& projects, const QString& dragged,
