@@ -62,18 +62,6 @@ std::optional<QString> localName(const QString& name)
     return last;
 }
 
-QString trimBlanks(const QString& text)
-{
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString dropText(const QString& path)
 {
     return u"Отпустите — файл уйдёт в «"_s + (path.isEmpty() ? u"Файлы"_s : path) + u"»"_s;

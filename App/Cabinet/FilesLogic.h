@@ -36,9 +36,6 @@ std::optional<QString> markdownText(const QString& name, const QByteArray& bytes
 //! empty one, "." or "..", or one holding a NUL, so that no answer can point outside a folder.
 std::optional<QString> localName(const QString& name);
 
-//! Spaces, tabs and other blanks trimmed from both ends; line breaks stay.
-QString trimBlanks(const QString& text);
-
 //! The line of the drop overlay for the folder shown.
 QString dropText(const QString& path);
 

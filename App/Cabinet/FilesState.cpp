@@ -3,6 +3,7 @@
 #include "App/Cabinet/FilesLogic.h"
 #include "ZuvexCore/Cabinet/ExchangeAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -142,7 +143,7 @@ QCoro::Task<void> FilesState::remove(InboxEntry entry)
 
 QCoro::Task<void> FilesState::createFolder(QString typed)
 {
-    const QString name = FilesLogic::trimBlanks(typed);
+    const QString name = unicode::trimUnicodeSpacesAndTabs(typed);
     if (name.isEmpty())
         co_return;
     auto made = change(m_change,

@@ -4,7 +4,6 @@
 #include "App/Kit/Panel.h"
 #include "App/Kit/RichText.h"
 #include "App/Kit/Theme.h"
-#include "ZuvexCore/Relay/RelayError.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -131,17 +130,6 @@ KitLabel* failureLine(double pointSize)
     auto* line = new KitLabel(QString(), Theme::font(pointSize));
     line->setObjectName(QStringLiteral("failure"));
     return line;
-}
-
-QCoro::Task<std::optional<QString>> failureOf(std::function<QCoro::Task<void>()> send)
-{
-    try {
-        auto call = send();
-        co_await call;
-    } catch (...) {
-        co_return RelayError::failureText(std::current_exception());
-    }
-    co_return std::nullopt;
 }
 
 void showFailure(KitLabel* label, const std::optional<QString>& failure)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QFrame>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -60,10 +59,6 @@ void onFirstShow(QWidget* widget, std::function<void()> start);
 
 //! A section's failure line, named "failure"; empty until showFailure gives it a text.
 KitLabel* failureLine(double pointSize);
-
-//! Awaits the call `send` makes and answers the text of its failure, or nothing when it went
-//! through. Never throws.
-QCoro::Task<std::optional<QString>> failureOf(std::function<QCoro::Task<void>()> send);
 
 //! The failure line of a section, in the alarm red of the widget's appearance; hidden when empty.
 void showFailure(KitLabel* label, const std::optional<QString>& failure);

@@ -1,6 +1,7 @@
 #include "App/Cabinet/FilePreview.h"
 #include "App/Cabinet/FilesLogic.h"
 #include "App/Cabinet/FilesSection.h"
+#include "ZuvexCore/Support/UnicodeText.h"
 #include "App/Cabinet/FilesState.h"
 #include "App/Cabinet/IconButton.h"
 #include "App/Cabinet/TextPreviewSheet.h"
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(FilesLogic::localName(name).has_value(), !local.isNull());
     }
 
-    void trimBlanks_data()
+    void folderNamesAreTrimmedOfBlanks_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("trimmed");
@@ -255,11 +256,11 @@ private Q_SLOTS:
         QTest::newRow("inner spaces stay") << u" a  b "_s << u"a  b"_s;
         QTest::newRow("line breaks stay") << u" a\n"_s << u"a\n"_s;
     }
-    void trimBlanks()
+    void folderNamesAreTrimmedOfBlanks()
     {
         QFETCH(QString, typed);
         QFETCH(QString, trimmed);
-        QCOMPARE(FilesLogic::trimBlanks(typed), trimmed);
+        QCOMPARE(unicode::trimUnicodeSpacesAndTabs(typed), trimmed);
     }
 
     void mayRun_data()
