@@ -280,6 +280,11 @@ private Q_SLOTS:
         m_store.reset();
         m_notifier.reset();
         m_center.reset();
+        // A stopped chat's stream ends in queued calls; after the last test nothing else would run them.
+        for (int turn = 0; turn < 8; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     // ---- save and restore
