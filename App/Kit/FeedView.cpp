@@ -1,6 +1,7 @@
 #include "App/Kit/FeedView.h"
 
 #include "App/Kit/FeedRichText.h"
+#include "App/Kit/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -1110,7 +1111,7 @@ void FeedView::paintEvent(QPaintEvent* event)
             if (!hovered || part.id != m_hoverSideways || part.maxOffset() <= 0)
                 continue;
             const QRectF thumb = indicatorThumb(part, state.sidewaysOffset(part.id));
-            QColor color = palette().color(QPalette::Text);
+            QColor color = Theme::tokens().primary;
             color.setAlphaF(m_sidewaysDrag ? 0.45f : 0.3f);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);

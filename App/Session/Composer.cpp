@@ -147,7 +147,7 @@ void addHeader(QMenu* menu, const QString& text)
     menu->addAction(action);
 }
 
-//! A glyph as a menu item's icon, drawn in the menu's text colour.
+//! A glyph as a menu item's icon, drawn in the look's text colour.
 QIcon symbolIcon(const QMenu* menu, const QString& symbol)
 {
     QPixmap pixmap(QSize(16, 16) * menu->devicePixelRatioF());
@@ -155,7 +155,7 @@ QIcon symbolIcon(const QMenu* menu, const QString& symbol)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setFont(symbolFont(14));
-    p.setPen(menu->palette().color(QPalette::Text));
+    p.setPen(Theme::tokens().primary);
     p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, symbolGlyph(symbol));
     p.end();
     return QIcon(pixmap);
