@@ -1,9 +1,10 @@
-// The workspace's projects: their folders, chats and open tasks, and opening chats and tasks.
-#include "App/State/Workspace.h"
+#include "App/State/ProjectLists.h"
 
+#include "App/State/WorkspaceTabs.h"
 #include "ZuvexCore/Cabinet/ProjectChatsAPI.h"
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Support/Guarded.h"
+#include "ZuvexCore/Support/Observed.h"
 
 #include <QHash>
 
@@ -14,7 +15,54 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-std::optional<RelayProject> Workspace::project(const QString& id) const
+ProjectLists::ProjectLists(RelayStore* store, WorkspaceTabs* tabs, OpenTab openTab, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_tabs(tabs)
+    , m_openTab(std::move(openTab))
+{
+}
+
+std::function<bool()> ProjectLists::stillOn(std::shared_ptr<RelayAPI> client) const
+{
+    return [signIn = m_signIn->watch(), store = m_store, client = std::move(client)] {
+        return signIn && store->api() == client;
+    };
+}
+
+void ProjectLists::setLastError(std::optional<QString> value)
+{
+    if (replaceValue(m_lastError, std::move(value)))
+        Q_EMIT lastErrorChanged();
+}
+
+void ProjectLists::setFolders(QMap<QString, QList<ChatFolder>> value)
+{
+    if (replaceValue(m_folders, std::move(value)))
+        Q_EMIT foldersChanged();
+}
+
+void ProjectLists::setChats(QMap<QString, QList<ChatSummary>> value)
+{
+    if (replaceValue(m_chats, std::move(value)))
+        Q_EMIT chatsChanged();
+}
+
+void ProjectLists::setTasks(QMap<QString, QList<ProjectTask>> value)
+{
+    if (replaceValue(m_tasks, std::move(value)))
+        Q_EMIT tasksChanged();
+}
+
+void ProjectLists::clear()
+{
+    m_signIn = std::make_unique<LifeGuard>();
+    setFolders({});
+    setChats({});
+    setTasks({});
+}
+
+std::optional<RelayProject> ProjectLists::project(const QString& id) const
 {
     for (const RelayProject& p : m_store->projects())
         if (p.id == id)
@@ -22,7 +70,7 @@ std::optional<RelayProject> Workspace::project(const QString& id) const
     return std::nullopt;
 }
 
-QCoro::Task<void> Workspace::load(QString projectId)
+QCoro::Task<void> ProjectLists::load(QString projectId)
 {
     const std::shared_ptr<RelayAPI> client = m_store->api();
     if (!client)
@@ -75,36 +123,30 @@ QCoro::Task<void> Workspace::load(QString projectId)
     setLastError(std::nullopt);
 }
 
-void Workspace::syncTabTitles(const QString& projectId)
+void ProjectLists::syncTabTitles(const QString& projectId)
 {
     const auto entry = m_chats.constFind(projectId);
     if (entry == m_chats.cend())
         return;
-    QList<Tab> tabs = m_tabs;
-    bool changed = false;
-    for (Tab& tab : tabs) {
+    QHash<QString, QString> titles;
+    for (const WorkspaceTabs::Tab& tab : m_tabs->tabs()) {
         if (tab.projectId != projectId)
             continue;
         for (const ChatSummary& chat : *entry) {
             if (chat.id != tab.id)
                 continue;
-            if (chat.title && !chat.title->isEmpty() && *chat.title != tab.title) {
-                tab.title = *chat.title;
-                changed = true;
-            }
+            if (chat.title && !chat.title->isEmpty() && *chat.title != tab.title)
+                titles.insert(tab.id, *chat.title);
             break;
         }
     }
-    if (!changed)
-        return;
-    setTabs(std::move(tabs));
-    save();
+    m_tabs->renameTabs(titles);
 }
 
-QCoro::Task<void> Workspace::openChat(ChatSummary chat, RelayProject project)
+QCoro::Task<void> ProjectLists::openChat(ChatSummary chat, RelayProject project)
 {
-    if (indexOf(chat.id) >= 0) {
-        setActiveId(chat.id);
+    if (m_tabs->isOpen(chat.id)) {
+        m_tabs->setActiveId(chat.id);
         co_return;
     }
     const std::shared_ptr<RelayAPI> client = m_store->api();
@@ -116,13 +158,13 @@ QCoro::Task<void> Workspace::openChat(ChatSummary chat, RelayProject project)
         setLastError(RelayError::failureText(session.failure()));
     if (!session.succeeded())
         co_return;
-    // openTab activates a tab another open of this chat made meanwhile.
-    openTab(session.value(), project.name, chat.title ? chat.title : session.value().title);
+    // Its tab may have been made meanwhile by another open of this chat: that one is activated.
+    m_openTab(session.value(), project.name, chat.title ? chat.title : session.value().title);
 }
 
-QCoro::Task<void> Workspace::openTask(ProjectTask task, RelayProject project)
+QCoro::Task<void> ProjectLists::openTask(ProjectTask task, RelayProject project)
 {
-    setTask(TaskRef{project.id, task});
+    m_tabs->setTask(WorkspaceTabs::TaskRef{project.id, task});
     if (task.chats.isEmpty())
         co_return;
     const QString last = task.chats.last();
@@ -137,7 +179,7 @@ QCoro::Task<void> Workspace::openTask(ProjectTask task, RelayProject project)
     co_await openChatCall;
 }
 
-void Workspace::reorderChats(const QString& projectId, const QString& folderId, const QList<QString>& ids)
+void ProjectLists::reorderChats(const QString& projectId, const QString& folderId, const QList<QString>& ids)
 {
     const auto entry = m_chats.constFind(projectId);
     if (entry == m_chats.cend())
