@@ -634,18 +634,24 @@ struct JsonCodec<QMap<QString, T>>
     }
 };
 
-template<class T>
-struct JsonCodec<T, std::enable_if_t<boost::describe::has_describe_members<T>::value && !std::is_union_v<T>>>
-{
-    static_assert(json::detail::tablesNameMembers<T>(), "a JsonFields table names a member the type lacks");
+namespace json::detail {
 
-    template<json::JsonInput V>
+//! The codec of a described struct.
+template<class T>
+struct RecordCodec
+{
+    static_assert(tablesNameMembers<T>(), "a JsonFields table names a member the type lacks");
+
+    template<JsonInput V>
     static T decode(const V& v, JsonOptions = {})
     {
-        using namespace json::detail;
         if (!v.isObject())
             fail("expected an object");
-        const QJsonObject object = v.toObject();
+        return fromObject(v.toObject());
+    }
+
+    static T fromObject(const QJsonObject& object)
+    {
         const MemberValues<T> fields(object);
         T out{};
         std::size_t index = 0;
@@ -764,7 +770,6 @@ private:
     template<class Put>
     static void forEachWritten(const T& in, Put&& put)
     {
-        using namespace json::detail;
         boost::mp11::mp_for_each<Members<T>>([&](auto d) {
             constexpr std::string_view name = decltype(d)::name;
             constexpr MemberKey key{keyOf<T>(name), JsonWriter::isPlain(keyOf<T>(name))};
@@ -785,6 +790,40 @@ private:
             }
         });
     }
+};
+
+//! The codec of a described struct whose members are compiled once, in the file that names it in
+//! ZUVEX_JSON_RECORD_CODEC (JsonRecordCodec.h), instead of in every file that reads or writes it.
+template<class T>
+struct SeparateRecordCodec
+{
+    template<JsonInput V>
+    static T decode(const V& v, JsonOptions = {})
+    {
+        if (!v.isObject())
+            fail("expected an object");
+        return fromObject(v.toObject());
+    }
+
+    static T fromObject(const QJsonObject& object);
+    static QJsonValue encode(const T& in);
+    static void write(JsonWriter& w, const T& in);
+};
+
+//! Whether a described struct's codec is compiled apart: an overload of
+//! `codecCompiledApart(const T*)` found by argument-dependent lookup says so.
+template<class T>
+concept CodecCompiledApart = requires(const T* p) {
+    { codecCompiledApart(p) } -> std::same_as<bool>;
+};
+
+} // namespace json::detail
+
+template<class T>
+struct JsonCodec<T, std::enable_if_t<boost::describe::has_describe_members<T>::value && !std::is_union_v<T>>>
+    : std::conditional_t<json::detail::CodecCompiledApart<T>, json::detail::SeparateRecordCodec<T>,
+                         json::detail::RecordCodec<T>>
+{
 };
 
 namespace json {

@@ -38,6 +38,15 @@ constexpr bool hashesByOwnRule(const T*)
     return true;
 }
 
+// The codec of every V2 record is compiled once, in V2/Models/Codecs*.cpp: nearly every V2 file
+// reads or writes records that hold most of the others. Every file that describes a V2 record
+// includes this header, so every file sees the same codec for it.
+template<class T>
+constexpr bool codecCompiledApart(const T*)
+{
+    return true;
+}
+
 } // namespace zuvex::V2
 
 namespace zuvex::V2detail {

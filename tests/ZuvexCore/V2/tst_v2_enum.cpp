@@ -1,3 +1,4 @@
+#include "ZuvexCore/Support/JsonRecordCodec.h"
 #include "ZuvexCore/V2/Models/V2Enum.h"
 
 #include <QSet>
@@ -18,6 +19,9 @@ struct Holder
 };
 BOOST_DESCRIBE_STRUCT(Holder, (), (kind, shade))
 } // namespace zuvex::V2
+
+// Its codec, like that of every V2 record, is compiled in one file: this one.
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::Holder)
 
 using namespace zuvex;
 using V2::Holder;

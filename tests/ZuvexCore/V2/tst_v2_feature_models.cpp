@@ -120,7 +120,10 @@ void TestV2FeatureModels::featureHoldsItsValues()
     QCOMPARE(f.tasks[1].runningMinutes, 17);
     QCOMPARE(f.tasks[1].status, V2::FeatureTaskStatus::running);
     QCOMPARE(f.plan->items.value(0).model, V2::ModelFamily::haiku);
-    QCOMPARE(f.plan->items.value(0).files.value(1).dir, std::nullopt);
+    const QList<V2::PlanFile> files = f.plan->items.value(0).files;
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.at(1).name, u"README.md"_s);
+    QCOMPARE(files.at(1).dir, std::nullopt);
     QCOMPARE(f.checks.value(1).imageKey, std::nullopt);
     QCOMPARE(f.checks.value(1).verdict, V2::CheckVerdict::pending);
     QCOMPARE(f.messages.value(2).role, V2::MessageRole::system);

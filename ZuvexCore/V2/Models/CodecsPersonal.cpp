@@ -1,0 +1,25 @@
+// The V2 codecs of files, custom sections, access, payments and the demo fixtures, compiled once here.
+
+#include "ZuvexCore/V2/Models/Codecs.h"
+
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::AccessEntry)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::AccessFile)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::AccessResponse)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CloudEntry)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CloudFolderResponse)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CloudSearchResponse)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CustomSection)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CustomSectionData)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CustomSectionData::Attention)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CustomSectionData::Stat)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CustomSectionGroup)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CustomSectionListResponse)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::CustomSectionRow)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::Fixtures)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::Fixtures::Mail)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::IncomingPayment)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::PaymentBalance)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::PaymentItem)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::PaymentsResponse)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::Subscription)
+ZUVEX_JSON_RECORD_CODEC(zuvex::V2::Tariff)
