@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -357,6 +358,8 @@ double cpuSeconds()
 
 // An answer streaming at 175 deltas a second into the 3,000-row view at its end, for 4 s of
 // real time with the event loop running: the CPU it takes, and how often the row is laid out.
+// Each delta wakes the loop once, at its own time, as a socket that brings one delta per message
+// does; the whole application against a console of its own is measured by bench_app_streaming.
 void measureStreaming()
 {
     constexpr int perSecond = 175;
@@ -366,21 +369,23 @@ void measureStreaming()
     const qint64 layouts = s.shown->view.layoutCount();
     int sent = 0;
     QElapsedTimer wall;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 due = wall.nsecsElapsed() * perSecond / 1'000'000'000;
+    QTimer next;
+    next.setSingleShot(true);
+    next.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&next, &QTimer::timeout, [&] {
+        const qint64 due = wall.nsecsElapsed() * perSecond / 1'000'000'000 + 1;
         while (sent < due)
             s.feed->appendTextDelta(deltaText(sent++));
+        const qint64 nextNs = qint64(sent) * 1'000'000'000 / perSecond;
+        next.start(int(std::max<qint64>(0, (nextNs - wall.nsecsElapsed() + 999'999) / 1'000'000)));
     });
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     const double cpuBefore = cpuSeconds();
     wall.start();
-    tick.start();
+    next.start(0);
     loop.exec();
-    tick.stop();
+    next.stop();
     const double cpu = cpuSeconds() - cpuBefore;
     const double elapsed = double(wall.elapsed()) / 1000;
     const double percent = 100 * cpu / elapsed;

@@ -50,8 +50,13 @@ qsizetype lastSettledBoundary(const QString& text, qsizetype from, bool inFence)
     qsizetype lineStart = from;
     while (lineStart < text.size()) {
         const qsizetype feed = text.indexOf(u'\n', lineStart);
-        if (feed < 0)
-            break; // the last line is still open
+        if (feed < 0) {
+            // The last line is still open; once it holds more than spaces, a paragraph that a
+            // blank line ended is finished too: not laid out again with every delta of the next.
+            if (!inFence && previousEmpty && !QStringView(text).sliced(lineStart).trimmed().isEmpty())
+                boundary = lineStart;
+            break;
+        }
         const QStringView line = QStringView(text).sliced(lineStart, feed - lineStart);
         const bool empty = line.trimmed().isEmpty();
         if (isFenceLine(line))

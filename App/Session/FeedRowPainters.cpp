@@ -243,6 +243,9 @@ public:
             ++same;
         if (same > 0)
             m_changedTop = m_textTop + (same < after.size() ? after[same].top : before[same - 1].top);
+        else if (!before.isEmpty() && !after.isEmpty())
+            // The rewrite began in the line being typed: what stands above it stayed.
+            m_changedTop = m_textTop + std::min(before.first().top, after.first().top);
     }
 
     qreal layout(qreal width) override

@@ -130,6 +130,7 @@ private Q_SLOTS:
             << u"Код:\n\n```cpp\nint a;\n\nint b;\n```\n\nПосле кода.\n\n- один\n- два"_s;
         QTest::newRow("table then list") << u"| a | b |\n|---|---|\n| 1 | 2 |\n\n1. первый\n2. второй\n\n> цитата"_s;
         QTest::newRow("code at the start") << u"```\nx\n```\n\nтекст"_s;
+        QTest::newRow("a list with blank lines") << u"- первый\n\n- второй\n\n  его второй абзац\n\nпосле списка"_s;
         QTest::newRow("code and a table right after a paragraph")
             << u"Абзац перед кодом.\n\nСразу код:\n```\nx\n```\nИ таблица:\n| a |\n|---|\n| 1 |\n\n## Заголовок\n\nконец"_s;
     }
@@ -277,6 +278,23 @@ private Q_SLOTS:
         QCOMPARE(streamed.layout(220), whole.layout(220));
         streamed.setMarkdown(text, false);
         QCOMPARE(blocksOf(*streamed.document()), blocksOf(*whole.document()));
+    }
+
+    void aFinishedParagraphIsNotRewrittenWhileTheNextStreams()
+    {
+        const QString finished = u"Первый абзац ответа, уже законченный.\n\n"_s;
+        const QString next = u"Второй абзац идёт слово за словом"_s;
+        FeedRichText streamed(style());
+        streamed.setMarkdown(finished, true);
+        streamed.layout(420);
+        for (qsizetype end = 1; end <= next.size(); ++end) {
+            streamed.setMarkdown(finished + next.left(end), true);
+            // Once the new paragraph has its first letter, its deltas rewrite it alone.
+            if (end > 1)
+                QVERIFY2(streamed.changedFrom() >= streamed.document()->firstBlock().length(),
+                         qPrintable(u"rewritten from %1 at %2 characters"_s.arg(streamed.changedFrom()).arg(end)));
+        }
+        QCOMPARE(streamed.document()->firstBlock().text(), u"Первый абзац ответа, уже законченный."_s);
     }
 
     void aLongStreamedListKeepsItsOpenPartShort()

@@ -16,6 +16,7 @@
 #include "tools/console/TestConsole.h"
 #include "support/LookScope.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -674,6 +675,28 @@ private Q_SLOTS:
             QVERIFY(f.view()->isExact(row));
         // Only the rows on screen (and those that came into view) were laid out again.
         QVERIFY(f.view()->layoutCount() - before <= 2 * (last - first + 1) + 2);
+    }
+
+    // A delta repaints the streamed text from the line being typed down, never the paragraphs
+    // above it that no delta changes any more.
+    void aDeltaRepaintsFromTheLineBeingTyped()
+    {
+        auto look = std::make_shared<FeedLook>(FeedLook::of(Theme::palette(Appearance::dark, u"#C9F24D"_s), u"#C9F24D"_s));
+        const QString finished = u"Первый абзац ответа, уже законченный: его строки больше не меняются.\n\n"_s;
+        const auto answer = [](const QString& text) { return FeedRow(FeedRow::Assistant{u"a1"_s, text, {}, true}); };
+        const std::unique_ptr<FeedRowPainter> painter = FeedRowPainters::make(answer(finished + u"Второй"_s), nullptr, 0, look);
+        painter->layout(420);
+        for (const QString& more : {u" абзац"_s, u" идёт"_s, u" слово за словом"_s}) {
+            const QString text = painter->copyAllText() + more;
+            QVERIFY(FeedRowPainters::refresh(*painter, answer(text), nullptr, true));
+            painter->layout(420);
+            const QTextDocument* document = painter->text(0);
+            const QTextBlock typed = document->lastBlock();
+            QVERIFY(typed.text().startsWith(u"Второй"_s));
+            const qreal typedTop = painter->textOrigin(0).y() + document->documentLayout()->blockBoundingRect(typed).top();
+            QVERIFY2(painter->changedTop() >= typedTop - 0.5,
+                     qPrintable(u"repainted from %1, the typed line stands at %2"_s.arg(painter->changedTop()).arg(typedTop)));
+        }
     }
 
     // A long author name gives way inside the row: nothing of the author line is drawn left of the
