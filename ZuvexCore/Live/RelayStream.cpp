@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <coroutine>
@@ -23,6 +24,12 @@ namespace zuvex {
 namespace {
 
 constexpr std::chrono::milliseconds decodeSlice{20};
+// What one read of a connection takes in: a catch-up comes in faster than it is decoded, and an
+// unbounded read splits out every frame the connection holds in one go, keeping the window waiting.
+constexpr qint64 readBufferBytes = 256 * 1024;
+// A frame is put together only once it is whole in the read buffer: a larger one would wait there
+// for ever. A reader that waits this long with nothing come lets the buffer grow until it is in.
+constexpr std::chrono::milliseconds unboundAfter{10};
 
 QString lostText()
 {
@@ -104,10 +111,13 @@ public:
     bool hasMessages() const { return !m_queue.empty(); }
     std::optional<Message> take();
     const std::optional<Failure>& failure() const { return m_failure; }
+    //! The reader found nothing to take and waits for the next message.
+    void waiting();
 
     std::coroutine_handle<> waiter;
 
 private:
+    void received(Message message);
     void fail(Failure failure);
     void wake();
     void onError(QAbstractSocket::SocketError error);
@@ -122,6 +132,7 @@ private:
     Clock* m_clock;
     QWebSocket* m_webSocket;
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    QTimer m_unbound;
     std::deque<Message> m_queue;
     std::optional<Failure> m_failure;
     std::unique_ptr<Clock::Timer> m_handshakeTimer;
@@ -140,18 +151,20 @@ RelayStream::Socket::Socket(QNetworkRequest request, QNetworkAccessManager* mana
 {
     m_webSocket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
     m_webSocket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
+    m_webSocket->setReadBufferSize(readBufferBytes);
+    m_unbound.setSingleShot(true);
+    m_unbound.setInterval(unboundAfter);
+    QObject::connect(&m_unbound, &QTimer::timeout, m_context.get(), [this] { m_webSocket->setReadBufferSize(0); });
     QObject* ctx = m_context.get();
     QObject::connect(m_webSocket, &QWebSocket::connected, ctx, [this] {
         m_opened = true;
         m_handshakeTimer.reset();
     });
     QObject::connect(m_webSocket, &QWebSocket::textMessageReceived, ctx, [this](const QString& text) {
-        m_queue.push_back(Message{false, text, {}});
-        wake();
+        received(Message{false, text, {}});
     });
     QObject::connect(m_webSocket, &QWebSocket::binaryMessageReceived, ctx, [this](const QByteArray& bytes) {
-        m_queue.push_back(Message{true, {}, bytes});
-        wake();
+        received(Message{true, {}, bytes});
     });
     QObject::connect(m_webSocket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), ctx, [this](QAbstractSocket::SocketError e) { onError(e); });
     QObject::connect(m_webSocket, &QWebSocket::disconnected, ctx, [this] { onDisconnected(); });
@@ -200,6 +213,20 @@ std::optional<RelayStream::Socket::Message> RelayStream::Socket::take()
     Message message = std::move(m_queue.front());
     m_queue.pop_front();
     return message;
+}
+
+void RelayStream::Socket::received(Message message)
+{
+    m_unbound.stop();
+    m_webSocket->setReadBufferSize(readBufferBytes);
+    m_queue.push_back(std::move(message));
+    wake();
+}
+
+void RelayStream::Socket::waiting()
+{
+    if (!m_failure)
+        m_unbound.start();
 }
 
 void RelayStream::Socket::fail(Failure failure)
@@ -406,6 +433,7 @@ QCoro::Task<void> RelayStream::receiveLoop(std::shared_ptr<Socket> socket)
     std::chrono::milliseconds turnStart = m_clock->now();
     while (!m_stopped) {
         while (!socket->ready()) {
+            socket->waiting();
             SocketAwaiter awaiter{&socket->waiter};
             co_await awaiter;
             if (!watch)

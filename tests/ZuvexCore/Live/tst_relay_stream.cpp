@@ -195,6 +195,7 @@ private Q_SLOTS:
     void refusedHandshake();
     void consoleRestarts();
     void oversizedFrameIsRefused();
+    void largeFrameArrivesWhole();
     void framesCheckAfterPrompt();
     void stopEndsEverything();
     void soak();
@@ -590,6 +591,23 @@ void TestRelayStream::oversizedFrameIsRefused()
     f.console.appendEvent(kChat, textEvent(2));
     f.step(500ms);
     QTRY_COMPARE(f.eventSeqs(), QList<qint64>({1, 2}));
+}
+
+// A frame far larger than what one read of the connection takes in is put together across reads.
+void TestRelayStream::largeFrameArrivesWhole()
+{
+    Fixture f(0);
+    f.open();
+    QJsonObject large = textEvent(1);
+    const QString text = u"слово "_s.repeated(120'000);
+    large.insert(u"payload"_s, QJsonObject{{u"text"_s, text}});
+    f.console.appendEvent(kChat, large);
+    f.console.appendEvent(kChat, textEvent(2));
+    QTRY_COMPARE_WITH_TIMEOUT(f.eventSeqs(), QList<qint64>({1, 2}), 30000);
+    for (const StreamUpdate& u : std::as_const(f.delivered))
+        if (const auto* e = u.as<StreamUpdate::Event>(); e && e->event.seq == 1)
+            QCOMPARE(e->event.payload.stringValue(u"text"_s), text);
+    QVERIFY(f.stream->hasSocket());
 }
 
 void TestRelayStream::framesCheckAfterPrompt()
