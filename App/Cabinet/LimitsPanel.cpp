@@ -2,6 +2,7 @@
 
 #include "App/Cabinet/ChatGPTLimits.h"
 #include "App/Cabinet/LimitBar.h"
+#include "App/Kit/Divider.h"
 #include "App/Kit/HelpMark.h"
 #include "App/Kit/Hint.h"
 #include "App/Kit/KitLabel.h"
@@ -12,7 +13,6 @@
 #include "ZuvexCore/Live/RelayStore.h"
 #include "ZuvexCore/Relay/WireTime.h"
 
-#include <QPainter>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -38,16 +38,6 @@ LimitsRow bar(QString title, double spent, std::optional<QDateTime> resetAt)
     made.resetAt = resetAt && resetAt->isValid() ? resetAt : std::nullopt;
     return made;
 }
-
-//! The footer's faint rule.
-class Divider final : public QWidget
-{
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::tokens().line); }
-};
 
 //! A row's widget with the row's space above it.
 QWidget* padded(QWidget* content, int top, QWidget* parent)
@@ -175,7 +165,7 @@ void LimitsPanel::rebuild()
             add(new ChatGPTLimits(*r.chatgpt, r.text, this), r.topPadding);
             break;
         case LimitsRow::Kind::footer: {
-            add(new Divider(this), r.topPadding);
+            add(new Divider(Qt::Horizontal, 0, this), r.topPadding);
             auto* footer = new QWidget(this);
             footer->setObjectName(u"limitsFooter"_s);
             auto* line = new QHBoxLayout(footer);

@@ -4,6 +4,7 @@
 #include "App/Cabinet/SectionParts.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/LayoutRows.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/SectionPieces.h"
 #include "App/Kit/SymbolButton.h"
 #include "App/Kit/Symbols.h"
@@ -12,34 +13,11 @@
 #include "ZuvexCore/Live/RelayStore.h"
 
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace zuvex {
-
-namespace {
-
-//! The field's rounded backdrop in the primary colour at 0.07.
-class FieldPanel final : public QWidget
-{
-public:
-    explicit FieldPanel(QWidget* parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(shape, withOpacity(Theme::tokens().primary, 0.07));
-    }
-};
-
-} // namespace
 
 SearchSection::SearchSection(RelayStore* store, OpenAction onOpen, Clock* clock, QWidget* parent)
     : QWidget(parent), m_state(new SearchState(store, this)), m_onOpen(std::move(onOpen)), m_debounce(0.4, clock),
@@ -69,7 +47,7 @@ SearchSection::SearchSection(RelayStore* store, OpenAction onOpen, Clock* clock,
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(14);
 
-    auto* panel = new FieldPanel;
+    auto* panel = new Panel({.inset = false});
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(10, 10, 10, 10);
     panelLayout->addWidget(m_field);

@@ -1,6 +1,7 @@
 #include "App/Projects/CommitsList.h"
 
 #include "App/Kit/Chip.h"
+#include "App/Kit/Divider.h"
 #include "App/Kit/FlowChips.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Look.h"
@@ -28,20 +29,6 @@ using namespace Qt::StringLiterals;
 namespace zuvex {
 
 namespace {
-
-//! A one-point line in the faint stroke, like a list's separator.
-class Separator final : public QWidget
-{
-public:
-    explicit Separator(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::tokens().line);
-    }
-};
 
 //! "GitHub" with the link symbol; opens the address in the browser on a click.
 class GithubLink final : public QToolButton
@@ -172,7 +159,7 @@ void CommitsList::rebuild(bool rows)
         content->setParent(box);
         inset->addWidget(content, 1);
         column->addWidget(box);
-        column->addWidget(new Separator(header));
+        column->addWidget(new Divider(Qt::Horizontal, 0, header));
     };
     if (shown.stateLine && m_git) {
         // The chips wrap in rows: side by side they overflow the 320-point column.

@@ -53,7 +53,7 @@ DiffText::DiffText(const QString& diff, QWidget* parent)
     m_text->setAccessibleName(u"Правки"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ExplorerPanel(m_text, 1, this));
+    layout->addWidget(explorerPanel(m_text, 1, this));
     QStringList pieces;
     QList<DiffLineClass> classes;
     for (const QString& line : std::as_const(m_lines)) {

@@ -2,12 +2,11 @@
 
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Look.h"
+#include "App/Kit/Panel.h"
 #include "App/Kit/Theme.h"
 #include "App/Kit/ZuvexButton.h"
 
 #include <QEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -53,21 +52,13 @@ void ExplorerFailure::recolour()
     m_text->setPalette(p);
 }
 
-ExplorerPanel::ExplorerPanel(QWidget* content, double strength, QWidget* parent)
-    : QWidget(parent), m_strength(strength)
+QWidget* explorerPanel(QWidget* content, double strength, QWidget* parent)
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* panel = new Panel({.fill = strength, .radius = 10, .inset = false}, parent);
+    auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
-}
-
-void ExplorerPanel::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 10, 10);
-    p.fillPath(path, withOpacity(Theme::tokens().faint, m_strength));
+    return panel;
 }
 
 ExplorerBusy::ExplorerBusy(QWidget* parent) : QWidget(parent)

@@ -30,21 +30,8 @@ private:
     ZuvexButton* m_retry;
 };
 
-//! A rounded rectangle (radius 10) in the faint fill at a share of its strength, behind its
-//! one child, which fills it.
-class ExplorerPanel final : public QWidget
-{
-    Q_OBJECT
-
-public:
-    ExplorerPanel(QWidget* content, double strength, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double m_strength;
-};
+//! `content` filling a rounded ground (radius 10) of the faint fill at a share of its strength.
+QWidget* explorerPanel(QWidget* content, double strength, QWidget* parent = nullptr);
 
 //! A busy bar for a load in progress, centred in all the room it is given.
 class ExplorerBusy final : public QWidget

@@ -1,5 +1,6 @@
 #include "App/Projects/ExplorerView.h"
 
+#include "App/Kit/Divider.h"
 #include "App/Kit/KitLabel.h"
 #include "App/Kit/Segmented.h"
 #include "App/Kit/Theme.h"
@@ -32,19 +33,6 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), withOpacity(Theme::tokens().primary, 0.03));
-    }
-};
-
-class Divider final : public QWidget
-{
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::tokens().line);
     }
 };
 
@@ -110,7 +98,7 @@ ExplorerView::ExplorerView(RelayStore* store, RelayProject project, bool wide, Q
     if (wide) {
         column->setFixedWidth(320);
         row->addWidget(column);
-        row->addWidget(new Divider(this));
+        row->addWidget(new Divider(Qt::Vertical, 0, this));
         auto* detail = new QWidget(this);
         detail->setObjectName(u"explorerDetail"_s);
         m_detailLayout = new QVBoxLayout(detail);

@@ -223,7 +223,7 @@ QWidget* FileContent::makeBody()
         page->view()->setWebLinksOnly(true);
         page->viewport()->setAutoFillBackground(false);
         page->widget()->setAutoFillBackground(false);
-        return new ExplorerPanel(page, 0.5, parent);
+        return explorerPanel(page, 0.5, parent);
     }
     case FileContentText::Body::source:
         break;
@@ -231,7 +231,7 @@ QWidget* FileContent::makeBody()
     QPlainTextEdit* text = makeExplorerText(nullptr);
     text->setObjectName(u"fileText"_s);
     fillExplorerText(text, FileContentText::shownText(m_view->text));
-    return new ExplorerPanel(text, 1, parent);
+    return explorerPanel(text, 1, parent);
 }
 
 } // namespace zuvex
