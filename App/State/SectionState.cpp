@@ -17,7 +17,7 @@ QString SectionState::noConsoleText() const
 
 QCoro::Task<bool> SectionState::send(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send)
 {
-    auto task = performSend(call, std::move(send), nullptr, nullptr, nullptr);
+    auto task = perform(call, std::move(send), nullptr, nullptr, nullptr);
     const Outcome outcome = co_await task;
     co_return outcome == Outcome::went;
 }
@@ -26,16 +26,16 @@ QCoro::Task<bool> SectionState::trySend(SectionCall& call, std::function<QCoro::
                                         std::function<void()> done, std::function<void(QString)> failed,
                                         std::function<void()> offline)
 {
-    auto task = performSend(call, std::move(send), std::move(done), std::move(failed), std::move(offline));
+    auto task = perform(call, std::move(send), std::move(done), std::move(failed), std::move(offline));
     const Outcome outcome = co_await task;
     co_return outcome != Outcome::dropped;
 }
 
-QCoro::Task<SectionState::Outcome> SectionState::performSend(SectionCall& call,
-                                                             std::function<QCoro::Task<void>(RelayAPI&)> send,
-                                                             std::function<void()> done,
-                                                             std::function<void(QString)> failed,
-                                                             std::function<void()> offline)
+QCoro::Task<SectionState::Outcome> SectionState::perform(SectionCall& call,
+                                                         std::function<QCoro::Task<void>(RelayAPI&)> send,
+                                                         std::function<void()> done,
+                                                         std::function<void(QString)> failed,
+                                                         std::function<void()> offline)
 {
     QPointer<SectionState> self(this);
     SectionCall* slot = &call;

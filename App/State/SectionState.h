@@ -93,13 +93,18 @@ protected:
 private:
     enum class Outcome { went, failed, dropped };
 
-    template <typename T>
-    QCoro::Task<Outcome> perform(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
-                                 std::function<void(T)> apply, std::function<void(QString)> failed,
+    //! The one path of every call; `done` takes its success.
+    QCoro::Task<Outcome> perform(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send,
+                                 std::function<void()> done, std::function<void(QString)> failed,
                                  std::function<void()> offline);
-    QCoro::Task<Outcome> performSend(SectionCall& call, std::function<QCoro::Task<void>(RelayAPI&)> send,
-                                     std::function<void()> done, std::function<void(QString)> failed,
-                                     std::function<void()> offline);
+    //! A call that answers a value as one that answers nothing, keeping the value for `apply`.
+    template <typename T>
+    QCoro::Task<Outcome> performValue(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
+                                      std::function<void(T)> apply, std::function<void(QString)> failed,
+                                      std::function<void()> offline);
+    template <typename T>
+    static QCoro::Task<void> keepAnswer(std::function<QCoro::Task<T>(RelayAPI&)> send, RelayAPI& api,
+                                        std::shared_ptr<std::optional<T>> answer);
 
     //! Ends a run at once with `offline` standing for its answer.
     void settle(SectionCall& call, const std::function<void()>& offline);
@@ -121,7 +126,7 @@ template <typename T>
 QCoro::Task<bool> SectionState::run(SectionCall& call, std::function<QCoro::Task<T>(RelayAPI&)> send,
                                     std::function<void(T)> apply)
 {
-    auto task = perform<T>(call, std::move(send), std::move(apply), nullptr, nullptr);
+    auto task = performValue<T>(call, std::move(send), std::move(apply), nullptr, nullptr);
     const Outcome outcome = co_await task;
     co_return outcome == Outcome::went;
 }
@@ -131,48 +136,37 @@ QCoro::Task<bool> SectionState::tryRun(SectionCall& call, std::function<QCoro::T
                                        std::function<void(T)> apply, std::function<void(QString)> failed,
                                        std::function<void()> offline)
 {
-    auto task = perform<T>(call, std::move(send), std::move(apply), std::move(failed), std::move(offline));
+    auto task = performValue<T>(call, std::move(send), std::move(apply), std::move(failed), std::move(offline));
     const Outcome outcome = co_await task;
     co_return outcome != Outcome::dropped;
 }
 
 template <typename T>
-QCoro::Task<SectionState::Outcome> SectionState::perform(SectionCall& call,
-                                                         std::function<QCoro::Task<T>(RelayAPI&)> send,
-                                                         std::function<void(T)> apply,
-                                                         std::function<void(QString)> failed,
-                                                         std::function<void()> offline)
+QCoro::Task<SectionState::Outcome> SectionState::performValue(SectionCall& call,
+                                                              std::function<QCoro::Task<T>(RelayAPI&)> send,
+                                                              std::function<void(T)> apply,
+                                                              std::function<void(QString)> failed,
+                                                              std::function<void()> offline)
 {
     static_assert(!std::is_void_v<T>, "use send() for a call that answers nothing");
-    QPointer<SectionState> self(this);
-    SectionCall* slot = &call;
-    const std::shared_ptr<RelayAPI> api = m_store ? m_store->api() : nullptr;
-    if (!api && offline) {
-        settle(call, offline);
-        co_return Outcome::went;
-    }
-    const std::optional<quint64> number = begin(call, api, failed);
-    if (!number)
-        co_return Outcome::failed;
-    std::optional<T> answer;
-    std::optional<QString> failure;
-    try {
-        auto task = send(*api);
-        answer.emplace(co_await task);
-    } catch (...) {
-        failure = RelayError::failureText(std::current_exception());
-    }
-    if (!self)
-        co_return Outcome::dropped;
-    if (!self->current(*slot, *number, api)) {
-        self->stopStale(*slot, *number);
-        co_return Outcome::dropped;
-    }
-    const bool went = !failure;
-    if (went && apply)
-        apply(std::move(*answer));
-    self->end(*slot, std::move(failure), failed);
-    co_return went ? Outcome::went : Outcome::failed;
+    auto answer = std::make_shared<std::optional<T>>();
+    auto task = perform(
+        call, [send = std::move(send), answer](RelayAPI& api) { return keepAnswer<T>(send, api, answer); },
+        [apply = std::move(apply), answer] {
+            if (apply)
+                apply(std::move(**answer));
+        },
+        std::move(failed), std::move(offline));
+    const Outcome outcome = co_await task;
+    co_return outcome;
+}
+
+template <typename T>
+QCoro::Task<void> SectionState::keepAnswer(std::function<QCoro::Task<T>(RelayAPI&)> send, RelayAPI& api,
+                                           std::shared_ptr<std::optional<T>> answer)
+{
+    auto task = send(api);
+    answer->emplace(co_await task);
 }
 
 } // namespace zuvex
