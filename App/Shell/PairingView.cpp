@@ -386,6 +386,9 @@ void PairingView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_checkStarted) {
         m_checkStarted = true;
+        // The first field left to fill: the address, or the credential under an address kept
+        // from before.
+        (PairingState::trimmed(m_state.address).isEmpty() ? static_cast<QWidget*>(m_address) : m_password)->setFocus();
         checkAddress();
     }
 }

@@ -99,9 +99,8 @@ echo "window $WIDTH x $HEIGHT at $X,$Y"
 
 # The pairing screen checks the filled-in address at once.
 until_true 60 "check of the filled-in address" seen "GET /api/identity"
-# Focus enters the window; the address, the way switch and then the password field come in turn.
+# The address is filled in, so the focus waits in the password field.
 xdotool windowfocus --sync "$window"
-xdotool key --delay 80 Tab Tab Tab
 xdotool type --delay 20 "$password"
 typed=$(ink typed 0 0 "$WIDTH" "$HEIGHT")
 xdotool key Return

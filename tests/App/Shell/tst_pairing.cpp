@@ -18,6 +18,7 @@
 #include "tools/console/TestConsole.h"
 #include "support/LookScope.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonObject>
 #include <QLabel>
@@ -378,6 +379,26 @@ private Q_SLOTS:
         f.clock.advance(600ms);
         QCoreApplication::processEvents();
         QCOMPARE(f.identityRequests(), 1);
+    }
+
+    void firstFieldToFillHasTheFocus_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("no address yet") << QString() << u"address"_s;
+        QTest::newRow("an address of blanks") << u" \t"_s << u"address"_s;
+        QTest::newRow("an address kept from before") << u"console.example.ru"_s << u"password"_s;
+    }
+    void firstFieldToFillHasTheFocus()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, focused);
+        Fixture f({}, true, stored);
+        QLineEdit* expected = f.find<QLineEdit>(focused);
+        QCOMPARE(f.view->focusWidget(), expected);
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        QCOMPARE(QApplication::focusWidget(), expected);
     }
 
     void storedAddressIsCheckedAtOnce()
