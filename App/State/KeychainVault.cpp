@@ -112,6 +112,14 @@ std::optional<RelayCredentials> KeychainVault::load()
     return fromFile;
 }
 
+QCoro::Task<std::optional<RelayCredentials>> KeychainVault::loadWithoutBlocking()
+{
+    // The item's answer is kept for load(), which then asks the keychain nothing more.
+    auto reading = readWithoutBlocking();
+    co_await reading;
+    co_return load();
+}
+
 bool KeychainVault::save(const RelayCredentials& credentials)
 {
     // Written over in place: deleting first and then failing to add would lose the sign-in.

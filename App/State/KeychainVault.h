@@ -42,6 +42,7 @@ public:
     std::optional<RelayCredentials> load() override;
     bool save(const RelayCredentials& credentials) override;
     void clear() override;
+    QCoro::Task<std::optional<RelayCredentials>> loadWithoutBlocking() override;
     QCoro::Task<bool> saveWithoutBlocking(RelayCredentials credentials) override;
     QCoro::Task<void> clearWithoutBlocking() override;
     //! Reads the item without holding up this thread (the keychain may wait for the user to

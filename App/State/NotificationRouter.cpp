@@ -118,8 +118,11 @@ QCoro::Task<void> NotificationRouter::performAction(QString action, QString sess
 {
     QPointer<NotificationRouter> self(this);
     NotificationCenter* center = m_center;
-    const std::optional<RelayCredentials> credentials = m_vault->load();
-    if (!credentials)
+    // The keychain may wait for its unlock: the window stays live meanwhile.
+    const std::shared_ptr<CredentialsVault> vault = m_vault;
+    auto loading = vault->loadWithoutBlocking();
+    const std::optional<RelayCredentials> credentials = co_await loading;
+    if (!self || !credentials)
         co_return;
     // A client of its own: the answer must not wait behind the store's requests or touch its state.
     RelayAPI api(credentials->endpoint, credentials->token, m_session);

@@ -28,6 +28,8 @@ public:
     //! before it first suspends, so calls made one after another take effect in that order. They
     //! touch the vault only until then: the vault may go while they wait.
     virtual QCoro::Task<bool> saveWithoutBlocking(RelayCredentials credentials) { co_return save(credentials); }
+    //! `load` awaited the same way; unlike the two above, the vault must outlive it.
+    virtual QCoro::Task<std::optional<RelayCredentials>> loadWithoutBlocking() { co_return load(); }
     virtual QCoro::Task<void> clearWithoutBlocking()
     {
         clear();

@@ -1,5 +1,6 @@
 #include "App/Platform/NotificationCenter.h"
 #include "App/Platform/Preferences.h"
+#include "App/State/KeychainVault.h"
 #include "App/State/NotificationRouter.h"
 #include "App/State/Notifier.h"
 #include "ZuvexCore/Live/MemoryVault.h"
@@ -8,6 +9,7 @@
 #include "tools/console/TestConsole.h"
 #include "support/TestSupport.h"
 
+#include <QCoroSignal>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +36,36 @@ QVariantMap info(std::optional<QString> sessionId, std::optional<QString> reques
         m.insert(u"reportId"_s, *reportId);
     return m;
 }
+
+//! Items in memory whose reads without blocking wait until answered; counts the blocking ones.
+class HeldKeychain final : public QObject, public Keychain
+{
+    Q_OBJECT
+
+public:
+    Result read(const QString& service, const QString& account) override
+    {
+        ++blockingReads;
+        return items.read(service, account);
+    }
+    Result write(const QString& service, const QString& account, const QByteArray& data) override
+    {
+        return items.write(service, account, data);
+    }
+    Result remove(const QString& service, const QString& account) override { return items.remove(service, account); }
+    QCoro::Task<Result> readWithoutBlocking(QString service, QString account) override
+    {
+        co_await qCoro(this, &HeldKeychain::answered);
+        co_return items.read(service, account);
+    }
+    void answer() { Q_EMIT answered(); }
+
+    MemoryKeychain items;
+    int blockingReads = 0;
+
+Q_SIGNALS:
+    void answered();
+};
 
 } // namespace
 
@@ -211,6 +243,33 @@ private Q_SLOTS:
         QVERIFY(handle(Notifier::allowAction, info(ScriptedChat::sessionId, u"perm-1"_s)));
         QCOMPARE(commands().size(), 0);
         QCOMPARE(m_center->posted.size(), 0);
+    }
+
+    // The keychain may wait for its unlock as long as the user likes: the answer waits for it
+    // without holding up the window, and goes out once the credentials come.
+    void keychainIsReadWithoutBlocking()
+    {
+        HeldKeychain keychain;
+        const RelayCredentials saved{RelayEndpoint(QUrl(console().baseUrl())), u"tok-1"_s, u"dev-1"_s};
+        keychain.items.write(KeychainVault::serviceName, u"device-credentials"_s, saved.toJson());
+        auto prefs = Preferences::inMemory();
+        auto vault = std::make_shared<KeychainVault>(KeychainVault::serviceName, u"device-credentials"_s,
+                                                     KeychainVault::Places{&keychain, prefs.get(), nullptr, std::nullopt});
+        MemoryNotificationCenter center;
+        NotificationRouter router(&center, vault);
+        QSignalSpy done(&router, &NotificationRouter::responseHandled);
+        center.respond({Notifier::allowAction, std::nullopt, u"n-1"_s, info(ScriptedChat::sessionId, u"perm-1"_s)});
+        QTest::qWait(50);
+        QCOMPARE(done.size(), 0);
+        QCOMPARE(commands().size(), 0);
+
+        keychain.answer();
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(keychain.blockingReads, 0);
+        const QList<RecordedRequest> sent = commands();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].header("Authorization"), "Bearer tok-1"_ba);
+        QCOMPARE(sent[0].responseStatus / 100, 2);
     }
 
     void refusedAnswerPostsTheFailureNotice()
