@@ -22,9 +22,11 @@
 #include "support/LookScope.h"
 
 #include <QCoreApplication>
+#include <QNetworkReply>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace zuvex::test {
@@ -69,8 +71,11 @@ struct ShellFixture
     {
         widget.reset();
         updater.reset();
-        // Answers still on their way over loopback land before the store they report to goes.
-        QTest::qWait(50);
+        // Answers still on their way over loopback land before the store they report to goes,
+        // and before the clock jumps below: the jump times out a request whose answer is already
+        // queued, and Qt then hands that answer to the aborted reply, warning of a second error.
+        // Bounded: a request the console never answers is still ended by the jump.
+        static_cast<void>(QTest::qWaitFor([this] { return !requestRunning(); }, 5000));
         workspace.reset();
         store.reset();
         for (int i = 0; i < 20; ++i)
@@ -78,6 +83,12 @@ struct ShellFixture
         clock.advance(std::chrono::seconds(120));
         QCoreApplication::processEvents();
         Theme::setPreferences(nullptr);
+    }
+    //! Whether a request of the fixture's session still waits for its answer.
+    bool requestRunning() const
+    {
+        const QList<QNetworkReply*> replies = urlSession.manager()->findChildren<QNetworkReply*>();
+        return std::any_of(replies.cbegin(), replies.cend(), [](const QNetworkReply* r) { return r->isRunning(); });
     }
     ShellFixture(const ShellFixture&) = delete;
     ShellFixture& operator=(const ShellFixture&) = delete;
