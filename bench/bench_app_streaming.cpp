@@ -31,9 +31,9 @@ namespace {
 constexpr int eventCount = 3000;
 constexpr int perSecond = 175;
 // The console streams for longer than the measured window, which starts once the answer shows.
-constexpr int streamSeconds = 10;
+constexpr int streamSeconds = 15;
 constexpr int warmUpMs = 1000;
-constexpr int measuredSeconds = 5;
+constexpr int measuredSeconds = 10;
 constexpr double targetPercent = 5;
 
 const QString chatId = u"s-bench-stream"_s;

@@ -269,7 +269,9 @@ void FeedRichText::setMarkdown(const QString& text, bool streaming)
     m_streamed = streaming;
     if (text.size() == m_source.size())
         return;
-    m_source = text;
+    // Only the new part is copied: a copy sharing the streamed text would make its next delta
+    // copy the whole answer before appending to it.
+    m_source.append(QStringView(text).sliced(m_source.size()));
     // A part still waiting takes the new text along when grow() writes it.
     if (!m_tailWritten)
         return;

@@ -285,14 +285,18 @@ private Q_SLOTS:
         const QString finished = u"Первый абзац ответа, уже законченный.\n\n"_s;
         const QString next = u"Второй абзац идёт слово за словом"_s;
         FeedRichText streamed(style());
-        streamed.setMarkdown(finished, true);
+        QString text = finished;
+        streamed.setMarkdown(text, true);
         streamed.layout(420);
         for (qsizetype end = 1; end <= next.size(); ++end) {
-            streamed.setMarkdown(finished + next.left(end), true);
+            text.append(next[end - 1]);
+            streamed.setMarkdown(text, true);
             // Once the new paragraph has its first letter, its deltas rewrite it alone.
             if (end > 1)
                 QVERIFY2(streamed.changedFrom() >= streamed.document()->firstBlock().length(),
                          qPrintable(u"rewritten from %1 at %2 characters"_s.arg(streamed.changedFrom()).arg(end)));
+            // It keeps no share of the growing text, which the next delta would copy whole.
+            QVERIFY(text.isDetached());
         }
         QCOMPARE(streamed.document()->firstBlock().text(), u"Первый абзац ответа, уже законченный."_s);
     }
