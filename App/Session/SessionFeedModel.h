@@ -3,8 +3,10 @@
 #include "App/Kit/FeedRowPainter.h"
 #include "App/Session/FeedLook.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -95,6 +97,11 @@ private:
     void syncExtra();
 
     void onRowsAppended(qsizetype first, qsizetype count);
+    //! Shows the rows appended from `first` on.
+    void appendShown(qsizetype first, qsizetype count);
+    //! Shows the rows held back while they came in a burst.
+    void publishHeld();
+    void dropHeld();
     void onRowsReplaced(qsizetype first, qsizetype count);
     void onRowsRemoved(qsizetype first, qsizetype count);
     void onAgentsChanged(qsizetype first, qsizetype count);
@@ -110,6 +117,14 @@ private:
     Extra m_extra = Extra::none;
     QString m_extraKey;
     bool m_streamLive = true;
+    //! While rows come in a burst (a catch-up, batch after batch) they are held back and shown
+    //! together at intervals: the feed index of the first row not shown yet, or -1.
+    qsizetype m_heldFrom = -1;
+    QTimer m_held;
+    QElapsedTimer m_sinceAppend;
+    QElapsedTimer m_sinceShown;
+    int m_appendRun = 0;
+    qsizetype m_runRows = 0;
 };
 
 } // namespace zuvex

@@ -196,13 +196,22 @@ struct Fixture
     FeedView& feedView() const { return *view->feed()->view(); }
 
     //! Adds user and assistant rows straight into the feed.
-    void addRows(int count)
+    void addRows(int count, bool wait = true)
     {
         for (int i = 0; i < count; ++i) {
             const qint64 seq = feed().cursor() + 1;
             feed().apply(feedEvent(seq, i % 2 ? u"text"_s : u"user"_s,
                                {{u"text"_s, u"Реплика номер "_s + QString::number(seq)}}));
         }
+        if (count > 0 && wait)
+            QVERIFY(shownToTheEnd());
+    }
+    //! Rows that come in a burst reach the screen together, a moment later.
+    bool shownToTheEnd()
+    {
+        return QTest::qWaitFor([this] {
+            return model().count() > 0 && model().rowId(model().count() - 1) == feed().rows().constLast().id();
+        });
     }
     //! The feed rows the screen shows, without the placeholder and the earlier-rows button.
     qsizetype shownRows() const
@@ -594,8 +603,9 @@ private Q_SLOTS:
                 [&inserted](qsizetype, qsizetype count) { inserted += count; });
         {
             const SessionFeed::Batch batch(&f.feed());
-            f.addRows(page);
+            f.addRows(page, false);
         }
+        QVERIFY(f.shownToTheEnd());
         QCOMPARE(f.shownRows(), 300);
         QVERIFY2(inserted <= std::min(page, 300) + 1, qPrintable(QString::number(inserted)));
         const qsizetype head = f.model().count() - f.shownRows();
@@ -604,6 +614,29 @@ private Q_SLOTS:
         // The view holds as many rows as the model.
         QVERIFY(f.feedView().rowRect(f.model().count() - 1).isValid());
         QVERIFY(!f.feedView().rowRect(f.model().count()).isValid());
+        QCOMPARE(f.feedView().visibleRows().second, f.model().count() - 1);
+        QVERIFY(f.feedView().following());
+    }
+
+    // Rows applied one batch after another (a catch-up) reach the view together, and all of them.
+    void rowsOfABurstReachTheViewTogether()
+    {
+        Fixture f;
+        f.makeTab();
+        f.makeView();
+        f.addRows(10);
+        int announced = 0;
+        connect(&f.model(), &FeedViewModel::rowsInserted, this, [&announced] { ++announced; });
+        for (int batch = 0; batch < 20; ++batch) {
+            const SessionFeed::Batch applied(&f.feed());
+            f.addRows(100, false);
+        }
+        QVERIFY(f.shownToTheEnd());
+        QVERIFY2(announced <= 10, qPrintable(QString::number(announced)));
+        QCOMPARE(f.shownRows(), 300);
+        const qsizetype head = f.model().count() - f.shownRows();
+        for (qsizetype index = head; index < f.model().count(); ++index)
+            QCOMPARE(f.model().feedIndex(index), 2010 - 300 + index - head);
         QCOMPARE(f.feedView().visibleRows().second, f.model().count() - 1);
         QVERIFY(f.feedView().following());
     }
