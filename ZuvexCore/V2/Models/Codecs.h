@@ -1,8 +1,9 @@
 #pragma once
 
-// What the files that compile the V2 codecs share: every V2 record, and the codec of each one
-// declared as compiled in one of them (V2/Models/Codecs*.cpp), so that none of them compiles the
-// codecs of the records it holds once more. A record missing from every one of them fails to link.
+// What the files that compile the V2 codecs share: every V2 record, by the file that compiles its
+// codec (V2/Models/Codecs<group>.cpp), and the codec of each one declared as compiled there, so that
+// none of them compiles the codecs of the records it holds once more. A record missing from these
+// lists fails to link.
 
 #include "ZuvexCore/Support/JsonRecordCodec.h"
 #include "ZuvexCore/V2/Models/APIError.h"
@@ -141,155 +142,182 @@
 #include "ZuvexCore/V2/Models/UsageWeek.h"
 #include "ZuvexCore/V2/Models/WaitingItem.h"
 
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::APIError)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::AccessEntry)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::AccessFile)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::AccessResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::AddRuleRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::AddRuleResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::AttachTaskRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::BackgroundActionResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::BackgroundListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::BackgroundProcess)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::BackgroundProcess::Node)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::BackgroundProcess::Commit)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::BreakdownFile)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::BreakdownPart)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::BreakdownTopic)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Capabilities)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Capabilities::Owner)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Capabilities::MailModule)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Capabilities::FilesModule)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Capabilities::ComputersModule)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Capabilities::CustomSectionsModule)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Capabilities::Modules)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ChatSummary)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CheckRemarkRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CheckVerdictRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CleanupApplyResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CleanupResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CleanupSuggestion)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CloudEntry)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CloudFolderResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CloudSearchResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CommitEntry)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CustomSection)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CustomSectionData)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CustomSectionData::Attention)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CustomSectionData::Stat)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CustomSectionGroup)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CustomSectionListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::CustomSectionRow)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Decision)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DecisionAnswerRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DecisionListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DeviceRegistration)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DirectionRenameRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DirectionsBody)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchClarify)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchConfirmResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchCorrection)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchItem)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchOption)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchRecentItem)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchRecentResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::DispatchResult)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Feature)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeatureCard)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeatureCardPatch)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeatureCheck)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeatureCreateRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeatureListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeatureMessage)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeatureMessageRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeaturePatchRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::FeatureTask)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Fixtures)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Fixtures::Mail)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::HistoryGroup)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::HubLink)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::HubResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::HubSection)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::IncomingPayment)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailAccount)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailAccountListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailAccountOrderRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailActionResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailAssignRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailAttachmentFile)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailAttachments)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailFlagsRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailFolder)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailFolderListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailMessage)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailMessageBody)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailMessageList)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailMoveRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailPerson)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailReplyRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailReplyResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MailThreadEntry)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MemoryFact)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MemoryListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::MoveTarget)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::NotifyDevice)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::NotifyDevicesResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::NotifySettings)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::NotifySettings::Kinds)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::NotifySettings::QuietHours)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::NotifyTestResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::OkResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PaymentBalance)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PaymentItem)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PaymentsResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PlanFile)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PlanItemStartRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PlanSaveRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PlannedTask)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PresenceBeat)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PresenceResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ProjectCounts)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ProjectCreateRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ProjectDetail)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ProjectHistory)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ProjectListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ProjectRules)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ProjectSummary)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PushDelivery)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::PushReply)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::RulesFileResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::RulesSection)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::RunningTask)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ScreenLink)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::ServiceChat)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::SessionBreakdown)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::SessionMemory)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::SessionMove)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::SplitApplyRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::SplitApplyRequest::Item)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::SplitItem)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::SplitProposal)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Subscription)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Tariff)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::TaskPatchRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::TaskPlan)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Today)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Today::Shelf)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Today::BackgroundCounts)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Todo)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::TodoCreateRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::TodoCreateRequest::Source)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::TodoListResponse)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::TodoMoveRequest)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::TodoSettings)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::TodoSource)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::UploadedFile)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::Usage)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::UsageDay)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::UsageItem)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::UsageProject)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::UsageRule)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::UsageRulesBody)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::UsageWeek)
-ZUVEX_JSON_RECORD_CODEC_ELSEWHERE(zuvex::V2::WaitingItem)
+#define ZUVEX_V2_RECORDS_ACTIVITY(X) \
+    X(zuvex::V2::APIError) \
+    X(zuvex::V2::BackgroundActionResponse) \
+    X(zuvex::V2::BackgroundListResponse) \
+    X(zuvex::V2::BackgroundProcess) \
+    X(zuvex::V2::BackgroundProcess::Node) \
+    X(zuvex::V2::BackgroundProcess::Commit) \
+    X(zuvex::V2::DeviceRegistration) \
+    X(zuvex::V2::NotifyDevice) \
+    X(zuvex::V2::NotifyDevicesResponse) \
+    X(zuvex::V2::NotifySettings) \
+    X(zuvex::V2::NotifySettings::Kinds) \
+    X(zuvex::V2::NotifySettings::QuietHours) \
+    X(zuvex::V2::NotifyTestResponse) \
+    X(zuvex::V2::OkResponse) \
+    X(zuvex::V2::PresenceBeat) \
+    X(zuvex::V2::PresenceResponse) \
+    X(zuvex::V2::PushDelivery) \
+    X(zuvex::V2::PushReply) \
+    X(zuvex::V2::Usage) \
+    X(zuvex::V2::UsageDay) \
+    X(zuvex::V2::UsageItem) \
+    X(zuvex::V2::UsageProject) \
+    X(zuvex::V2::UsageRule) \
+    X(zuvex::V2::UsageRulesBody) \
+    X(zuvex::V2::UsageWeek)
+
+#define ZUVEX_V2_RECORDS_DISPATCH(X) \
+    X(zuvex::V2::DispatchClarify) \
+    X(zuvex::V2::DispatchConfirmResponse) \
+    X(zuvex::V2::DispatchCorrection) \
+    X(zuvex::V2::DispatchItem) \
+    X(zuvex::V2::DispatchOption) \
+    X(zuvex::V2::DispatchRecentItem) \
+    X(zuvex::V2::DispatchRecentResponse) \
+    X(zuvex::V2::DispatchRequest) \
+    X(zuvex::V2::DispatchResult) \
+    X(zuvex::V2::UploadedFile)
+
+#define ZUVEX_V2_RECORDS_FEATURES(X) \
+    X(zuvex::V2::AttachTaskRequest) \
+    X(zuvex::V2::CheckRemarkRequest) \
+    X(zuvex::V2::CheckVerdictRequest) \
+    X(zuvex::V2::Feature) \
+    X(zuvex::V2::FeatureCard) \
+    X(zuvex::V2::FeatureCardPatch) \
+    X(zuvex::V2::FeatureCheck) \
+    X(zuvex::V2::FeatureCreateRequest) \
+    X(zuvex::V2::FeatureListResponse) \
+    X(zuvex::V2::FeatureMessage) \
+    X(zuvex::V2::FeatureMessageRequest) \
+    X(zuvex::V2::FeaturePatchRequest) \
+    X(zuvex::V2::FeatureTask) \
+    X(zuvex::V2::PlanFile) \
+    X(zuvex::V2::PlanItemStartRequest) \
+    X(zuvex::V2::PlanSaveRequest) \
+    X(zuvex::V2::PlannedTask) \
+    X(zuvex::V2::TaskPatchRequest) \
+    X(zuvex::V2::TaskPlan)
+
+#define ZUVEX_V2_RECORDS_MAIL(X) \
+    X(zuvex::V2::MailAccount) \
+    X(zuvex::V2::MailAccountListResponse) \
+    X(zuvex::V2::MailAccountOrderRequest) \
+    X(zuvex::V2::MailActionResponse) \
+    X(zuvex::V2::MailAssignRequest) \
+    X(zuvex::V2::MailAttachmentFile) \
+    X(zuvex::V2::MailAttachments) \
+    X(zuvex::V2::MailFlagsRequest) \
+    X(zuvex::V2::MailFolder) \
+    X(zuvex::V2::MailFolderListResponse) \
+    X(zuvex::V2::MailMessage) \
+    X(zuvex::V2::MailMessageBody) \
+    X(zuvex::V2::MailMessageList) \
+    X(zuvex::V2::MailMoveRequest) \
+    X(zuvex::V2::MailPerson) \
+    X(zuvex::V2::MailReplyRequest) \
+    X(zuvex::V2::MailReplyResponse) \
+    X(zuvex::V2::MailThreadEntry)
+
+#define ZUVEX_V2_RECORDS_PERSONAL(X) \
+    X(zuvex::V2::AccessEntry) \
+    X(zuvex::V2::AccessFile) \
+    X(zuvex::V2::AccessResponse) \
+    X(zuvex::V2::CloudEntry) \
+    X(zuvex::V2::CloudFolderResponse) \
+    X(zuvex::V2::CloudSearchResponse) \
+    X(zuvex::V2::CustomSection) \
+    X(zuvex::V2::CustomSectionData) \
+    X(zuvex::V2::CustomSectionData::Attention) \
+    X(zuvex::V2::CustomSectionData::Stat) \
+    X(zuvex::V2::CustomSectionGroup) \
+    X(zuvex::V2::CustomSectionListResponse) \
+    X(zuvex::V2::CustomSectionRow) \
+    X(zuvex::V2::Fixtures) \
+    X(zuvex::V2::Fixtures::Mail) \
+    X(zuvex::V2::IncomingPayment) \
+    X(zuvex::V2::PaymentBalance) \
+    X(zuvex::V2::PaymentItem) \
+    X(zuvex::V2::PaymentsResponse) \
+    X(zuvex::V2::Subscription) \
+    X(zuvex::V2::Tariff)
+
+#define ZUVEX_V2_RECORDS_PROJECTS(X) \
+    X(zuvex::V2::AddRuleRequest) \
+    X(zuvex::V2::AddRuleResponse) \
+    X(zuvex::V2::CommitEntry) \
+    X(zuvex::V2::DirectionRenameRequest) \
+    X(zuvex::V2::DirectionsBody) \
+    X(zuvex::V2::HistoryGroup) \
+    X(zuvex::V2::ProjectCounts) \
+    X(zuvex::V2::ProjectCreateRequest) \
+    X(zuvex::V2::ProjectDetail) \
+    X(zuvex::V2::ProjectHistory) \
+    X(zuvex::V2::ProjectListResponse) \
+    X(zuvex::V2::ProjectRules) \
+    X(zuvex::V2::ProjectSummary) \
+    X(zuvex::V2::RulesFileResponse) \
+    X(zuvex::V2::RulesSection)
+
+#define ZUVEX_V2_RECORDS_TODAY(X) \
+    X(zuvex::V2::Capabilities) \
+    X(zuvex::V2::Capabilities::Owner) \
+    X(zuvex::V2::Capabilities::MailModule) \
+    X(zuvex::V2::Capabilities::FilesModule) \
+    X(zuvex::V2::Capabilities::ComputersModule) \
+    X(zuvex::V2::Capabilities::CustomSectionsModule) \
+    X(zuvex::V2::Capabilities::Modules) \
+    X(zuvex::V2::ChatSummary) \
+    X(zuvex::V2::HubLink) \
+    X(zuvex::V2::HubResponse) \
+    X(zuvex::V2::HubSection) \
+    X(zuvex::V2::RunningTask) \
+    X(zuvex::V2::ScreenLink) \
+    X(zuvex::V2::ServiceChat) \
+    X(zuvex::V2::Today) \
+    X(zuvex::V2::Today::Shelf) \
+    X(zuvex::V2::Today::BackgroundCounts) \
+    X(zuvex::V2::WaitingItem)
+
+#define ZUVEX_V2_RECORDS_SESSIONS(X) \
+    X(zuvex::V2::BreakdownFile) \
+    X(zuvex::V2::BreakdownPart) \
+    X(zuvex::V2::BreakdownTopic) \
+    X(zuvex::V2::CleanupApplyResponse) \
+    X(zuvex::V2::CleanupResponse) \
+    X(zuvex::V2::CleanupSuggestion) \
+    X(zuvex::V2::MemoryFact) \
+    X(zuvex::V2::MemoryListResponse) \
+    X(zuvex::V2::MoveTarget) \
+    X(zuvex::V2::SessionBreakdown) \
+    X(zuvex::V2::SessionMemory) \
+    X(zuvex::V2::SessionMove) \
+    X(zuvex::V2::SplitApplyRequest) \
+    X(zuvex::V2::SplitApplyRequest::Item) \
+    X(zuvex::V2::SplitItem) \
+    X(zuvex::V2::SplitProposal)
+
+#define ZUVEX_V2_RECORDS_TODOS(X) \
+    X(zuvex::V2::Decision) \
+    X(zuvex::V2::DecisionAnswerRequest) \
+    X(zuvex::V2::DecisionListResponse) \
+    X(zuvex::V2::Todo) \
+    X(zuvex::V2::TodoCreateRequest) \
+    X(zuvex::V2::TodoCreateRequest::Source) \
+    X(zuvex::V2::TodoListResponse) \
+    X(zuvex::V2::TodoMoveRequest) \
+    X(zuvex::V2::TodoSettings) \
+    X(zuvex::V2::TodoSource)
+
+ZUVEX_V2_RECORDS_ACTIVITY(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)
+ZUVEX_V2_RECORDS_DISPATCH(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)
+ZUVEX_V2_RECORDS_FEATURES(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)
+ZUVEX_V2_RECORDS_MAIL(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)
+ZUVEX_V2_RECORDS_PERSONAL(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)
+ZUVEX_V2_RECORDS_PROJECTS(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)
+ZUVEX_V2_RECORDS_SESSIONS(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)
+ZUVEX_V2_RECORDS_TODAY(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)
+ZUVEX_V2_RECORDS_TODOS(ZUVEX_JSON_RECORD_CODEC_ELSEWHERE)

@@ -2,13 +2,4 @@
 
 #include "ZuvexCore/V2/Models/Codecs.h"
 
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchClarify)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchConfirmResponse)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchCorrection)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchItem)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchOption)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchRecentItem)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchRecentResponse)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchRequest)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::DispatchResult)
-ZUVEX_JSON_RECORD_CODEC(zuvex::V2::UploadedFile)
+ZUVEX_V2_RECORDS_DISPATCH(ZUVEX_JSON_RECORD_CODEC)
