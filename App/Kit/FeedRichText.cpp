@@ -170,11 +170,15 @@ void FeedRichText::setPlain(const QString& text, qreal lineSpacing)
     if (!m_markdown && !m_source.isNull() && clean == m_plain && m_lineSpacing == lineSpacing)
         return;
     m_markdown = false;
-    m_source = text;
+    // Of a text that grew, only the new part is copied (see setMarkdown).
+    if (grows && text.size() >= m_source.size() && QStringView(text).first(m_source.size()) == m_source)
+        m_source.append(QStringView(text).sliced(m_source.size()));
+    else
+        m_source = text;
     m_lineSpacing = lineSpacing;
     if (grows) {
         const bool waiting = pending();
-        m_plain = clean;
+        m_plain.append(QStringView(clean).sliced(m_plain.size()));
         // A part still waiting, or a new part too long to write at once, goes in with grow().
         if (waiting || m_plain.size() - m_built > wholeLimit)
             return;

@@ -323,10 +323,15 @@ private Q_SLOTS:
     void plainTextGrowsInPlace()
     {
         FeedRichText text(style());
-        text.setPlain(u"первая строка"_s);
-        text.setPlain(u"первая строка\nвторая"_s);
+        QString streamed = u"первая строка"_s;
+        text.setPlain(streamed);
+        streamed += u"\nвторая"_s;
+        text.setPlain(streamed);
         QCOMPARE(text.rebuilds(), 1);
         QCOMPARE(text.document()->toPlainText(), u"первая строка\nвторая"_s);
+        QCOMPARE(text.source(), streamed);
+        // It keeps no share of the growing text, which the next delta would copy whole.
+        QVERIFY(streamed.isDetached());
         text.setPlain(u"другой текст"_s);
         QCOMPARE(text.rebuilds(), 2);
         QCOMPARE(text.document()->toPlainText(), u"другой текст"_s);
