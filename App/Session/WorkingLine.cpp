@@ -8,10 +8,15 @@
 #include "ZuvexCore/Live/SessionController.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QShowEvent>
+#include <QTransform>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -25,7 +30,9 @@ constexpr std::chrono::milliseconds kStarStep{34};
 
 } // namespace
 
-//! The "sparkle" symbol at the line's current turn.
+//! The "sparkle" symbol at the line's current turn. Its outline is taken once and filled under
+//! each frame's rotation: drawn as text, every frame laid the glyph out again and had the font
+//! engine rasterise and cache it for yet another rotation.
 class WorkingLine::Star final : public QWidget
 {
 public:
@@ -35,20 +42,49 @@ public:
         setFixedSize(16, 16);
     }
     double angle = 0;
+    //! Set with the rest of the line's colours whenever the look is applied.
+    QColor ink;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // The glyph's size in pixels follows the screen's resolution.
+        if (m_outline.isEmpty() || logicalDpiY() != m_outlineDpi) {
+            m_outlineDpi = logicalDpiY();
+            place(QFont(symbolFont(14), this));
+        }
+        // The origin lands where the glyph drawn as text put it: on a quarter of a device pixel
+        // across and on a whole one down.
+        QTransform turn;
+        turn.translate(width() / 2.0, height() / 2.0);
+        turn.rotate(angle);
+        const double ratio = devicePixelRatioF();
+        const QPointF at = turn.map(m_origin) * ratio;
+        const QPointF snapped(std::floor(at.x() * 4) / 4, std::round(at.y()));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.translate(QRectF(rect()).center());
+        painter.translate(snapped / ratio);
         painter.rotate(angle);
-        painter.setFont(symbolFont(14));
-        painter.setPen(Theme::tokens().accentInk);
-        const QRectF box(-width() / 2.0, -height() / 2.0, width(), height());
-        painter.drawText(box, Qt::AlignCenter, symbolGlyph(u"sparkle"));
+        painter.fillPath(m_outline, ink);
     }
+
+private:
+    //! The glyph's outline about its baseline's origin, and where a drawing centred in the widget
+    //! about its middle puts that origin.
+    void place(const QFont& font)
+    {
+        const QString glyph = symbolGlyph(u"sparkle");
+        const QFontMetricsF metrics(font, this);
+        const QRectF box(-width() / 2.0, -height() / 2.0, width(), height());
+        const QRectF placed = metrics.boundingRect(box, Qt::AlignCenter, glyph);
+        m_origin = QPointF(placed.left(), placed.top() + metrics.ascent());
+        m_outline = QPainterPath();
+        m_outline.addText(QPointF(), font, glyph);
+    }
+
+    QPointF m_origin;
+    QPainterPath m_outline;
+    int m_outlineDpi = 0;
 };
 
 WorkingLine::WorkingLine(Clock* clock, QWidget* parent)
@@ -227,6 +263,8 @@ void WorkingLine::paintTokens()
     elapsed.setColor(QPalette::WindowText, tokens.tertiary);
     elapsed.setColor(QPalette::Text, tokens.tertiary);
     m_elapsed->setPalette(elapsed);
+    m_star->ink = tokens.accentInk;
+    m_star->update();
 }
 
 } // namespace zuvex
