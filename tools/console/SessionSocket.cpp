@@ -13,6 +13,9 @@ SessionSocket::SessionSocket(std::unique_ptr<QWebSocket> webSocket, QTcpSocket* 
     , m_sessionId(sessionId)
     , m_faults(std::move(faults))
 {
+    // A console sends each event as one frame. Qt's default of 512 KiB fragments would cut a large
+    // event inside a UTF-8 character, and Qt 6.4's reader then closes the connection (code 1007).
+    m_webSocket->setOutgoingFrameSize(QWebSocket::maxOutgoingFrameSize());
     connect(m_webSocket.get(), &QWebSocket::disconnected, this, &SessionSocket::finished);
 }
 

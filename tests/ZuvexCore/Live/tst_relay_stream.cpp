@@ -195,6 +195,7 @@ private Q_SLOTS:
     void refusedHandshake();
     void consoleRestarts();
     void oversizedFrameIsRefused();
+    void largeFrameArrivesWhole_data();
     void largeFrameArrivesWhole();
     void framesCheckAfterPrompt();
     void stopEndsEverything();
@@ -593,13 +594,23 @@ void TestRelayStream::oversizedFrameIsRefused()
     QTRY_COMPARE(f.eventSeqs(), QList<qint64>({1, 2}));
 }
 
+void TestRelayStream::largeFrameArrivesWhole_data()
+{
+    // "слово " is 11 bytes of UTF-8.
+    QTest::addColumn<int>("words");
+    QTest::newRow("1.3 MB") << 120'000;
+    QTest::newRow("2.2 MB") << 200'000;
+    QTest::newRow("16.5 MB") << 1'500'000;
+}
+
 // A frame far larger than what one read of the connection takes in is put together across reads.
 void TestRelayStream::largeFrameArrivesWhole()
 {
+    QFETCH(int, words);
     Fixture f(0);
     f.open();
     QJsonObject large = textEvent(1);
-    const QString text = u"слово "_s.repeated(120'000);
+    const QString text = u"слово "_s.repeated(words);
     large.insert(u"payload"_s, QJsonObject{{u"text"_s, text}});
     f.console.appendEvent(kChat, large);
     f.console.appendEvent(kChat, textEvent(2));
