@@ -140,9 +140,11 @@ QCoro::Task<void> RelayStore::connect(QString address, Entry entry, QString secr
 
     const RelayCredentials credentials{*endpoint, result.token, result.deviceId};
     // A vault that cannot keep them says so in its log; the device is paired for this run anyway.
+    const quint64 signOutsBefore = m_signOuts;
     auto saving = m_vault->saveWithoutBlocking(credentials);
     co_await saving;
-    if (!alive)
+    // A sign-out while the keychain waited stands: the pairing it ended must not come back.
+    if (!alive || m_signOuts != signOutsBefore)
         co_return;
     adopt(credentials);
     // Pairing stands even when this refresh fails; the refresh reports its own failure.
@@ -224,6 +226,7 @@ void RelayStore::handle(const std::exception& error)
 
 void RelayStore::signOut()
 {
+    ++m_signOuts;
     // The cancelled task's handle stays: polling is over, but the handle is the same.
     if (m_usageTask)
         m_usageTask->token.cancel();

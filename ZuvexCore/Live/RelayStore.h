@@ -225,6 +225,8 @@ private:
     Clock* m_clock;
     UrlSession* m_session;
     LifeGuard m_life;
+    // Counts sign-outs, so that a pairing finishing after one of them does not sign in again.
+    quint64 m_signOuts = 0;
 };
 
 } // namespace zuvex

@@ -287,6 +287,20 @@ private Q_SLOTS:
         QCOMPARE(f.keychain.blockingCalls, 0);
     }
 
+    // Signing out while pairing's save waits on the keychain: the save's end does not sign in again.
+    void signOutDuringTheSaveStands()
+    {
+        HeldStore f;
+        QCoro::Task<void> pairing = f.store->pair(f.console.baseUrl(), u"ABCD2345"_s, u"Ноутбук"_s);
+        QTRY_COMPARE(f.keychain.held, 1);
+        f.store->signOut();
+        f.keychain.answer();
+        test::await(std::move(pairing));
+        QVERIFY(!f.store->isPaired());
+        QVERIFY(!f.store->credentials());
+        QCOMPARE(f.store->connection(), ConnectionState::notPaired());
+    }
+
     // A keychain that refuses the item: pairing still holds for this run, and the log says why.
     void refusedSaveKeepsTheSignIn()
     {
