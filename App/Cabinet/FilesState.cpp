@@ -187,7 +187,17 @@ QCoro::Task<void> FilesState::upload(QStringList localPaths)
                 m_uploading.reset();
                 m_failure = failure;
             });
-        if (!co_await sent || m_upload.failure())
+        const bool answered = co_await sent;
+        if (!self)
+            co_return;
+        if (!answered) {
+            // Dropped (signed out, or another console meanwhile): its row goes, and so do the
+            // files after it, which were meant for the console that went.
+            m_uploading.reset();
+            Q_EMIT changed();
+            co_return;
+        }
+        if (m_upload.failure())
             continue;
         QCoro::Task<void> listing = reload();
         Q_UNUSED(listing);

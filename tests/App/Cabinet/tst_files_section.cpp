@@ -426,6 +426,23 @@ private Q_SLOTS:
             QVERIFY(state.entries().isEmpty());
     }
 
+    //! A sign-out while a file goes up: the upload's row does not stay behind.
+    void signOutDuringAnUploadClearsItsRow()
+    {
+        test::CabinetFixture f(true);
+        QTemporaryDir dir;
+        const QString first = writeTemp(dir, u"one.txt"_s, "one"_ba);
+        const QString second = writeTemp(dir, u"two.txt"_s, "two"_ba);
+        FilesState state(f.store.get());
+        test::await(state.reload());
+        QCoro::Task<void> uploading = state.upload({first, second});
+        QVERIFY(state.uploading());
+        f.store->signOut();
+        test::await(std::move(uploading));
+        QVERIFY(!state.uploading());
+        QCOMPARE(f.requestsTo("POST", u"/api/inbox/file"_s).size(), 1);
+    }
+
     //! Which viewer a file opens in, by its name and bytes; a failed fetch goes to the failure line.
     void statePreviews_data()
     {
