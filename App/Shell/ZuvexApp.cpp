@@ -92,9 +92,6 @@ ZuvexApp::~ZuvexApp()
         delete explorer.data();
     delete m_window;
     m_workspace.reset();
-    // A released store leaves its usage poll to end at its next cycle, which never comes after
-    // the event loop: the poll is stopped with the store.
-    m_store->stopUsagePolling();
     m_store.reset();
     // The chats stopped above end from the event loop: a socket's last wake-up ends its receive
     // loop, which lets the socket and its connection go, and the updates' consumer ends likewise.

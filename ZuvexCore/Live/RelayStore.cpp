@@ -58,10 +58,12 @@ void RelayStore::loadSaved()
     Q_EMIT savedLoaded();
 }
 
-// The polling task is left to notice by itself that the store is gone.
+// The usage poll ends with the store: its pause is cut short, so no timer of it stays behind.
 RelayStore::~RelayStore()
 {
     m_life.release();
+    if (m_usageTask)
+        m_usageTask->token.cancel();
 }
 
 RelayStore* RelayStore::current()

@@ -48,6 +48,7 @@ public:
     };
     RelayStore(LoadLater, std::shared_ptr<CredentialsVault> vault, Clock* clock = nullptr,
                UrlSession* session = UrlSession::quick(), QObject* parent = nullptr);
+    //! Ends the usage polling with the store.
     ~RelayStore() override;
 
     //! The most recently created store while it lives.

@@ -11,7 +11,6 @@
 #include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QMetaObject>
-#include <QTimer>
 
 #include <chrono>
 
@@ -129,8 +128,11 @@ void SessionController::stop()
     std::shared_ptr<RelayStream> stream = m_stream;
     setStream(nullptr);
     setConnected(false);
-    // A check that was waiting changes nothing now, so it must not keep later checks out.
+    // A check that was waiting changes nothing now, so it must not keep later checks out; one put
+    // off or asked for before the stop is dropped with it.
     setVerifying(false);
+    m_checkRetry.reset();
+    m_checkWanted = false;
     if (stream)
         stream->stop();
 }
@@ -299,16 +301,22 @@ void SessionController::checkAfterTurn()
     if (m_stream && m_stream->hasBacklog()) {
         // Looked at again shortly: the frames behind may bring no update at all.
         if (!m_checkRetry) {
-            m_checkRetry = true;
-            QTimer::singleShot(checkRetryDelay, this, [this] {
-                m_checkRetry = false;
+            m_checkRetry = m_clock->schedule(checkRetryDelay, [this] {
+                m_checkRetry.reset();
                 checkAfterTurn();
             });
         }
         return;
     }
     m_checkWanted = false;
-    QMetaObject::invokeMethod(this, [this] { verifyFeed(); }, Qt::QueuedConnection);
+    // A stop before the posted call runs drops the check with the rest of the stopped work.
+    QMetaObject::invokeMethod(
+        this,
+        [this, stops = m_stops] {
+            if (stops == m_stops)
+                verifyFeed();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- applying updates

@@ -16,6 +16,7 @@
 #include "ZuvexCore/Relay/RelayEvent.h"
 #include "ZuvexCore/Relay/RelaySession.h"
 #include "ZuvexCore/Support/Cancellation.h"
+#include "ZuvexCore/Support/Clock.h"
 #include "ZuvexCore/Support/Guarded.h"
 
 #include <QCoroTask>
@@ -33,7 +34,6 @@
 
 namespace zuvex {
 
-class Clock;
 class RelayStream;
 class UrlSession;
 
@@ -304,8 +304,8 @@ private:
     // A turn ended since the last check was started; the last update applied ended one.
     bool m_checkWanted = false;
     bool m_turnEnded = false;
-    // A check put off by frames still to be read waits for a look again.
-    bool m_checkRetry = false;
+    // A check put off by frames still to be read looks again when this fires.
+    std::unique_ptr<Clock::Timer> m_checkRetry;
     // Counts stop() calls: a coroutine that began before a stop changes nothing after it.
     quint64 m_stops = 0;
     LifeGuard m_life;

@@ -185,7 +185,6 @@ private Q_SLOTS:
         f.store->startUsagePolling();
         QVERIFY(f.until([&] { return badges->usage()->label(badges->usage()->usage()).alarm; }));
         QCOMPARE(badges->usage()->label(badges->usage()->usage()).fiveHourPercent, std::optional<QString>(u"91%"_s));
-        f.store->stopUsagePolling();
 
         // The plan badge opens the settings at the plan.
         QSignalSpy settings(window, &MainWindow::settingsRequested);

@@ -10,6 +10,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -695,11 +697,30 @@ private Q_SLOTS:
         store = makeStore();
         store->startUsagePolling();
         QTRY_COMPARE(m_clock.pending(), 1);
-        const int before = m_console.requests().size();
+        int before = m_console.requests().size();
         store.reset();
-        QCOMPARE(m_clock.pending(), 1); // released, not cancelled
-        m_clock.advance(60s);
+        QCOMPARE(m_clock.pending(), 0); // the pause ended with the store
+        m_clock.advance(120s);
+        QCOMPARE(m_console.requests().size(), before);
+
+        // Gone while the poll's requests are out: their answers land, and no pause follows them.
+        store = makeStore();
+        m_console.addFault(HttpFault::route("GET", u"/api/usage"_s).delay(150));
+        const int spent = count("/api/spend");
+        store->startUsagePolling();
+        QTRY_COMPARE(count("/api/spend"), spent + 1);
         QCOMPARE(m_clock.pending(), 0);
+        store.reset();
+        const auto running = [this] {
+            const QList<QNetworkReply*> replies = m_session.manager()->findChildren<QNetworkReply*>();
+            return std::any_of(replies.cbegin(), replies.cend(), [](const QNetworkReply* r) { return r->isRunning(); });
+        };
+        QTRY_VERIFY(!running());
+        QTest::qWait(20);
+        QCOMPARE(m_clock.pending(), 0);
+        before = m_console.requests().size();
+        m_clock.advance(120s);
+        QTest::qWait(20);
         QCOMPARE(m_console.requests().size(), before);
     }
 

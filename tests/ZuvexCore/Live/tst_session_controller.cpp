@@ -60,11 +60,28 @@ RelaySession scriptedSession()
     return s;
 }
 
-//! The test console with the scripted chat emptied, a controller for it on a fake clock, and the
-//! controller's log lines and reports.
+//! A fake clock on which each reading of the time takes a millisecond, so that work that watches
+//! the time as it goes runs out of its slice; its timers fire only when advanced.
+class TickingClock final : public Clock
+{
+public:
+    std::chrono::milliseconds now() const override { return m_clock.now() + std::chrono::milliseconds(++m_reads); }
+    std::unique_ptr<Timer> schedule(std::chrono::milliseconds delay, Callback callback) override
+    {
+        return m_clock.schedule(delay, std::move(callback));
+    }
+    void advance(std::chrono::milliseconds by) { m_clock.advance(by); }
+
+private:
+    FakeClock m_clock;
+    mutable qint64 m_reads = 0;
+};
+
+//! The test console with the scripted chat emptied, a controller for it on a fake clock (or on
+//! `liveClock`), and the controller's log lines and reports.
 struct Fixture
 {
-    explicit Fixture(RelaySession session = scriptedSession())
+    explicit Fixture(RelaySession session = scriptedSession(), Clock* liveClock = nullptr)
     {
         port = console.start();
         Q_ASSERT(port != 0);
@@ -96,7 +113,7 @@ struct Fixture
         g_previous = qInstallMessageHandler(captureLog);
         controller = std::make_unique<SessionController>(
             std::move(session), RelayCredentials{RelayEndpoint(QUrl(console.baseUrl())), u"tok-1"_s, u"dev-1"_s},
-            &urlSession, &clock);
+            &urlSession, liveClock ? liveClock : &clock);
         controller->setNow([] { return QDateTime::fromMSecsSinceEpoch(qint64(kNow), Qt::UTC); });
         controller->setOnFinish([this](const SessionController::Finish& f) { finishes.append(f); });
         controller->setOnAttention([this](const SessionController::Attention& a) { attentions.append(a); });
@@ -997,6 +1014,62 @@ private Q_SLOTS:
     }
 
     // ---- verification
+
+    // A turn that ends while frames still wait to be read puts its check off on the controller's
+    // clock; a stop drops the check put off, and one asked for just before the stop.
+    void checkAfterTurnAndStop_data()
+    {
+        QTest::addColumn<bool>("framesBehind");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("put off, then run") << true << false;
+        QTest::newRow("put off, then stopped") << true << true;
+        QTest::newRow("asked for, then stopped") << false << true;
+    }
+
+    void checkAfterTurnAndStop()
+    {
+        QFETCH(bool, framesBehind);
+        QFETCH(bool, stopped);
+        TickingClock ticking;
+        Fixture f(scriptedSession(), &ticking);
+        QVERIFY(f.startLive());
+        f.synced();
+        QTRY_VERIFY(f.controller->isConnected());
+        if (stopped && !framesBehind) {
+            // Posted while the turn's end is applied, so it runs before the check asked for then.
+            connect(f.controller.get(), &SessionController::liveSeqsChanged, f.controller.get(), [&f] {
+                if (f.controller->liveSeqs().contains(2))
+                    QMetaObject::invokeMethod(f.controller.get(), [&f] { f.controller->stop(); }, Qt::QueuedConnection);
+            });
+        }
+        f.console.appendEvent(kChat, textEvent(u"a"_s));
+        f.console.appendEvent(kChat, ev("result", {}));
+        if (framesBehind) {
+            // Frames that bring no update: the reader takes them after the turn's end is applied.
+            for (int i = 0; i < 60; ++i)
+                f.console.sendRawFrame(kChat, R"({"kind":"tick"})");
+        }
+        QTRY_COMPARE(f.controller->feed()->cursor(), 2);
+        if (stopped && framesBehind)
+            f.controller->stop();
+        // Time passes for the event loop but not on the controller's clock.
+        QTest::qWait(60);
+        QCOMPARE(f.eventSinces().size(), 1);
+        QVERIFY(!f.controller->verifying());
+
+        ticking.advance(20ms);
+        if (stopped) {
+            f.settle();
+            QTest::qWait(30);
+            QCOMPARE(f.eventSinces().size(), 1);
+            QCOMPARE(f.controller->verifiedUpTo(), 0);
+        } else {
+            QTRY_COMPARE(f.controller->verifiedUpTo(), 2);
+            QCOMPARE(f.eventSinces(), (QList<qint64>{0, 0}));
+            QTRY_VERIFY(!f.controller->verifying());
+            QVERIFY(f.errorLines().isEmpty());
+        }
+    }
 
     void verificationInStep()
     {
