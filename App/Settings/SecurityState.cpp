@@ -97,9 +97,8 @@ QCoro::Task<void> SecurityState::savePassword()
     auto sent = trySend(
         m_passwordChange,
         [change](RelayAPI& api) { return AccessAPI::changePassword(api, change.current, change.next); },
-        [this] { passwordChanged(std::nullopt); }, [this](QString failure) { passwordChanged(std::move(failure)); },
-        // Nothing is sent, and the fields keep what was typed.
-        [] {});
+        // Without a console that says so, as a refusal does, and the fields keep what was typed.
+        [this] { passwordChanged(std::nullopt); }, [this](QString failure) { passwordChanged(std::move(failure)); });
     if (co_await sent)
         Q_EMIT settled();
 }
@@ -199,7 +198,8 @@ QCoro::Task<void> SecurityState::sendTelegramCode()
     twoFactorNote.reset();
     auto sent = trySend(
         m_telegramCode, [](RelayAPI& api) { return TwoFactorAPI::sendTwoFactorCode(api); }, nullptr,
-        [this](QString failure) { twoFactorNote = std::move(failure); }, [] {});
+        // No code is on its way without a console: the note says so instead of waiting for one.
+        [this](QString failure) { twoFactorNote = std::move(failure); });
     if (co_await sent)
         Q_EMIT settled();
 }

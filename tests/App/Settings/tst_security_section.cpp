@@ -547,6 +547,16 @@ private Q_SLOTS:
         // Without a client nothing more goes out.
         f.press(f.find<ZuvexButton>(u"signOutOthers"_s));
         QCOMPARE(int(f.console.requests().size()), before);
+        // A password change that could not go out says so beside its button, and what was typed stays.
+        QTest::keyClicks(f.passwordEntry(u"currentPassword"_s), kPassword);
+        QTest::keyClicks(f.passwordEntry(u"newPassword"_s), u"brand new password"_s);
+        QTest::keyClicks(f.passwordEntry(u"repeatPassword"_s), u"brand new password"_s);
+        f.press(f.find<ZuvexButton>(u"savePassword"_s));
+        QCOMPARE(f.text(u"passwordNote"_s), u"Нет связи с сервером: устройство не подключено"_s);
+        QVERIFY(test::sameInk(test::inkOf(f.shown<QLabel>(u"passwordNote"_s)), Theme::tokens().danger));
+        QCOMPARE(f.passwordEntry(u"currentPassword"_s)->text(), kPassword);
+        QCOMPARE(f.passwordEntry(u"repeatPassword"_s)->text(), u"brand new password"_s);
+        QCOMPARE(int(f.console.requests().size()), before);
     }
 };
 

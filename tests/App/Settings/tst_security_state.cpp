@@ -134,25 +134,26 @@ private Q_SLOTS:
             QCOMPARE(f.state->backup, f.account->backupCodes);
     }
 
-    // Without a console nothing is sent. A step whose outcome would claim what did not happen
-    // (codes renewed or the factor off, so the codes on screen go; a set-up confirmed) says so
-    // and keeps what was typed; the others end quietly, as the console's absence asks.
+    // Without a console nothing is sent. A press whose outcome the user waits for (the password
+    // changed, a code sent, codes renewed, the factor off, a set-up confirmed) says so where its
+    // failure would show, and keeps what was typed; the reads and the set-up end quietly.
     void withoutAConsole_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<bool>("says");
-        QTest::newRow("first load") << u"load"_s << false;
-        QTest::newRow("password") << u"password"_s << false;
-        QTest::newRow("set-up") << u"setup"_s << false;
-        QTest::newRow("telegram code") << u"telegram"_s << false;
-        QTest::newRow("confirm") << u"confirm"_s << true;
-        QTest::newRow("renew") << u"renew"_s << true;
-        QTest::newRow("turn off") << u"off"_s << true;
+        QTest::addColumn<QString>("says"); // where the note shows: "password", "twoFactor" or nowhere
+        QTest::newRow("first load") << u"load"_s << QString();
+        QTest::newRow("password") << u"password"_s << u"password"_s;
+        QTest::newRow("set-up") << u"setup"_s << QString();
+        QTest::newRow("telegram code") << u"telegram"_s << u"twoFactor"_s;
+        QTest::newRow("confirm") << u"confirm"_s << u"twoFactor"_s;
+        QTest::newRow("renew") << u"renew"_s << u"twoFactor"_s;
+        QTest::newRow("turn off") << u"off"_s << u"twoFactor"_s;
     }
     void withoutAConsole()
     {
         QFETCH(QString, operation);
-        QFETCH(bool, says);
+        QFETCH(QString, says);
+        const QString noConsole = u"Нет связи с сервером: устройство не подключено"_s;
         Fixture f(false);
         SecurityState& s = *f.state;
         s.current = u"old secret"_s;
@@ -179,9 +180,13 @@ private Q_SLOTS:
             test::await(s.turnOffTwoFactor());
         QCOMPARE(settled.size(), 1);
         QCOMPARE(f.console.requests().size(), 0);
-        QCOMPARE(s.twoFactorNote.has_value(), says);
-        QVERIFY(!s.passwordNote);
+        QCOMPARE(s.twoFactorNote, says == u"twoFactor"_s ? std::optional(noConsole) : std::nullopt);
+        QCOMPARE(s.passwordNote, says == u"password"_s ? std::optional(noConsole) : std::nullopt);
+        if (says == u"password"_s)
+            QCOMPARE(s.passwordLine(), (SecurityState::PasswordLine{noConsole, SecurityState::PasswordLine::Ink::danger}));
+        QCOMPARE(s.current, u"old secret"_s);
         QCOMPARE(s.next, u"brand new password"_s);
+        QCOMPARE(s.repeatNext, u"brand new password"_s);
         QCOMPARE(s.backup.size(), 2);
         if (operation == u"load"_s) {
             QCOMPARE(s.block(), SecurityState::Block::unsupported);
