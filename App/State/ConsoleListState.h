@@ -10,8 +10,8 @@
 namespace zuvex {
 
 //! A list a section reads from the console once it shows (the published pages, the image series).
-//! Without a console the list is empty and nothing reads as failed. Once a read failed, its text
-//! takes the list's place for as long as the state lives, even after a later read went through.
+//! Without a console the list is empty and nothing reads as failed. A failed read's text takes the
+//! list's place until a later read goes through.
 template <typename Item>
 class ConsoleListState : public SectionState
 {
@@ -29,13 +29,14 @@ public:
     const QList<Item>& items() const { return m_items; }
     //! Until the first read ends, and while a read runs.
     bool loading() const { return m_read.pending(); }
-    const std::optional<QString>& failure() const { return m_failure; }
+    //! The last read's failure: a read that went through, or found no console, leaves none.
+    const std::optional<QString>& failure() const { return m_read.failure(); }
 
     Shown shown() const
     {
         if (loading())
             return Shown::spinner;
-        if (m_failure)
+        if (failure())
             return Shown::failure;
         return m_items.isEmpty() ? Shown::empty : Shown::items;
     }
@@ -44,8 +45,8 @@ public:
     {
         // A failed read keeps the list it held.
         auto read = tryRun<QList<Item>>(
-            m_read, m_get, [this](QList<Item> items) { m_items = std::move(items); },
-            [this](QString text) { m_failure = std::move(text); }, [this] { m_items.clear(); });
+            m_read, m_get, [this](QList<Item> items) { m_items = std::move(items); }, nullptr,
+            [this] { m_items.clear(); });
         co_await read;
     }
 
@@ -53,7 +54,6 @@ private:
     Read m_get;
     SectionCall m_read;
     QList<Item> m_items;
-    std::optional<QString> m_failure;
 };
 
 } // namespace zuvex

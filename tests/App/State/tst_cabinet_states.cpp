@@ -176,6 +176,44 @@ private Q_SLOTS:
         QCOMPARE(p.showsAnswer(), !signOut);
     }
 
+    //! A list read again shows what that read found: a failed read's text goes once a later read
+    //! goes through, or once there is no console left to ask.
+    void aListShowsItsLastRead_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("signOut");
+        for (const QString& section : {u"pages"_s, u"generations"_s}) {
+            QTest::addRow("%s read again", qPrintable(section)) << section << false;
+            QTest::addRow("%s after a sign-out", qPrintable(section)) << section << true;
+        }
+    }
+    void aListShowsItsLastRead()
+    {
+        QFETCH(QString, section);
+        QFETCH(bool, signOut);
+        Fixture f;
+        auto readTwice = [&](auto& state, const QByteArray& path) {
+            using Shown = typename std::remove_reference_t<decltype(state)>::Shown;
+            f.console.addFault(HttpFault::prefix(path, "GET").respond(500, R"({"error":"нет связи"})").times(1));
+            QVERIFY(ended(state.load()));
+            QCOMPARE(state.failure(), std::optional<QString>(u"нет связи"_s));
+            QCOMPARE(state.shown(), Shown::failure);
+            if (signOut)
+                f.store->signOut();
+            QVERIFY(ended(state.load()));
+            QCOMPARE(state.failure(), std::nullopt);
+            QCOMPARE(state.shown(), signOut ? Shown::empty : Shown::items);
+            QCOMPARE(state.items().isEmpty(), signOut);
+        };
+        if (section == u"pages"_s) {
+            PagesState state(f.store.get());
+            readTwice(state, "/api/old/pages");
+        } else {
+            GenerationsState state(f.store.get());
+            readTwice(state, "/api/studio");
+        }
+    }
+
     //! Only the last search started shows: an earlier answer or failure that lands after it is
     //! dropped; a failure shows until a search that asks again, and a short query leaves it.
     void searchNumbering()
