@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -82,28 +83,45 @@ const Entry& entry(S section)
 }
 
 // One sidebar row: the section's symbol, its title, the selected row filled with the accent.
+// The sidebar is one stop of the Tab chain, its selected row; the arrows move the selection.
 class SidebarRow final : public QAbstractButton
 {
 public:
-    SidebarRow(S section, QWidget* parent) : QAbstractButton(parent), m_section(section)
+    SidebarRow(S section, std::function<void(int)> step, QWidget* parent)
+        : QAbstractButton(parent), m_section(section), m_step(std::move(step))
     {
         setObjectName(u"row."_s + SettingsWindow::rawValue(section));
         setText(SettingsWindow::title(section));
         setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+        setFocusPolicy(Qt::NoFocus);
         setFixedHeight(30);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Checked is the selection, which only the stored section changes.
         setCheckable(true);
     }
 
-    void setSelected(bool selected) { setChecked(selected); }
+    void setSelected(bool selected)
+    {
+        setChecked(selected);
+        setFocusPolicy(selected ? Qt::TabFocus : Qt::NoFocus);
+    }
 
     QSize sizeHint() const override { return {200, 30}; }
 
 protected:
     void nextCheckState() override {}
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) {
+            QAbstractButton::keyPressEvent(event);
+            return;
+        }
+        // Taken here either way: at the list's end the arrow would scroll the sidebar instead.
+        event->accept();
+        if (!(event->modifiers() & ~Qt::KeypadModifier))
+            m_step(event->key() == Qt::Key_Down ? 1 : -1);
+    }
     void paintEvent(QPaintEvent*) override
     {
         const bool selected = isChecked();
@@ -134,6 +152,7 @@ protected:
 
 private:
     S m_section;
+    std::function<void(int)> m_step;
 };
 
 // The sidebar's faint fill: the primary colour at 0.03.
@@ -268,6 +287,8 @@ SettingsWindow::SettingsWindow(RelayStore* store, Preferences* preferences, QWid
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"sidebar"_s);
+    // The selected row is the sidebar's one stop; the wheel scrolls it all the same.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(220);
     scroll->setWidgetResizable(true);
@@ -364,9 +385,15 @@ void SettingsWindow::showEvent(QShowEvent* event)
 void SettingsWindow::follow()
 {
     const Section section = selectedSection();
+    bool focused = false;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        if (auto* r = static_cast<SidebarRow*>(it.value().data()))
+        if (auto* r = static_cast<SidebarRow*>(it.value().data())) {
+            focused = focused || r->hasFocus();
             r->setSelected(it.key() == section);
+        }
+    // The sidebar's focus goes with its selection, its one stop.
+    if (QWidget* r = m_rows.value(section); focused && r)
+        r->setFocus(Qt::OtherFocusReason);
     // Views are made only once the window is on screen: never-shown windows load nothing.
     if (!isVisible())
         return;
@@ -413,7 +440,7 @@ void SettingsWindow::rebuildSidebar()
         heading->setContentsMargins(10, 12, 10, 4);
         m_sidebarLayout->addWidget(heading);
         for (Section s : rows(name, client)) {
-            auto* r = new SidebarRow(s, m_sidebar);
+            auto* r = new SidebarRow(s, [this, s](int by) { step(s, by); }, m_sidebar);
             connect(r, &QAbstractButton::clicked, this, [this, s] { select(s); });
             m_sidebarLayout->addWidget(r);
             m_rows.insert(s, r);
@@ -423,6 +450,17 @@ void SettingsWindow::rebuildSidebar()
     const Section section = selectedSection();
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         static_cast<SidebarRow*>(it.value().data())->setSelected(it.key() == section);
+}
+
+void SettingsWindow::step(Section from, int by)
+{
+    const bool client = m_store->isClientCabinet();
+    QList<Section> order;
+    for (const QString& name : groups())
+        order += rows(name, client);
+    const qsizetype to = order.indexOf(from) + by;
+    if (to >= 0 && to < order.size())
+        select(order[to]);
 }
 
 void SettingsWindow::syncHeader(Section section)

@@ -99,6 +99,8 @@ private:
     void follow();
     void visit(Section section);
     void rebuildSidebar();
+    //! Selects the row `by` rows away from `from`'s, when there is one.
+    void step(Section from, int by);
     void syncHeader(Section section);
     QWidget* make(Section section);
 

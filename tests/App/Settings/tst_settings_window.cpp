@@ -13,6 +13,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QStackedWidget>
 
 using namespace Qt::StringLiterals;
@@ -266,6 +269,61 @@ private Q_SLOTS:
         QVERIFY(label);
         QCOMPARE(label->text(), u"галерея"_s);
         QCOMPARE(w.window->sectionView(Section::gen), label);
+    }
+
+    // The sidebar is one stop of the Tab chain: Tab from it goes on to the page, Shift+Tab comes
+    // back to the selected row, and the arrows move the selection, the focus going with it.
+    void theSidebarIsOneTabStop()
+    {
+        WindowFixture w(false);
+        for (Section s : SettingsWindow::allSections)
+            w.window->setFactory(s, [s](QWidget* parent) {
+                auto* page = new QWidget(parent);
+                auto* field = new QLineEdit(page);
+                field->setObjectName(u"field."_s + SettingsWindow::rawValue(s));
+                auto* column = new QVBoxLayout(page);
+                column->addWidget(field);
+                return page;
+            });
+        w.f.preferences->setString(SettingsWindow::currentKey, u"notify"_s);
+        w.show();
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window));
+        QWidget* sidebar = w.window->findChild<QWidget*>(u"sidebar"_s);
+        QWidget* notify = w.window->row(Section::notify);
+        notify->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), notify);
+
+        QTest::keyClick(notify, Qt::Key_Down);
+        QCOMPARE(w.window->selectedSection(), Section::updates);
+        QCOMPARE(w.header(), u"Обновления приложения"_s);
+        QCOMPARE(QApplication::focusWidget(), w.window->row(Section::updates));
+        // Across the groups' heading, and back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w.window->selectedSection(), Section::guide);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(w.window->selectedSection(), Section::notify);
+        QCOMPARE(QApplication::focusWidget(), notify);
+
+        // Of the sidebar, the selected row alone takes the focus by Tab.
+        QWidgetList stops;
+        for (QWidget* x = notify->nextInFocusChain(); x != notify; x = x->nextInFocusChain())
+            if ((x == sidebar || sidebar->isAncestorOf(x)) && (x->focusPolicy() & Qt::TabFocus) && x->isVisible())
+                stops.append(x);
+        QVERIFY2(stops.isEmpty(), qPrintable(stops.value(0) ? stops.value(0)->objectName() : QString()));
+        QTest::keyClick(notify, Qt::Key_Tab);
+        QWidget* field = w.window->sectionView(Section::notify)->findChild<QLineEdit*>(u"field.notify"_s);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), notify);
+
+        // At either end an arrow stays where it is.
+        w.f.preferences->setString(SettingsWindow::currentKey, u"look"_s);
+        QCOMPARE(QApplication::focusWidget(), w.window->row(Section::look));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(w.window->selectedSection(), Section::look);
+        QCOMPARE(QApplication::focusWidget(), w.window->row(Section::look));
     }
 
     void theSelectedRowFollowsTheStoredAccent()
