@@ -107,8 +107,14 @@ std::optional<RelayCredentials> KeychainVault::load()
     file.close();
     if (!fromFile)
         return std::nullopt;
-    // A refused save leaves the file in place for the next start.
-    save(*fromFile);
+    // A refused save leaves the file in place for the next start. After a read that let the
+    // thread go on, the move does too: the keychain may wait for its unlock as long as the user
+    // likes, and the credentials from the file serve meanwhile.
+    if (answered) {
+        QCoro::Task<bool> moving = saveWithoutBlocking(*fromFile);
+    } else {
+        save(*fromFile);
+    }
     return fromFile;
 }
 

@@ -39,6 +39,8 @@ public:
 
     //! Starts reading the item ahead of `load()`, which then takes that answer.
     void prefetch();
+    //! After `readWithoutBlocking()`, credentials found in the old file are moved into the item
+    //! without waiting for the keychain; the file goes once the item is written.
     std::optional<RelayCredentials> load() override;
     bool save(const RelayCredentials& credentials) override;
     void clear() override;

@@ -287,6 +287,39 @@ private Q_SLOTS:
         QCOMPARE(f.keychain.blockingCalls, 0);
     }
 
+    // Credentials left in the old file, read after the item's read that let the thread go on (at
+    // start-up, or for a notification's button): the move into the keychain does not hold the
+    // thread while the keychain waits for its unlock. The file serves meanwhile and goes once the
+    // item is written.
+    void theFilesMoveWaitsOnNothing_data()
+    {
+        QTest::addColumn<bool>("startUp");
+        QTest::newRow("start-up: the read, then load") << true;
+        QTest::newRow("a notification's button: loadWithoutBlocking") << false;
+    }
+    void theFilesMoveWaitsOnNothing()
+    {
+        QFETCH(bool, startUp);
+        writeFile(credentials(u"file"_s).toJson());
+        HeldKeychain held;
+        KeychainVault v(kService, kAccount, {&held, prefs.get(), nullptr, support->path()});
+        std::optional<RelayCredentials> loaded;
+        if (startUp) {
+            QCOMPARE(test::await(v.readWithoutBlocking()), std::nullopt);
+            loaded = v.load();
+        } else {
+            loaded = test::await(v.loadWithoutBlocking());
+        }
+        QCOMPARE(loaded, credentials(u"file"_s));
+        QCOMPARE(held.blockingCalls, 0);
+        QCOMPARE(held.held, 1);
+        QVERIFY(QFile::exists(filePath()));
+        held.answer();
+        QTRY_VERIFY(!QFile::exists(filePath()));
+        QCOMPARE(RelayCredentials::fromJson(held.items.items.value({kService, kAccount})), credentials(u"file"_s));
+        QCOMPARE(held.blockingCalls, 0);
+    }
+
     // Signing out while pairing's save waits on the keychain: the save's end does not sign in again.
     void signOutDuringTheSaveStands()
     {
