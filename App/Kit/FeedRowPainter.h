@@ -142,6 +142,9 @@ public:
     virtual bool refresh(FeedRowPainter& /*painter*/, qsizetype /*index*/) const { return false; }
     //! A height guess without laying anything out.
     virtual qreal estimate(qsizetype index, qreal width) const = 0;
+    //! Rows keep coming in a burst (a catch-up applied batch after batch): rows measured now off
+    //! screen would mostly leave again. `rowsSettled` says when it is over.
+    virtual bool rowsComing() const { return false; }
 
 Q_SIGNALS:
     void rowsInserted(qsizetype first, qsizetype count);
@@ -149,6 +152,8 @@ Q_SIGNALS:
     void rowsRemoved(qsizetype first, qsizetype count);
     //! Everything may have changed (the host replaced the feed or restyled the rows).
     void reset();
+    //! The burst of rows that were coming is over.
+    void rowsSettled();
 };
 
 } // namespace zuvex

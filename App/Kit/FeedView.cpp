@@ -44,12 +44,6 @@ constexpr qint64 kGrowSliceMs = 12;
 constexpr qint64 kFrameMs = 33;
 // Painters kept beyond the rows near the screen before the cache is trimmed.
 constexpr qsizetype kCacheSlack = 8;
-// Rows that come this many times in a row, each within this many milliseconds of the ones
-// before, come in a burst (a catch-up applied batch by batch): rows off screen are measured only
-// once no row came for as long, since most of those measured meanwhile would leave the window
-// again.
-constexpr int kBurstRows = 3;
-constexpr qint64 kBurstMs = 100;
 
 // Repaints only when what it shows changes: while an answer streams at the end of a long chat
 // its range grows every frame and its thumb stays where it was painted. The range and the value
@@ -181,6 +175,7 @@ void FeedView::setModel(FeedViewModel* model)
         connect(model, &FeedViewModel::rowsChanged, this, &FeedView::onRowsChanged);
         connect(model, &FeedViewModel::rowsRemoved, this, &FeedView::onRowsRemoved);
         connect(model, &FeedViewModel::reset, this, &FeedView::onReset);
+        connect(model, &FeedViewModel::rowsSettled, this, &FeedView::scheduleIdleMeasuring);
     }
     m_rowState.clear();
     onReset();
@@ -478,13 +473,8 @@ void FeedView::layoutPass()
     viewport()->update();
 }
 
-void FeedView::rowsMoved(const FeedGeometry& before, std::optional<std::pair<qsizetype, qreal>> anchor, bool came)
+void FeedView::rowsMoved(const FeedGeometry& before, std::optional<std::pair<qsizetype, qreal>> anchor)
 {
-    if (came) {
-        const bool soon = m_sinceRows.isValid() && m_sinceRows.elapsed() < kBurstMs;
-        m_burst = soon ? m_burst + 1 : 0;
-        m_sinceRows.restart();
-    }
     settle(before, anchor);
     layoutPass();
 }
@@ -649,29 +639,20 @@ void FeedView::trimCache()
     }
 }
 
-qint64 FeedView::untilQuiet() const
-{
-    return m_burst >= kBurstRows ? std::max<qint64>(0, kBurstMs - m_sinceRows.elapsed()) : 0;
-}
-
 void FeedView::scheduleIdleMeasuring()
 {
-    if (!isVisible())
+    // While rows keep coming, those measured now would mostly leave again; the model says when
+    // they have come.
+    if (!isVisible() || !m_model || m_model->rowsComing() || m_idleTimer.isActive())
         return;
-    const bool pending = std::any_of(m_metrics.cbegin(), m_metrics.cend(), [](const Metric& m) { return !m.exact; });
-    if (pending && !m_idleTimer.isActive())
-        m_idleTimer.start(int(untilQuiet()));
+    if (std::any_of(m_metrics.cbegin(), m_metrics.cend(), [](const Metric& m) { return !m.exact; }))
+        m_idleTimer.start(0);
 }
 
 void FeedView::idleMeasure()
 {
-    if (!m_model || m_metrics.isEmpty() || !isVisible())
+    if (!m_model || m_metrics.isEmpty() || !isVisible() || m_model->rowsComing())
         return;
-    // While rows keep coming, those measured now would mostly leave the window again.
-    if (const qint64 wait = untilQuiet(); wait > 0) {
-        m_idleTimer.start(int(wait));
-        return;
-    }
     QElapsedTimer slice;
     slice.start();
     const auto screen = screenRows();
@@ -907,7 +888,7 @@ void FeedView::onRowsInserted(qsizetype first, qsizetype count)
         if (*point && (*point)->row >= first)
             (*point)->row += count;
     ensurePrefix();
-    rowsMoved(before, anchor, true);
+    rowsMoved(before, anchor);
 }
 
 void FeedView::onRowsChanged(qsizetype first, qsizetype count)
@@ -1030,7 +1011,7 @@ void FeedView::onRowsRemoved(qsizetype first, qsizetype count)
         m_anchor.reset();
         m_position.reset();
     }
-    rowsMoved(before, anchor, false);
+    rowsMoved(before, anchor);
 }
 
 // ---- painting

@@ -151,12 +151,8 @@ private:
     //! Lays out what is on screen and repaints it; asked for by a paint that found a row not
     //! laid out.
     void layoutPass();
-    //! Rows came or went: settles the offset, lays out and repaints the screen; of rows that
-    //! came, notes whether they came in a burst.
-    void rowsMoved(const FeedGeometry& before, std::optional<std::pair<qsizetype, qreal>> anchor, bool came);
-    //! While rows come in a burst, the milliseconds until none has come for a burst's length;
-    //! otherwise 0.
-    qint64 untilQuiet() const;
+    //! Rows came or went: settles the offset, lays out and repaints the screen.
+    void rowsMoved(const FeedGeometry& before, std::optional<std::pair<qsizetype, qreal>> anchor);
     //! Lays out the row if it is not exact at the current width; true when its height changed.
     bool measure(qsizetype row);
     void measureVisible();
@@ -233,9 +229,6 @@ private:
     QTimer m_idleTimer;
     QTimer m_animationTimer;
     QTimer m_growTimer;
-    //! When rows last came, and how many times in a row they came soon after the ones before.
-    QElapsedTimer m_sinceRows;
-    int m_burst = 0;
     //! Rows changed since the last frame, by id, and when that frame was.
     QSet<QString> m_changed;
     QTimer m_frameTimer;

@@ -228,7 +228,7 @@ private:
 
 AgentFeedModel::AgentFeedModel(SessionFeed* feed, QString agentId, QObject* parent)
     : FeedViewModel(parent), m_feed(feed), m_agentId(std::move(agentId)),
-      m_rows(new SessionFeedModel(feed, m_agentId, this)), m_look(std::make_shared<FeedLook>())
+      m_rows(new SessionFeedModel(feed, m_agentId, Clock::system(), this)), m_look(std::make_shared<FeedLook>())
 {
     m_shape = shapeNow();
     connect(m_rows, &FeedViewModel::rowsInserted, this, [this](qsizetype first, qsizetype count) {
@@ -247,6 +247,7 @@ AgentFeedModel::AgentFeedModel(SessionFeed* feed, QString agentId, QObject* pare
         m_shape = shapeNow();
         Q_EMIT reset();
     });
+    connect(m_rows, &FeedViewModel::rowsSettled, this, &FeedViewModel::rowsSettled);
     connect(feed, &SessionFeed::agentsAppended, this, &AgentFeedModel::onAgentsChanged);
     connect(feed, &SessionFeed::agentsReplaced, this, &AgentFeedModel::onAgentsChanged);
     connect(feed, &SessionFeed::agentsRemoved, this, [this] {
@@ -256,6 +257,11 @@ AgentFeedModel::AgentFeedModel(SessionFeed* feed, QString agentId, QObject* pare
 }
 
 AgentFeedModel::~AgentFeedModel() = default;
+
+bool AgentFeedModel::rowsComing() const
+{
+    return m_rows->rowsComing();
+}
 
 void AgentFeedModel::setLook(FeedLook look)
 {

@@ -42,6 +42,7 @@ public:
     std::unique_ptr<FeedRowPainter> painter(qsizetype index, quint32 state) const override;
     bool refresh(FeedRowPainter& painter, qsizetype index) const override;
     qreal estimate(qsizetype index, qreal width) const override;
+    bool rowsComing() const override;
 
 private:
     struct Shape

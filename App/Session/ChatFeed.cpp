@@ -13,8 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-ChatFeed::ChatFeed(SessionFeed* feed, Preferences* preferences, std::optional<QString> parentId, QWidget* parent)
-    : QWidget(parent), m_view(new FeedView(this)), m_model(new SessionFeedModel(feed, std::move(parentId), this)),
+ChatFeed::ChatFeed(SessionFeed* feed, Preferences* preferences, std::optional<QString> parentId, QWidget* parent,
+                   Clock* clock)
+    : QWidget(parent), m_view(new FeedView(this)),
+      m_model(new SessionFeedModel(feed, std::move(parentId), clock, this)),
       m_toEnd(new ToEndButton(this)), m_preferences(preferences), m_owner(OwnerNameKey::defaultValue())
 {
     setObjectName(u"chatFeed"_s);

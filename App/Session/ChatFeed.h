@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Session/FeedLook.h"
+#include "ZuvexCore/Support/Clock.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,8 +24,9 @@ class ChatFeed final : public QWidget
 
 public:
     //! With `parentId` the feed of that sub-agent; `preferences` give the accent and text scale.
+    //! Rows that come in a burst are shown at intervals timed on `clock`.
     ChatFeed(SessionFeed* feed, Preferences* preferences, std::optional<QString> parentId = std::nullopt,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, Clock* clock = Clock::system());
     ~ChatFeed() override;
 
     FeedView* view() const { return m_view; }

@@ -40,7 +40,7 @@ ChatView::ChatView(Workspace* workspace, Workspace::Tab tab, bool active, Prefer
     SessionFeed* feed = controller->feed();
 
     m_taskSlot = makeSlot("taskCardSlot");
-    m_feed = new ChatFeed(feed, preferences, std::nullopt, this);
+    m_feed = new ChatFeed(feed, preferences, std::nullopt, this, clock);
     m_feed->model()->setWindow(SessionFeedModel::pageSize);
     m_feed->model()->followStream(controller);
     m_layout->addWidget(m_feed, 1);

@@ -11,19 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace zuvex {
 
-namespace {
-
-// Appends less than this apart make a burst once this many came with more rows than a window; a
-// burst shows its rows once per interval: each showing lays out and paints the rows at the end,
-// which the next batch pushes on at once.
-constexpr qint64 burstGapMs = 100;
-constexpr int burstAppends = 3;
-constexpr qint64 burstShowMs = 60;
-
-} // namespace
-
-SessionFeedModel::SessionFeedModel(SessionFeed* feed, std::optional<QString> parentId, QObject* parent)
-    : FeedViewModel(parent), m_feed(feed), m_parentId(std::move(parentId)), m_look(std::make_shared<FeedLook>())
+SessionFeedModel::SessionFeedModel(SessionFeed* feed, std::optional<QString> parentId, Clock* clock, QObject* parent)
+    : FeedViewModel(parent), m_feed(feed), m_parentId(std::move(parentId)), m_look(std::make_shared<FeedLook>()),
+      m_clock(clock)
 {
     connect(feed, &SessionFeed::rowsAppended, this, &SessionFeedModel::onRowsAppended);
     connect(feed, &SessionFeed::rowsReplaced, this, &SessionFeedModel::onRowsReplaced);
@@ -31,11 +21,11 @@ SessionFeedModel::SessionFeedModel(SessionFeed* feed, std::optional<QString> par
     connect(feed, &SessionFeed::agentsAppended, this, &SessionFeedModel::onAgentsChanged);
     connect(feed, &SessionFeed::agentsReplaced, this, &SessionFeedModel::onAgentsChanged);
     connect(feed, &SessionFeed::agentsRemoved, this, [this] { Q_EMIT reset(); });
-    m_held.setSingleShot(true);
-    connect(&m_held, &QTimer::timeout, this, &SessionFeedModel::publishHeld);
     // A feed that goes away (its chat closed first) leaves an empty view, not dangling rows.
     connect(feed, &QObject::destroyed, this, [this] {
         dropHeld();
+        m_burst = false;
+        m_quietCheck.reset();
         m_shown.clear();
         m_first = 0;
         m_extra = Extra::none;
@@ -242,39 +232,65 @@ qreal SessionFeedModel::estimate(qsizetype index, qreal width) const
 
 void SessionFeedModel::onRowsAppended(qsizetype first, qsizetype count)
 {
-    const bool soon = m_sinceAppend.isValid() && m_sinceAppend.elapsed() < burstGapMs;
+    const std::chrono::milliseconds now = m_clock->now();
+    const bool soon = m_lastAppend && now - *m_lastAppend < burstGap;
     m_appendRun = soon ? m_appendRun + 1 : 0;
     m_runRows = (soon ? m_runRows : 0) + count;
-    m_sinceAppend.restart();
+    m_lastAppend = now;
+    // An event loop too busy to look for the quiet in time must not hold this one.
+    if (m_burst && !soon)
+        endBurst();
+    if (!m_burst && m_appendRun >= burstAppends && m_runRows > pageSize) {
+        m_burst = true;
+        m_quietCheck = m_clock->schedule(burstGap, [this] { checkQuiet(); });
+    }
+    if (!m_burst) {
+        appendShown(first, count);
+        return;
+    }
     // Held rows reach to the feed's end: these join them.
     if (m_heldFrom >= 0)
         return;
-    if (m_appendRun >= burstAppends && m_runRows > pageSize) {
-        m_heldFrom = first;
-        m_held.start(int(std::max<qint64>(0, burstShowMs - m_sinceShown.elapsed())));
-        return;
-    }
-    appendShown(first, count);
+    m_heldFrom = first;
+    const auto wait = m_lastShown ? burstShow - (now - *m_lastShown) : std::chrono::milliseconds(0);
+    m_showing = m_clock->schedule(std::max(wait, std::chrono::milliseconds(0)), [this] { publishHeld(); });
+}
+
+void SessionFeedModel::checkQuiet()
+{
+    const std::chrono::milliseconds since = m_clock->now() - *m_lastAppend;
+    if (since < burstGap)
+        m_quietCheck = m_clock->schedule(burstGap - since, [this] { checkQuiet(); });
+    else
+        endBurst();
+}
+
+void SessionFeedModel::endBurst()
+{
+    m_burst = false;
+    m_quietCheck.reset();
+    publishHeld();
+    Q_EMIT rowsSettled();
 }
 
 void SessionFeedModel::publishHeld()
 {
+    m_showing.reset();
     if (m_heldFrom < 0 || !m_feed)
         return;
     const qsizetype first = std::exchange(m_heldFrom, -1);
-    m_held.stop();
     appendShown(first, m_feed->rows().size() - first);
 }
 
 void SessionFeedModel::dropHeld()
 {
     m_heldFrom = -1;
-    m_held.stop();
+    m_showing.reset();
 }
 
 void SessionFeedModel::appendShown(qsizetype first, qsizetype count)
 {
-    m_sinceShown.restart();
+    m_lastShown = m_clock->now();
     // In steps, each announced with the model already in its state: the placeholder goes, the
     // oldest leave the window, the rows come at the end, the earlier-rows button follows. Of a
     // page larger than the window only the rows it keeps are announced: the view does no work

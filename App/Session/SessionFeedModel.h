@@ -2,12 +2,12 @@
 
 #include "App/Kit/FeedRowPainter.h"
 #include "App/Session/FeedLook.h"
+#include "ZuvexCore/Support/Clock.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -23,6 +23,10 @@ struct SubagentRun;
 //!
 //! A chat screen's feed shows only a window of its newest rows, with the earlier-rows button
 //! above them, and a placeholder while the chat has no row at all; both are rows of their own.
+//!
+//! Rows that come in a burst (a catch-up applied batch after batch, more rows than a window)
+//! are held back and shown together once per `burstShow`; the view measures nothing off screen
+//! until the burst is over.
 class SessionFeedModel final : public FeedViewModel
 {
     Q_OBJECT
@@ -41,12 +45,20 @@ public:
 
     //! The first window, the step of the earlier-rows button and the most it counts.
     static constexpr qsizetype pageSize = 300;
+    //! Appends less than `burstGap` apart make a burst once `burstAppends` of them came with
+    //! more rows than a window; it is over once none came for `burstGap`.
+    static constexpr std::chrono::milliseconds burstGap{100};
+    static constexpr int burstAppends = 3;
+    //! How often a burst shows the rows held back: each showing lays out and paints the rows at
+    //! the end, which the next batch pushes on at once.
+    static constexpr std::chrono::milliseconds burstShow{60};
     static inline const QString placeholderRowId = QStringLiteral("zuvex.placeholder");
     static inline const QString earlierRowId = QStringLiteral("zuvex.earlier");
 
     //! With `parentId` the rows of that sub-agent; without it the rows no sub-agent produced.
+    //! Bursts are timed on `clock`.
     explicit SessionFeedModel(SessionFeed* feed, std::optional<QString> parentId = std::nullopt,
-                              QObject* parent = nullptr);
+                              Clock* clock = Clock::system(), QObject* parent = nullptr);
     ~SessionFeedModel() override;
 
     //! Restyles every row (a new appearance, accent, text scale or owner name).
@@ -80,6 +92,7 @@ public:
     std::unique_ptr<FeedRowPainter> painter(qsizetype index, quint32 state) const override;
     bool refresh(FeedRowPainter& painter, qsizetype index) const override;
     qreal estimate(qsizetype index, qreal width) const override;
+    bool rowsComing() const override { return m_burst; }
 
 private:
     bool shows(qsizetype feedIndex) const;
@@ -102,6 +115,9 @@ private:
     //! Shows the rows held back while they came in a burst.
     void publishHeld();
     void dropHeld();
+    //! Ends the burst once no append came for a gap; otherwise looks again when one would have.
+    void checkQuiet();
+    void endBurst();
     void onRowsReplaced(qsizetype first, qsizetype count);
     void onRowsRemoved(qsizetype first, qsizetype count);
     void onAgentsChanged(qsizetype first, qsizetype count);
@@ -117,14 +133,19 @@ private:
     Extra m_extra = Extra::none;
     QString m_extraKey;
     bool m_streamLive = true;
-    //! While rows come in a burst (a catch-up, batch after batch) they are held back and shown
-    //! together at intervals: the feed index of the first row not shown yet, or -1.
-    qsizetype m_heldFrom = -1;
-    QTimer m_held;
-    QElapsedTimer m_sinceAppend;
-    QElapsedTimer m_sinceShown;
+    Clock* m_clock;
+    //! How many appends in a row came soon after the one before, with how many rows, and when
+    //! the last one came.
     int m_appendRun = 0;
     qsizetype m_runRows = 0;
+    std::optional<std::chrono::milliseconds> m_lastAppend;
+    std::optional<std::chrono::milliseconds> m_lastShown;
+    bool m_burst = false;
+    //! While rows come in a burst they are held back: the feed index of the first row not shown
+    //! yet, or -1; the showing that is due.
+    qsizetype m_heldFrom = -1;
+    std::unique_ptr<Clock::Timer> m_showing;
+    std::unique_ptr<Clock::Timer> m_quietCheck;
 };
 
 } // namespace zuvex

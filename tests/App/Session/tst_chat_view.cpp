@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -206,12 +207,18 @@ struct Fixture
         if (count > 0 && wait)
             QVERIFY(shownToTheEnd());
     }
-    //! Rows that come in a burst reach the screen together, a moment later.
+    //! The feed's last row is on the model's last row.
+    bool endShown() const
+    {
+        return model().count() > 0 && model().rowId(model().count() - 1) == feed().rows().constLast().id();
+    }
+    //! Rows that come in a burst reach the screen together, a moment later: time passes until
+    //! the burst is over.
     bool shownToTheEnd()
     {
-        return QTest::qWaitFor([this] {
-            return model().count() > 0 && model().rowId(model().count() - 1) == feed().rows().constLast().id();
-        });
+        for (int step = 0; step < 100 && (model().rowsComing() || !endShown()); ++step)
+            clock.advance(10ms);
+        return endShown() && !model().rowsComing();
     }
     //! The feed rows the screen shows, without the placeholder and the earlier-rows button.
     qsizetype shownRows() const
@@ -619,6 +626,8 @@ private Q_SLOTS:
     }
 
     // Rows applied one batch after another (a catch-up) reach the view together, and all of them.
+    // Meanwhile the view lays out only the rows that come on screen: it measures the others once
+    // the burst is over.
     void rowsOfABurstReachTheViewTogether()
     {
         Fixture f;
@@ -627,18 +636,97 @@ private Q_SLOTS:
         f.addRows(10);
         int announced = 0;
         connect(&f.model(), &FeedViewModel::rowsInserted, this, [&announced] { ++announced; });
+        FeedView& view = f.feedView();
+        // The rows shown before the burst, and those on screen at some moment of it.
+        QSet<QString> seen;
+        const auto look = [&] {
+            const auto [first, last] = view.visibleRows();
+            for (qsizetype row = first; row >= 0 && row <= last; ++row)
+                seen.insert(f.model().rowId(row));
+        };
         for (int batch = 0; batch < 20; ++batch) {
-            const SessionFeed::Batch applied(&f.feed());
-            f.addRows(100, false);
+            {
+                const SessionFeed::Batch applied(&f.feed());
+                f.addRows(100, false);
+            }
+            // A batch's work and the yield after it; the view's own timers run.
+            f.clock.advance(10ms);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            look();
+            if (!f.model().rowsComing()) {
+                for (qsizetype row = 0; row < f.model().count(); ++row)
+                    seen.insert(f.model().rowId(row));
+                continue;
+            }
+            // Of the feed's rows: the earlier-rows button is alone on screen for a moment when a
+            // showing replaces the whole window.
+            for (qsizetype row = f.model().count() - f.shownRows(); row < f.model().count(); ++row)
+                QVERIFY2(!view.isExact(row) || seen.contains(f.model().rowId(row)),
+                         qPrintable(u"пакет %1, строка %2"_s.arg(batch).arg(row)));
         }
+        QVERIFY(f.model().rowsComing());
         QVERIFY(f.shownToTheEnd());
         QVERIFY2(announced <= 10, qPrintable(QString::number(announced)));
         QCOMPARE(f.shownRows(), 300);
         const qsizetype head = f.model().count() - f.shownRows();
         for (qsizetype index = head; index < f.model().count(); ++index)
             QCOMPARE(f.model().feedIndex(index), 2010 - 300 + index - head);
-        QCOMPARE(f.feedView().visibleRows().second, f.model().count() - 1);
-        QVERIFY(f.feedView().following());
+        QCOMPARE(view.visibleRows().second, f.model().count() - 1);
+        QVERIFY(view.following());
+        // Once it is over the rows off screen are measured.
+        QTRY_VERIFY(view.isExact(head));
+        // A lone row after it shows at once.
+        f.addRows(1, false);
+        QVERIFY(f.endShown());
+    }
+
+    // What a burst holds back goes with a rebuild of the feed or with the feed: the showing that
+    // was due adds nothing, and the rows shown are the feed's own, once each.
+    void heldRowsGoWithARebuildOrTheFeed_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("rebuilt") << true;
+        QTest::newRow("feed gone") << false;
+    }
+    void heldRowsGoWithARebuildOrTheFeed()
+    {
+        QFETCH(bool, rebuilt);
+        FakeClock clock;
+        auto feed = std::make_unique<SessionFeed>();
+        SessionFeedModel model(feed.get(), std::nullopt, &clock);
+        model.setWindow(SessionFeedModel::pageSize);
+        const auto event = [](qint64 seq) {
+            return feedEvent(seq, u"user"_s, {{u"text"_s, u"Реплика номер "_s + QString::number(seq)}});
+        };
+        for (int batch = 0; batch < 6; ++batch) {
+            const SessionFeed::Batch applied(feed.get());
+            for (int i = 0; i < 100; ++i)
+                feed->apply(event(feed->cursor() + 1));
+        }
+        QVERIFY(model.rowsComing());
+        QVERIFY(model.rowId(model.count() - 1) != feed->rows().constLast().id());
+        QSignalSpy inserted(&model, &FeedViewModel::rowsInserted);
+        if (rebuilt) {
+            // The console's record ends earlier than the feed did.
+            SessionFeed record;
+            for (qint64 seq = 1; seq <= 550; ++seq)
+                record.apply(event(seq));
+            feed->assign(record);
+        } else {
+            feed.reset();
+        }
+        clock.advance(1s);
+        QCOMPARE(inserted.size(), 0);
+        QVERIFY(!model.rowsComing());
+        if (!rebuilt) {
+            QCOMPARE(model.count(), 0);
+            return;
+        }
+        QCOMPARE(model.count(), SessionFeedModel::pageSize + 1);
+        QCOMPARE(model.extra(), SessionFeedModel::Extra::earlier);
+        for (qsizetype index = 1; index < model.count(); ++index)
+            QCOMPARE(model.feedIndex(index), 550 - SessionFeedModel::pageSize + index - 1);
     }
 
     // The earlier-rows button is plain: pointing at it keeps it in the accent ink.
