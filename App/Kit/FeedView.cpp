@@ -1054,7 +1054,14 @@ void FeedView::paintEvent(QPaintEvent* event)
         if (!rowPainter) {
             if (!m_passQueued) {
                 m_passQueued = true;
-                QMetaObject::invokeMethod(this, &FeedView::layoutPass, Qt::QueuedConnection);
+                // A pass that runs before this one (rows came, say) does its work.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_passQueued)
+                            layoutPass();
+                    },
+                    Qt::QueuedConnection);
             }
             continue;
         }
