@@ -11,6 +11,7 @@
 #include "ZuvexCore/Support/UnicodeText.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -31,6 +32,10 @@ constexpr qsizetype batchLimit = 5000;
 constexpr std::chrono::milliseconds batchBudget{25};
 // How soon a check put off by frames still to be read looks again.
 constexpr std::chrono::milliseconds checkRetryDelay{20};
+// A batch of this many updates is a record coming in (a catch-up), not the chat going on; the
+// record has ended once the stream has been this long without another such batch.
+constexpr qsizetype catchUpEvents = 64;
+constexpr std::chrono::milliseconds catchUpQuiet{50};
 
 QString untitled()
 {
@@ -133,6 +138,7 @@ void SessionController::stop()
     setVerifying(false);
     m_checkRetry.reset();
     m_checkWanted = false;
+    releaseHold();
     if (stream)
         stream->stop();
 }
@@ -209,6 +215,11 @@ QCoro::Task<void> SessionController::loadHistory(CancellationToken token)
 QCoro::Task<void> SessionController::listen(CancellationToken token)
 {
     const Resumption resumed = resumption();
+    // A loop that ends inside a catch-up leaves no hold behind.
+    const auto release = qScopeGuard([this, watch = m_life.watch()] {
+        if (watch)
+            releaseHold();
+    });
     // One pass per stream; a console whose log was replaced gets a new one after the rebuild.
     for (;;) {
         std::optional<qint64> replacedAt;
@@ -240,6 +251,7 @@ QCoro::Task<void> SessionController::listen(CancellationToken token)
                 }
             }
         }
+        releaseHold();
         if (!replacedAt)
             break;
         feedLogError(logPrefix() + u": журнал сервера заменён — его последний номер "_s + QString::number(*replacedAt)
@@ -263,12 +275,13 @@ SessionController::Applied SessionController::applyBatch(StreamUpdate first, Str
 {
     const Resumption resumed = resumption();
     Applied result;
+    qsizetype applied = 0;
     {
         // Held by pointer: a report's handler may close the chat and take the feed with it.
         const SessionFeed::Batch batch(m_feed);
         const std::chrono::milliseconds start = m_clock->now();
         std::optional<StreamUpdate> update = std::move(first);
-        for (qsizetype applied = 0;;) {
+        for (;;) {
             if (const auto* synced = update->as<StreamUpdate::Synced>(); synced && synced->replacedAt) {
                 result.replacedAt = synced->replacedAt;
                 break;
@@ -284,6 +297,18 @@ SessionController::Applied SessionController::applyBatch(StreamUpdate first, Str
             if (!update)
                 break;
         }
+        // A record coming in passes, batch after batch, through states long gone: the chat's
+        // pieces wait for where it ends, which the stream going quiet shows.
+        if (result.cut || applied >= catchUpEvents)
+            m_feed->setStateHeld(true);
+    }
+    if (!resumed)
+        return result;
+    if (m_feed->stateHeld()) {
+        if (result.cut || applied >= catchUpEvents)
+            m_holdRelease = m_clock->schedule(catchUpQuiet, [this] { releaseHold(); });
+        else
+            releaseHold();
     }
     // The check after a turn runs on the feed as that turn left it, once what was queued is in: a
     // batch that went on into the next turn, that more updates wait behind, or that frames still
@@ -292,6 +317,12 @@ SessionController::Applied SessionController::applyBatch(StreamUpdate first, Str
     if (!result.cut && !result.replacedAt)
         checkAfterTurn();
     return result;
+}
+
+void SessionController::releaseHold()
+{
+    m_holdRelease.reset();
+    m_feed->setStateHeld(false);
 }
 
 void SessionController::checkAfterTurn()

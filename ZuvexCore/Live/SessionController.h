@@ -10,13 +10,13 @@
 #include "ZuvexCore/Relay/ContextFill.h"
 #include "ZuvexCore/Relay/PendingPermission.h"
 #include "ZuvexCore/Relay/PendingQuestion.h"
+#include "ZuvexCore/Support/Clock.h"
 #include "ZuvexCore/Relay/PermissionDecision.h"
 #include "ZuvexCore/Relay/PermissionMode.h"
 #include "ZuvexCore/Relay/RelayAPI.h"
 #include "ZuvexCore/Relay/RelayEvent.h"
 #include "ZuvexCore/Relay/RelaySession.h"
 #include "ZuvexCore/Support/Cancellation.h"
-#include "ZuvexCore/Support/Clock.h"
 #include "ZuvexCore/Support/Guarded.h"
 
 #include <QCoroTask>
@@ -273,6 +273,8 @@ private:
     void setStream(std::shared_ptr<RelayStream> stream);
     void setListenToken(std::optional<CancellationToken> token);
 
+    //! Announces the feed's state as a catch-up left it (SessionFeed::setStateHeld).
+    void releaseHold();
     QString logPrefix() const;
     //! Pairs the start and stop lines of one controller in the log.
     quint32 tag() const;
@@ -288,6 +290,7 @@ private:
     QSet<qint64> m_liveSeqs;
     // The stamp of each event of m_liveSeqs, to tell it from another the console gives that number.
     QHash<qint64, size_t> m_liveStamps;
+    std::unique_ptr<Clock::Timer> m_holdRelease;
     qint64 m_verifiedUpTo = 0;
     bool m_verifying = false;
     RelayCredentials m_credentials;

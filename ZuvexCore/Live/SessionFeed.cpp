@@ -114,6 +114,38 @@ void SessionFeed::endMutation()
         flush();
 }
 
+void SessionFeed::setStateHeld(bool held)
+{
+    if (held == m_stateHeld)
+        return;
+    m_stateHeld = held;
+    if (held) {
+        // Held from inside a change, what that change altered is kept too.
+        const bool open = m_batchDepth > 0;
+        m_stateAtHold = open ? m_stateBefore : m_data.state;
+        m_contextAtHold = open ? m_contextBefore : m_data.context;
+        m_permissionsHeld = false;
+        m_questionHeld = false;
+        return;
+    }
+    if (m_batchDepth > 0) {
+        // The change under way announces it when it ends.
+        m_permissionsTouched = m_permissionsTouched || m_permissionsHeld;
+        m_questionTouched = m_questionTouched || m_questionHeld;
+        m_stateBefore = m_stateAtHold;
+        m_contextBefore = m_contextAtHold;
+        return;
+    }
+    if (m_permissionsHeld)
+        Q_EMIT pendingPermissionsChanged();
+    if (m_questionHeld)
+        Q_EMIT pendingQuestionChanged();
+    if (m_stateAtHold != m_data.state)
+        Q_EMIT stateChanged();
+    if (m_contextAtHold != m_data.context)
+        Q_EMIT contextChanged();
+}
+
 // Collects what one mutating call changes; the outermost one emits it when it ends.
 class SessionFeed::Mutation
 {
@@ -253,12 +285,17 @@ void SessionFeed::flush()
     QList<qsizetype> replacedAgents;
     replacedRows.swap(m_replacedRows);
     replacedAgents.swap(m_replacedAgents);
-    const bool permissions = std::exchange(m_permissionsTouched, false);
-    const bool question = std::exchange(m_questionTouched, false);
+    bool permissions = std::exchange(m_permissionsTouched, false);
+    bool question = std::exchange(m_questionTouched, false);
     const qsizetype rowsBefore = m_rowsBefore;
     const qsizetype agentsBefore = m_agentsBefore;
-    const bool state = m_stateBefore != m_data.state;
-    const bool context = m_contextBefore != m_data.context;
+    bool state = m_stateBefore != m_data.state;
+    bool context = m_contextBefore != m_data.context;
+    if (m_stateHeld) {
+        m_permissionsHeld = m_permissionsHeld || permissions;
+        m_questionHeld = m_questionHeld || question;
+        permissions = question = state = context = false;
+    }
 
     // A row made in this same call is reported as appended only.
     replacedRows.removeIf([rowsBefore](qsizetype index) { return index >= rowsBefore; });

@@ -96,6 +96,13 @@ public:
         QPointer<SessionFeed> m_feed;
     };
 
+    //! While held, the feed's state, context fill, pending permissions and pending question are
+    //! announced only once the hold ends, with what they are then: a record applied batch by
+    //! batch passes at each batch's end through states long gone, which the screen would show
+    //! one after the other. The values themselves are current throughout.
+    void setStateHeld(bool held);
+    bool stateHeld() const { return m_stateHeld; }
+
     // --- the reducer
 
     //! Takes one event into the feed; an event not above the cursor is ignored.
@@ -207,6 +214,13 @@ private:
     bool m_questionTouched = false;
     SessionState m_stateBefore = SessionState::idle;
     std::optional<ContextFill> m_contextBefore;
+
+    // What a hold keeps to announce when it ends.
+    bool m_stateHeld = false;
+    bool m_permissionsHeld = false;
+    bool m_questionHeld = false;
+    SessionState m_stateAtHold = SessionState::idle;
+    std::optional<ContextFill> m_contextAtHold;
 };
 
 } // namespace zuvex

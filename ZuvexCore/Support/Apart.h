@@ -58,12 +58,15 @@ void releaseApart(T& value)
 //! The application's allocator policy, set at start-up: freed blocks merge at once (no fast bins)
 //! and an arena's free top beyond 128 KiB goes back to the system (a fixed threshold; glibc would
 //! raise it to twice the largest block freed). malloc_trim shrinks only the main arena's top, so the
-//! arena of a history's decode otherwise kept its freed top, about 6 MiB, resident.
+//! arena of a history's decode otherwise kept its freed top, about 6 MiB, resident. An arena keeps
+//! 4 MiB of that top, though: the decode of each history page, on a thread of its own, would
+//! otherwise fault its memory in anew from the system, about a quarter of the page's time.
 inline void returnFreedMemoryPromptly()
 {
 #ifdef __GLIBC__
     ::mallopt(M_MXFAST, 0);
     ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TOP_PAD, 4 * 1024 * 1024);
 #endif
 }
 

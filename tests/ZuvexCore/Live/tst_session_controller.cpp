@@ -604,6 +604,43 @@ private Q_SLOTS:
                                              + u" не лёг в строку команды 000042"_s});
     }
 
+    // A record that reaches the socket in batches passes through states long gone: the chat's
+    // state and question are announced once, as the record leaves them, when the stream goes
+    // quiet; an event at the chat's pace after that is announced at once.
+    void catchUpAnnouncesWhereItEnds()
+    {
+        Fixture f;
+        QVERIFY(f.startLive());
+        QSignalSpy appended(f.controller->feed(), &SessionFeed::rowsAppended);
+        QSignalSpy state(f.controller->feed(), &SessionFeed::stateChanged);
+        QSignalSpy question(f.controller->feed(), &SessionFeed::pendingQuestionChanged);
+        QCOMPARE(f.controller->state(), SessionState::idle);
+        qint64 last = 0;
+        const auto ask = [&](int turn) {
+            const QString id = u"q"_s + QString::number(turn);
+            last = f.console.appendEvent(kChat, ev("question", {{u"requestId"_s, id}})).value("seq"_L1).toInteger();
+        };
+        for (int turn = 0; turn < 1500; ++turn) {
+            ask(turn);
+            f.console.appendEvent(kChat, textEvent(u"ответ "_s + QString::number(turn)));
+            f.console.appendEvent(kChat, ev("result", {}));
+        }
+        ask(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->feed()->cursor(), last, 30000);
+        QVERIFY2(appended.size() > 1, qPrintable(QString::number(appended.size())));
+        QCOMPARE(state.size(), 0);
+        QCOMPARE(question.size(), 0);
+        QCOMPARE(f.controller->state(), SessionState::waitingPermission);
+        f.clock.advance(50ms);
+        QTRY_COMPARE(state.size(), 1);
+        QCOMPARE(question.size(), 1);
+        QCOMPARE(f.controller->pendingQuestion()->requestId, u"q1500"_s);
+
+        QVERIFY(f.push(ev("result", {})));
+        QCOMPARE(state.size(), 2);
+        QCOMPARE(f.controller->state(), SessionState::idle);
+    }
+
     // A console that restarted with a shorter log and numbers new events from where that log
     // ends: the chat is rebuilt from its record, and what comes next is taken, not dropped as
     // already seen. It says so with a "synced" below the cursor, or its record differs from the

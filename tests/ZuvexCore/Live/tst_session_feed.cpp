@@ -299,6 +299,7 @@ private Q_SLOTS:
     void contextPercent();
     void deltaReportsOneRow();
     void eventSignals();
+    void heldStateIsAnnouncedOnceItEnds();
     void assignReportsDifferences();
     void copiesAreIndependent();
     void recordedChat();
@@ -1178,6 +1179,50 @@ void TestSessionFeed::eventSignals()
     QCOMPARE(appended.size() + replaced.size() + agentsAppended.size() + agentsReplaced.size(), 0);
     QCOMPARE(state.size(), 1);
     QCOMPARE(context.size(), 1);
+}
+
+// A record applied in batches passes through states long gone; held, the feed announces only
+// where they end, from inside a batch as from outside one, while rows keep coming as they are.
+void TestSessionFeed::heldStateIsAnnouncedOnceItEnds()
+{
+    SessionFeed feed;
+    QSignalSpy appended(&feed, &SessionFeed::rowsAppended);
+    QSignalSpy permissions(&feed, &SessionFeed::pendingPermissionsChanged);
+    QSignalSpy question(&feed, &SessionFeed::pendingQuestionChanged);
+    QSignalSpy state(&feed, &SessionFeed::stateChanged);
+    QSignalSpy context(&feed, &SessionFeed::contextChanged);
+    const auto counts = [&] {
+        return QList<qsizetype>{permissions.size(), question.size(), state.size(), context.size()};
+    };
+    {
+        const SessionFeed::Batch batch(&feed);
+        feed.apply(makeEvent(R"({"seq":1,"type":"user","payload":{"text":"a"}})"));
+        feed.setStateHeld(true);
+        feed.apply(makeEvent(R"({"seq":2,"type":"permission_request","payload":{"requestId":"p1"}})"));
+    }
+    QCOMPARE(appended.size(), 1);
+    QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0, 0}));
+    feed.apply(makeEvent(R"({"seq":3,"type":"permission_decision","payload":{"requestId":"p1"}})"));
+    feed.apply(makeEvent(R"({"seq":4,"type":"question","payload":{"requestId":"q1"}})"));
+    feed.apply(makeEvent(R"({"seq":5,"type":"tool_use","payload":{"toolUseId":"t1","name":"Read","context":{"used":1,"window":9}}})"));
+    QCOMPARE(appended.size(), 2);
+    QCOMPARE(counts(), (QList<qsizetype>{0, 0, 0, 0}));
+    QCOMPARE(feed.state(), SessionState::waitingPermission);
+    feed.setStateHeld(false);
+    QCOMPARE(counts(), (QList<qsizetype>{1, 1, 1, 1}));
+    QCOMPARE(feed.pendingQuestion()->requestId, u"q1"_s);
+
+    // Ended inside a batch, the batch announces it; a state back where the hold began is no change.
+    feed.setStateHeld(true);
+    feed.clearQuestion(u"q1"_s);
+    feed.apply(makeEvent(R"({"seq":6,"type":"question","payload":{"requestId":"q2"}})"));
+    {
+        const SessionFeed::Batch batch(&feed);
+        feed.setStateHeld(false);
+        QCOMPARE(counts(), (QList<qsizetype>{1, 1, 1, 1}));
+    }
+    QCOMPARE(counts(), (QList<qsizetype>{1, 2, 1, 1}));
+    QCOMPARE(feed.state(), SessionState::waitingPermission);
 }
 
 void TestSessionFeed::assignReportsDifferences()
