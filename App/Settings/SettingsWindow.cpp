@@ -395,14 +395,16 @@ void SettingsWindow::follow()
     if (QWidget* r = m_rows.value(section); focused && r)
         r->setFocus(Qt::OtherFocusReason);
     // Views are made only once the window is on screen: never-shown windows load nothing.
-    if (!isVisible())
-        return;
-    if (m_shown == section)
-        return;
-    m_shown = section;
-    syncHeader(section);
-    visit(section);
-    m_area->setCurrentWidget(m_views.value(section));
+    if (isVisible() && m_shown != section) {
+        m_shown = section;
+        syncHeader(section);
+        visit(section);
+        m_area->setCurrentWidget(m_views.value(section));
+    }
+    // Tab goes on from the sidebar to the header's help mark, then into the page, as they stand:
+    // a mark made for a later section would come last in the chain.
+    if (QWidget* r = m_rows.value(section); r && m_help)
+        setTabOrder(r, m_help);
 }
 
 void SettingsWindow::visit(Section section)

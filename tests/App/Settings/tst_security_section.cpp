@@ -557,6 +557,7 @@ private Q_SLOTS:
         QCOMPARE(f.passwordEntry(u"currentPassword"_s)->text(), kPassword);
         QCOMPARE(f.passwordEntry(u"repeatPassword"_s)->text(), u"brand new password"_s);
         QCOMPARE(int(f.console.requests().size()), before);
+        test::saveShot(&f.host, u"security-password-without-console"_s);
     }
 };
 

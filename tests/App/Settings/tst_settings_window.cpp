@@ -312,10 +312,15 @@ private Q_SLOTS:
             if ((x == sidebar || sidebar->isAncestorOf(x)) && (x->focusPolicy() & Qt::TabFocus) && x->isVisible())
                 stops.append(x);
         QVERIFY2(stops.isEmpty(), qPrintable(stops.value(0) ? stops.value(0)->objectName() : QString()));
+        // In reading order: the header's help mark, made for this section after the others' pages.
         QTest::keyClick(notify, Qt::Key_Tab);
+        auto* help = w.window->findChild<HelpMark*>(u"headerHelp"_s);
+        QCOMPARE(QApplication::focusWidget(), help);
+        QTest::keyClick(help, Qt::Key_Tab);
         QWidget* field = w.window->sectionView(Section::notify)->findChild<QLineEdit*>(u"field.notify"_s);
         QCOMPARE(QApplication::focusWidget(), field);
         QTest::keyClick(field, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(help, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), notify);
 
         // At either end an arrow stays where it is.
