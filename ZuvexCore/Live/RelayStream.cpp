@@ -10,7 +10,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <coroutine>
@@ -27,9 +26,6 @@ constexpr std::chrono::milliseconds decodeSlice{20};
 // What one read of a connection takes in: a catch-up comes in faster than it is decoded, and an
 // unbounded read splits out every frame the connection holds in one go, keeping the window waiting.
 constexpr qint64 readBufferBytes = 256 * 1024;
-// A frame is put together only once it is whole in the read buffer: a larger one would wait there
-// for ever. A reader that waits this long with nothing come lets the buffer grow until it is in.
-constexpr std::chrono::milliseconds unboundAfter{10};
 
 QString lostText()
 {
@@ -111,13 +107,13 @@ public:
     bool hasMessages() const { return !m_queue.empty(); }
     std::optional<Message> take();
     const std::optional<Failure>& failure() const { return m_failure; }
-    //! The reader found nothing to take and waits for the next message.
-    void waiting();
 
     std::coroutine_handle<> waiter;
 
 private:
     void received(Message message);
+    //! Lets the read buffer grow by a piece while a frame fills it whole-less.
+    void makeRoomForFrame();
     void fail(Failure failure);
     void wake();
     void onError(QAbstractSocket::SocketError error);
@@ -132,7 +128,8 @@ private:
     Clock* m_clock;
     QWebSocket* m_webSocket;
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
-    QTimer m_unbound;
+    // The connection under the WebSocket, whose read buffer shows how much waits in it.
+    QPointer<QAbstractSocket> m_transport;
     std::deque<Message> m_queue;
     std::optional<Failure> m_failure;
     std::unique_ptr<Clock::Timer> m_handshakeTimer;
@@ -152,9 +149,6 @@ RelayStream::Socket::Socket(QNetworkRequest request, QNetworkAccessManager* mana
     m_webSocket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
     m_webSocket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
     m_webSocket->setReadBufferSize(readBufferBytes);
-    m_unbound.setSingleShot(true);
-    m_unbound.setInterval(unboundAfter);
-    QObject::connect(&m_unbound, &QTimer::timeout, m_context.get(), [this] { m_webSocket->setReadBufferSize(0); });
     QObject* ctx = m_context.get();
     QObject::connect(m_webSocket, &QWebSocket::connected, ctx, [this] {
         m_opened = true;
@@ -192,6 +186,28 @@ void RelayStream::Socket::open()
         m_webSocket->abort();
     });
     m_webSocket->open(m_request);
+    // The connection is the WebSocket's child from here on. Without it no full buffer could be
+    // told apart, so reads go uncapped rather than let a large frame wait for ever.
+    m_transport = m_webSocket->findChild<QAbstractSocket*>();
+    if (!m_transport) {
+        m_webSocket->setReadBufferSize(0);
+        return;
+    }
+    // Queued behind the WebSocket's own queued reading of the same bytes, so it looks at what that
+    // reading left.
+    QObject::connect(m_transport, &QIODevice::readyRead, m_context.get(), [this] { makeRoomForFrame(); },
+                     Qt::QueuedConnection);
+}
+
+// A frame is taken out of the read buffer only once it is whole there. What the WebSocket's reading
+// leaves is the start of a frame; when it fills the buffer, the frame is larger than the buffer and
+// would wait there for ever: the buffer grows by a piece at a time until the frame is in, and goes
+// back to its size with the next message.
+void RelayStream::Socket::makeRoomForFrame()
+{
+    const qint64 size = m_webSocket->readBufferSize();
+    if (m_transport && size > 0 && m_transport->bytesAvailable() >= size)
+        m_webSocket->setReadBufferSize(size + readBufferBytes);
 }
 
 void RelayStream::Socket::cancel()
@@ -217,16 +233,10 @@ std::optional<RelayStream::Socket::Message> RelayStream::Socket::take()
 
 void RelayStream::Socket::received(Message message)
 {
-    m_unbound.stop();
-    m_webSocket->setReadBufferSize(readBufferBytes);
+    if (m_transport)
+        m_webSocket->setReadBufferSize(readBufferBytes);
     m_queue.push_back(std::move(message));
     wake();
-}
-
-void RelayStream::Socket::waiting()
-{
-    if (!m_failure)
-        m_unbound.start();
 }
 
 void RelayStream::Socket::fail(Failure failure)
@@ -433,7 +443,6 @@ QCoro::Task<void> RelayStream::receiveLoop(std::shared_ptr<Socket> socket)
     std::chrono::milliseconds turnStart = m_clock->now();
     while (!m_stopped) {
         while (!socket->ready()) {
-            socket->waiting();
             SocketAwaiter awaiter{&socket->waiter};
             co_await awaiter;
             if (!watch)

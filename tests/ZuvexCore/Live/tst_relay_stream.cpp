@@ -4,10 +4,13 @@
 #include "tools/console/TestConsole.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -171,6 +174,61 @@ struct Fixture
     int eventsStatus = 200;
 };
 
+//! A test console on a thread of its own: it goes on sending while the reader's thread is busy,
+//! so that the connection holds a burst when the reader turns back to it.
+class ConsoleThread
+{
+public:
+    ConsoleThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        run([this] {
+            m_console = std::make_unique<TestConsole>();
+            m_port = m_console->start();
+        });
+    }
+    ~ConsoleThread()
+    {
+        run([this] { m_console.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ConsoleThread(const ConsoleThread&) = delete;
+    ConsoleThread& operator=(const ConsoleThread&) = delete;
+
+    //! Runs `work` on the console's thread and waits for it.
+    template<class F>
+    void run(F work)
+    {
+        QMetaObject::invokeMethod(&m_context, std::move(work), Qt::BlockingQueuedConnection);
+    }
+    int webSocketCount()
+    {
+        int n = 0;
+        run([&] { n = m_console->webSocketCount(kChat); });
+        return n;
+    }
+    //! Appends `count` events of about `bytes` each after `from`.
+    void appendEvents(qint64 from, int count, int bytes)
+    {
+        run([&] {
+            for (qint64 seq = from + 1; seq <= from + count; ++seq) {
+                QJsonObject event = textEvent(seq);
+                event.insert(u"payload"_s, QJsonObject{{u"text"_s, QString(bytes / 2, u'ж')}});
+                m_console->appendEvent(kChat, event);
+            }
+        });
+    }
+    QUrl baseUrl() const { return QUrl(u"http://127.0.0.1:"_s + QString::number(m_port)); }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<TestConsole> m_console;
+    quint16 m_port = 0;
+};
+
 } // namespace
 
 class TestRelayStream : public QObject
@@ -197,6 +255,7 @@ private Q_SLOTS:
     void oversizedFrameIsRefused();
     void largeFrameArrivesWhole_data();
     void largeFrameArrivesWhole();
+    void burstAfterAPauseIsReadInPieces();
     void framesCheckAfterPrompt();
     void stopEndsEverything();
     void soak();
@@ -619,6 +678,51 @@ void TestRelayStream::largeFrameArrivesWhole()
         if (const auto* e = u.as<StreamUpdate::Event>(); e && e->event.seq == 1)
             QCOMPARE(e->event.payload.stringValue(u"text"_s), text);
     QVERIFY(f.stream->hasSocket());
+}
+
+// A pause leaves the read cap in place: a burst that the connection holds when the reader comes back
+// is taken in a piece per turn of the event loop, not all at once.
+void TestRelayStream::burstAfterAPauseIsReadInPieces()
+{
+    constexpr int eventBytes = 2048;
+    constexpr int warmUp = 1000;
+    constexpr int burst = 3000;
+    // Two reads' worth: the cap is 256 KiB.
+    constexpr qint64 turnBound = 2 * 256 * 1024 / eventBytes;
+    ConsoleThread console;
+    FakeClock clock;
+    UrlSession session{{15s, 45s}, &clock};
+    RelayStream stream(RelayEndpoint(console.baseUrl()), u"tok-1"_s, kChat, 0, &session, &clock);
+    StreamUpdates updates = stream.updates();
+    // As the fixture does: the stopped stream's last wake-ups run before it goes.
+    const auto drain = qScopeGuard([&] {
+        stream.stop();
+        updates = StreamUpdates();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    });
+    QTRY_COMPARE(console.webSocketCount(), 1);
+    // Read as it comes, so that the connection's window grows as for a long catch-up.
+    console.appendEvents(0, warmUp, eventBytes);
+    QTRY_COMPARE_WITH_TIMEOUT(stream.cursor(), qint64(warmUp), 30000);
+    QTest::qWait(50);
+
+    console.appendEvents(warmUp, burst, eventBytes);
+    // Busy elsewhere while the burst reaches the connection.
+    QThread::msleep(300);
+    qint64 most = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (stream.cursor() < warmUp + burst && waited.elapsed() < 30000) {
+        const qint64 before = stream.frameCount();
+        QCoreApplication::processEvents();
+        most = std::max(most, stream.frameCount() - before);
+        while (updates.take()) {
+        }
+    }
+    QCOMPARE(stream.cursor(), qint64(warmUp + burst));
+    QVERIFY2(most <= turnBound, qPrintable(u"%1 frames in one turn"_s.arg(most)));
+    QVERIFY(stream.hasSocket());
 }
 
 void TestRelayStream::framesCheckAfterPrompt()
