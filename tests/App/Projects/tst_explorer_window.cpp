@@ -325,12 +325,14 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(f.sent(kTree).size(), 3);
 
-        // A folder with nothing in it shows nothing and no text.
+        // A folder with nothing in it shows nothing and no text. Each folder is clicked once its
+        // row is there, and looked at once its answer is in.
         QVERIFY(clickRow(tree, u"docs"_s));
-        QTRY_COMPARE(f.sent(kTree).size(), 4);
+        QTRY_VERIFY(tree->levels().hasLevel(u"docs"_s));
+        QCOMPARE(f.sent(kTree).size(), 4);
         QVERIFY(clickRow(tree, u"docs/archive"_s));
-        QTRY_COMPARE(f.sent(kTree).size(), 5);
-        QTest::qWait(20);
+        QTRY_VERIFY(tree->levels().hasLevel(u"docs/archive"_s));
+        QCOMPARE(f.sent(kTree).size(), 5);
         QCOMPARE(rowsOf(tree).filter(u"docs/archive/"_s), QStringList());
         QVERIFY(!find<ExplorerFailure>(tree)->isVisibleTo(tree));
 
