@@ -17,6 +17,9 @@ namespace zuvex {
 SectionBody::SectionBody(QWidget* parent) : QScrollArea(parent), m_column(new QWidget), m_layout(new QVBoxLayout(m_column))
 {
     setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own, which would show no focus: Tab goes to the column's first control,
+    // and the column still scrolls to the control that takes the focus.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Only a column taller than the section scrolls; one that fits shows no empty track.
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

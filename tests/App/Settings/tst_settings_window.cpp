@@ -5,6 +5,7 @@
 #include "App/Settings/SettingsWindow.h"
 #include "App/Shell/AppCommands.h"
 #include "App/Shell/AppWindow.h"
+#include "App/Shell/SettingsSections.h"
 #include "App/Shell/ShellFixture.h"
 #include "App/Shell/ZuvexApp.h"
 #include "support/Shots.h"
@@ -329,6 +330,50 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(w.window->selectedSection(), Section::look);
         QCOMPARE(QApplication::focusWidget(), w.window->row(Section::look));
+    }
+
+    // On the real pages, over the demo console: Tab from the selected row, through the header's
+    // help mark where the section has one, lands on the page's first control, with no stop
+    // between them that shows no focus.
+    void tabGoesFromTheRowIntoThePage_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<bool>("help");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("plan: no help mark") << int(Section::plan) << false << u"pay"_s;
+        QTest::newRow("security: after the help mark") << int(Section::security) << true << u"currentPassword"_s;
+    }
+    void tabGoesFromTheRowIntoThePage()
+    {
+        QFETCH(int, section);
+        QFETCH(bool, help);
+        QFETCH(QString, first);
+        const auto s = Section(section);
+        test::ShellFixture f(true, false, true);
+        f.preferences->setString(SettingsWindow::currentKey, SettingsWindow::rawValue(s));
+        auto made = std::make_unique<SettingsWindow>(f.store.get(), f.preferences.get());
+        registerSettingsSections(*made, f.context());
+        SettingsWindow* window = f.show(std::move(made), true, SettingsWindow::defaultSize);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* target = nullptr;
+        QVERIFY(f.until([&] {
+            QWidget* view = window->sectionView(s);
+            target = view ? view->findChild<QWidget*>(first) : nullptr;
+            return target && target->isVisible();
+        }));
+        QWidget* row = window->row(s);
+        row->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), row);
+        QTest::keyClick(row, Qt::Key_Tab);
+        if (help) {
+            QCOMPARE(QApplication::focusWidget(), window->findChild<HelpMark*>(u"headerHelp"_s));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == target || target->isAncestorOf(focus)),
+                 qPrintable(focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName()
+                                  : u"nothing"_s));
     }
 
     void theSelectedRowFollowsTheStoredAccent()
