@@ -39,6 +39,20 @@ SecurityState::SecurityState(RelayStore* store, Workspace* workspace, QObject* p
     : SectionState(store, parent)
     , m_workspace(workspace)
 {
+    // The list is the signed-in account's: once the client goes or changes (a sign-out here or
+    // anywhere, another console) it goes with it, and so do the notes about it.
+    if (store)
+        connect(store, &RelayStore::apiChanged, this, &SecurityState::forgetDevices);
+}
+
+void SecurityState::forgetDevices()
+{
+    if (devices.isEmpty() && !devicesNote && !signOutNote)
+        return;
+    devices.clear();
+    devicesNote.reset();
+    signOutNote.reset();
+    Q_EMIT changed();
 }
 
 // ---- what the page does
@@ -116,7 +130,10 @@ void SecurityState::signOutHere()
 QCoro::Task<void> SecurityState::signOutOthers()
 {
     const std::optional<QString> own = ownId();
-    if (!own || own->isEmpty()) {
+    // Without a console nothing could be signed out whichever device this is: the walk below
+    // sends nothing, and the list reads as empty.
+    const bool online = store() && store()->api();
+    if (online && (!own || own->isEmpty())) {
         // Any listed device could be this one: deleting them all could end this device's own sign-in.
         signOutNote = unknownOwnIdText();
         Q_EMIT changed();

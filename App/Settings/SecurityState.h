@@ -149,6 +149,8 @@ private:
     QCoro::Task<bool> readDevices();
     //! The two-factor state anew: none when it cannot be read.
     QCoro::Task<void> reloadTwoFactor();
+    //! Empties the device list and its notes.
+    void forgetDevices();
     void edit(QString& field, const QString& text);
 
     QPointer<Workspace> m_workspace;

@@ -544,9 +544,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !f.store->isPaired(); }));
         QVERIFY(!f.vault->load());
         const int before = int(f.console.requests().size());
-        // Without a client nothing more goes out.
-        f.press(f.find<ZuvexButton>(u"signOutOthers"_s));
-        QCOMPARE(int(f.console.requests().size()), before);
+        // The account's devices leave the page with it, and so does the button that signs them out.
+        QCoreApplication::processEvents();
+        QCOMPARE(f.shownDevices(), QStringList());
+        QVERIFY(!f.find<QWidget>(u"devices"_s)->isVisible());
+        QVERIFY(!f.find<ZuvexButton>(u"signOutOthers"_s)->isVisible());
+        QVERIFY(f.find<ZuvexButton>(u"signOutHere"_s)->isVisible());
         // A password change that could not go out says so beside its button, and what was typed stays.
         QTest::keyClicks(f.passwordEntry(u"currentPassword"_s), kPassword);
         QTest::keyClicks(f.passwordEntry(u"newPassword"_s), u"brand new password"_s);

@@ -148,6 +148,8 @@ private Q_SLOTS:
         QTest::newRow("confirm") << u"confirm"_s << u"twoFactor"_s;
         QTest::newRow("renew") << u"renew"_s << u"twoFactor"_s;
         QTest::newRow("turn off") << u"off"_s << u"twoFactor"_s;
+        // Not the note of an unknown own id: without a console nothing could be signed out.
+        QTest::newRow("sign out the others") << u"others"_s << QString();
     }
     void withoutAConsole()
     {
@@ -163,9 +165,12 @@ private Q_SLOTS:
             s.setup = TwoFactorSetup{u"KEY"_s, std::nullopt, std::nullopt};
         s.backup = {u"aaaa-bbbb"_s, u"cccc-dddd"_s};
         s.code = u"123456"_s;
+        s.devices = {PairedDevice{u"dev-phone"_s, u"iPhone"_s, std::nullopt, std::nullopt}};
         QSignalSpy settled(&s, &SecurityState::settled);
         if (operation == u"load"_s)
             test::await(s.load());
+        else if (operation == u"others"_s)
+            test::await(s.signOutOthers());
         else if (operation == u"password"_s)
             test::await(s.savePassword());
         else if (operation == u"setup"_s)
@@ -188,14 +193,58 @@ private Q_SLOTS:
         QCOMPARE(s.next, u"brand new password"_s);
         QCOMPARE(s.repeatNext, u"brand new password"_s);
         QCOMPARE(s.backup.size(), 2);
-        if (operation == u"load"_s) {
+        QCOMPARE(s.signOutNote, std::nullopt);
+        if (operation == u"load"_s)
             QCOMPARE(s.block(), SecurityState::Block::unsupported);
+        // The reads (a sign-out's reload included) find no list.
+        if (operation == u"load"_s || operation == u"others"_s)
             QVERIFY(s.devices.isEmpty() && !s.devicesNote);
-        }
         if (operation == u"renew"_s || operation == u"off"_s)
             QCOMPARE(s.code, u"123456"_s);
         if (operation == u"confirm"_s)
             QVERIFY(s.setup);
+    }
+
+    // The device list is the signed-in account's: signing out, on this page or anywhere else
+    // (the store's own sign-out stands for the console refusing the token), takes it and its
+    // notes off the page, and a press of "Выйти на всех других устройствах" after it sends nothing.
+    void signingOutTakesTheDeviceList_data()
+    {
+        QTest::addColumn<bool>("here");
+        QTest::newRow("on this page") << true;
+        QTest::newRow("elsewhere") << false;
+    }
+    void signingOutTakesTheDeviceList()
+    {
+        QFETCH(bool, here);
+        Fixture f;
+        test::await(f.state->load());
+        QCOMPARE(f.deviceIds().size(), 3);
+        // A note of a failed reload shows under the list.
+        f.console.addFault(HttpFault::route("GET", u"/api/devices"_s).respond(Response::empty(503)).times(1));
+        test::await(f.state->forget(u"dev-phone"_s));
+        QVERIFY(f.state->devicesNote);
+        QCOMPARE(f.deviceIds().size(), 3);
+        QSignalSpy changed(f.state.get(), &SectionState::changed);
+        if (here)
+            f.state->signOutHere();
+        else
+            f.store->signOut();
+        QVERIFY(!f.store->api());
+        QVERIFY(changed.size() >= 1);
+        QVERIFY(f.state->devices.isEmpty());
+        QCOMPARE(f.state->devicesNote, std::nullopt);
+        QVERIFY(!f.state->showsSignOutOthers(f.state->ownId()));
+
+        const qsizetype before = f.console.requests().size();
+        const qsizetype left = f.account->devices.size();
+        QSignalSpy settled(f.state.get(), &SecurityState::settled);
+        test::await(f.state->signOutOthers());
+        QCOMPARE(settled.size(), 1);
+        QCOMPARE(f.console.requests().size(), before);
+        QCOMPARE(f.state->signOutNote, std::nullopt);
+        QVERIFY(f.state->devices.isEmpty());
+        QCOMPARE(f.account->devices.size(), left);
     }
 
     // An answer that comes after this device signed out, or after the state went, changes
