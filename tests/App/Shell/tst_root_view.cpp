@@ -7,6 +7,7 @@
 #include "App/Shell/RootView.h"
 #include "ShellFixture.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QScreen>
 #include <QJsonDocument>
@@ -209,6 +210,10 @@ private Q_SLOTS:
     {
         test::ShellFixture f(true);
         AppWindow* window = f.show(std::make_unique<AppWindow>(f.context()));
+        // On a smaller screen the minimum is lowered and the frame fitted: nothing below holds.
+        const QSize area = window->screen()->availableGeometry().size();
+        QVERIFY2(area.width() >= 1000 && area.height() >= 640,
+                 qPrintable(u"a screen of %1 × %2 holds no frame of 1000 × 640"_s.arg(area.width()).arg(area.height())));
         window->resize(400, 300);
         QVERIFY(window->width() >= RootView::minimumFrame.width());
         QVERIFY(window->height() >= RootView::minimumFrame.height());
@@ -301,5 +306,17 @@ private Q_SLOTS:
 
 } // namespace zuvex
 
-QTEST_MAIN(zuvex::TestRootView)
+int main(int argc, char** argv)
+{
+    // Run alone, the program gets the platform and the screen that ctest gives it: without them
+    // there is no display, or the offscreen platform's own screen of 800 × 600, narrower than the
+    // main window's minimum. A screen chosen in QT_QPA_PLATFORM stays.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZUVEX_TEST_SCREEN_FILE);
+    QApplication app(argc, argv);
+    zuvex::TestRootView test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_root_view.moc"
