@@ -13,14 +13,17 @@
 #include "App/Shell/AppWindow.h"
 #include "App/Shell/ZuvexApp.h"
 #include "App/State/Notifier.h"
+#include "App/State/Workspace.h"
 #include "ZuvexCore/Live/MemoryVault.h"
 #include "ZuvexCore/Live/RelayStore.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -49,6 +52,32 @@ inline bool runUntil(const std::function<bool()>& done, qint64 timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+//! Runs the event loop for `ms` milliseconds, sleeping between events.
+inline void runFor(int ms)
+{
+    QElapsedTimer spent;
+    spent.start();
+    runUntil([&spent, ms] { return spent.elapsed() >= ms; }, ms + 1000);
+}
+
+//! The first step of a benchmark's main, before the console forks: each figure shows when it is
+//! known, also through a pipe, and the window goes offscreen unless a display is there.
+inline void prepareProcess()
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    offscreenWithoutDisplay();
+}
+
+//! Opens in a tab of its own the chat the console lists as `json` (its id, project and title).
+inline void openChat(Workspace& workspace, const QJsonObject& json)
+{
+    RelaySession session;
+    session.id = json.value(QStringLiteral("id")).toString();
+    session.projectId = json.value(QStringLiteral("projectId")).toString();
+    session.title = json.value(QStringLiteral("title")).toString();
+    workspace.openTab(session, QStringLiteral("Зувекс"), session.title);
 }
 
 //! The application with in-memory preferences, keychain and notifications, signed in to the

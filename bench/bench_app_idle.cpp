@@ -128,13 +128,10 @@ void printAllocator()
 
 int main(int argc, char** argv)
 {
-    // Each figure shows when it is known, also through a pipe.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    zuvex::bench::prepareProcess();
     const zuvex::bench::ConsoleProcess console(fillConsole);
     if (!console.started())
         return 1;
-
-    zuvex::bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
     std::printf("platform %s, %d chats of %d events\n", qPrintable(QGuiApplication::platformName()), chatCount,
                 eventsPerChat);
@@ -146,14 +143,8 @@ int main(int argc, char** argv)
     QElapsedTimer loading;
     loading.start();
     const double loadingCpuBefore = zuvex::bench::cpuSeconds();
-    for (int i = 0; i < chatCount; ++i) {
-        const QJsonObject json = sessionJson(i);
-        zuvex::RelaySession session;
-        session.id = json.value("id"_L1).toString();
-        session.projectId = json.value("projectId"_L1).toString();
-        session.title = json.value("title"_L1).toString();
-        workspace->openTab(session, u"Зувекс"_s, session.title);
-    }
+    for (int i = 0; i < chatCount; ++i)
+        zuvex::bench::openChat(*workspace, sessionJson(i));
     const auto allLoaded = [workspace] {
         if (workspace->tabs().size() != chatCount)
             return false;
@@ -170,12 +161,7 @@ int main(int argc, char** argv)
     const double loadingCpu = zuvex::bench::cpuSeconds() - loadingCpuBefore;
     std::printf("all chats loaded in %.1f s, %.2f s of CPU\n", loadingSeconds, loadingCpu);
     // Whatever the start-up left to do settles before the figures are read.
-    const auto runFor = [](int ms) {
-        QElapsedTimer spent;
-        spent.start();
-        zuvex::bench::runUntil([&spent, ms] { return spent.elapsed() >= ms; }, ms + 1000);
-    };
-    runFor(3000);
+    zuvex::bench::runFor(3000);
 
     const double rssMiB = double(zuvex::bench::statusKiB("VmRSS:")) / 1024;
     const double peakMiB = double(zuvex::bench::statusKiB("VmHWM:")) / 1024;
@@ -223,10 +209,10 @@ int main(int argc, char** argv)
     const std::optional<QString> firstActive = workspace->activeId();
     for (qsizetype i = 0; i < workspace->tabs().size(); ++i) {
         workspace->selectTab(i);
-        runFor(300);
+        zuvex::bench::runFor(300);
     }
     workspace->setActiveId(firstActive);
-    runFor(2000);
+    zuvex::bench::runFor(2000);
     const double afterTabsMiB = double(zuvex::bench::statusKiB("VmRSS:")) / 1024;
     std::printf("resident memory after showing each chat once: %.1f MiB (%+.1f MiB)\n", afterTabsMiB,
                 afterTabsMiB - rssMiB);

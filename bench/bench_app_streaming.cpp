@@ -117,12 +117,10 @@ zuvex::FeedView* shownFeedView()
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    zuvex::bench::prepareProcess();
     const zuvex::bench::ConsoleProcess console(fillConsole);
     if (!console.started())
         return 1;
-
-    zuvex::bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
     std::printf("platform %s, a chat of %d events, %d deltas/s from the console's own process\n",
                 qPrintable(QGuiApplication::platformName()), eventCount, perSecond);
@@ -130,12 +128,7 @@ int main(int argc, char** argv)
     zuvex::bench::BenchApp bench(console.baseUrl());
     bench.showAndSignIn();
     zuvex::Workspace* workspace = bench.workspace();
-    const QJsonObject json = sessionJson();
-    zuvex::RelaySession session;
-    session.id = chatId;
-    session.projectId = json.value("projectId"_L1).toString();
-    session.title = json.value("title"_L1).toString();
-    workspace->openTab(session, u"Зувекс"_s, session.title);
+    zuvex::bench::openChat(*workspace, sessionJson());
     const auto feed = [workspace]() -> zuvex::SessionFeed* {
         if (workspace->tabs().isEmpty() || !workspace->tabs().first().controller)
             return nullptr;
@@ -148,13 +141,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the chat did not load and connect within 120 s\n");
         return 1;
     }
-    const auto runFor = [](int ms) {
-        QElapsedTimer spent;
-        spent.start();
-        zuvex::bench::runUntil([&spent, ms] { return spent.elapsed() >= ms; }, ms + 1000);
-    };
     // Whatever opening the chat left to do settles first.
-    runFor(2000);
+    zuvex::bench::runFor(2000);
     zuvex::FeedView* view = shownFeedView();
     if (!view) {
         std::fprintf(stderr, "no chat feed is shown\n");
@@ -168,7 +156,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no answer streamed within 10 s\n");
         return 1;
     }
-    runFor(warmUpMs);
+    zuvex::bench::runFor(warmUpMs);
 
     int deltas = 0;
     QObject::connect(feed(), &zuvex::SessionFeed::rowsReplaced, &app, [&deltas] { ++deltas; });
@@ -177,7 +165,7 @@ int main(int argc, char** argv)
     const double cpuBefore = zuvex::bench::cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    runFor(measuredSeconds * 1000);
+    zuvex::bench::runFor(measuredSeconds * 1000);
     const double cpu = zuvex::bench::cpuSeconds() - cpuBefore;
     const double seconds = double(wall.elapsed()) / 1000;
     const double percent = 100 * cpu / seconds;
