@@ -33,6 +33,8 @@ FolderChats::FolderChats(QString projectId, QString folderId, RelayStore* store,
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its rows take the focus; the page itself is no stop of its own, which would show nothing.
+    setFocusPolicy(Qt::NoFocus);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(12, 12, 12, 12);

@@ -32,6 +32,8 @@ ProjectHome::ProjectHome(QString projectId, RelayStore* store, Workspace* worksp
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Its rows take the focus; the page itself is no stop of its own, which would show nothing.
+    setFocusPolicy(Qt::NoFocus);
     // The refresh action: the folders, chats and tasks again.
     auto* refresh = new QShortcut(pageRefreshKey(), this);
     connect(refresh, &QShortcut::activated, this, [this] {

@@ -20,6 +20,7 @@
 #include "support/Keyboard.h"
 #include "support/LookScope.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -219,6 +220,32 @@ private Q_SLOTS:
         QCOMPARE(pushed.at(0).first().value<ProjectRoute>(), ProjectRoute::folder(u"zuvex"_s, u"agents"_s));
         QCOMPARE(pushed.at(1).first().value<ProjectRoute>(), ProjectRoute::docs(u"zuvex"_s));
         QCOMPARE(explorerOpened.size(), 1);
+    }
+
+    // Tab from what comes before a page reaches the page's first row: the page is no stop of its
+    // own, which would show no focus at all.
+    void tabReachesThePagesFirstRow()
+    {
+        PagesFixture f;
+        f.load();
+        for (const bool folder : {false, true}) {
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            auto* before = new QPushButton(u"Назад"_s);
+            layout->addWidget(before);
+            QWidget* page = folder ? static_cast<QWidget*>(new FolderChats(u"zuvex"_s, u"agents"_s, f.store.get(),
+                                                                           f.workspace.get()))
+                                   : new ProjectHome(u"zuvex"_s, f.store.get(), f.workspace.get());
+            layout->addWidget(page);
+            window.resize(320, 700);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(focused && focused != page && page->isAncestorOf(focused),
+                     focused ? focused->metaObject()->className() : "nothing");
+        }
     }
 
     void unknownProjectShowsTheNote()
