@@ -39,19 +39,27 @@ SecurityState::SecurityState(RelayStore* store, Workspace* workspace, QObject* p
     : SectionState(store, parent)
     , m_workspace(workspace)
 {
-    // The list is the signed-in account's: once the client goes or changes (a sign-out here or
-    // anywhere, another console) it goes with it, and so do the notes about it.
+    // What the page shows of the console is the signed-in account's: once the client goes or
+    // changes (a sign-out here or anywhere, another console) it goes with it.
     if (store)
-        connect(store, &RelayStore::apiChanged, this, &SecurityState::forgetDevices);
+        connect(store, &RelayStore::apiChanged, this, &SecurityState::forgetAccount);
 }
 
-void SecurityState::forgetDevices()
+void SecurityState::forgetAccount()
 {
-    if (devices.isEmpty() && !devicesNote && !signOutNote)
-        return;
     devices.clear();
     devicesNote.reset();
     signOutNote.reset();
+    passwordNote.reset();
+    passwordFailed = false;
+    // As a load without a console leaves the block; the set-up's key, the code typed for it and
+    // the backup codes were the other account's.
+    twoFactor.reset();
+    twoFactorMissing = true;
+    setup.reset();
+    code.clear();
+    backup.clear();
+    twoFactorNote.reset();
     Q_EMIT changed();
 }
 

@@ -149,8 +149,9 @@ private:
     QCoro::Task<bool> readDevices();
     //! The two-factor state anew: none when it cannot be read.
     QCoro::Task<void> reloadTwoFactor();
-    //! Empties the device list and its notes.
-    void forgetDevices();
+    //! Leaves the page as it is without a console: nothing of the account it showed stays. What
+    //! is typed into the password fields stays, as the user's own.
+    void forgetAccount();
     void edit(QString& field, const QString& text);
 
     QPointer<Workspace> m_workspace;

@@ -390,6 +390,35 @@ private Q_SLOTS:
         QCOMPARE(f.text(u"twoFactorNote"_s), u"<hidden>"_s);
     }
 
+    // The console refusing the token signs this device out from outside the page: the factor's
+    // state, its controls, the failure line and the backup codes shown once leave the page.
+    void signingOutElsewhereEmptiesTheBlock()
+    {
+        Fixture f;
+        f.account->enabled = true;
+        f.account->method = u"telegram"_s;
+        f.open();
+        QTest::keyClicks(f.shown<QLineEdit>(u"offCode"_s), u"123456"_s);
+        f.press(f.shown<ZuvexButton>(u"renewCodes"_s));
+        QCOMPARE(f.shownBackup(), f.account->backupCodes);
+        QTest::keyClicks(f.shown<QLineEdit>(u"offCode"_s), u"999999"_s);
+        f.press(f.shown<ZuvexButton>(u"turnOff"_s));
+        QCOMPARE(f.text(u"twoFactorNote"_s), u"Код не подошёл — возьмите свежий"_s);
+        QVERIFY(f.stateIs(u"Двухфакторный вход включён"_s));
+
+        f.store->signOut();
+        QCoreApplication::processEvents();
+        QVERIFY(f.stateIs(u"Сервер пока не умеет второй фактор"_s));
+        QCOMPARE(f.shownBackup(), QStringList());
+        QVERIFY(!f.shown<QWidget>(u"backup"_s));
+        QCOMPARE(f.text(u"twoFactorNote"_s), u"<hidden>"_s);
+        QVERIFY(!f.shown<QLineEdit>(u"offCode"_s));
+        QVERIFY(!f.shown<ZuvexButton>(u"sendCode"_s));
+        QVERIFY(!f.shown<ZuvexButton>(u"renewCodes"_s));
+        QVERIFY(!f.shown<ZuvexButton>(u"turnOff"_s));
+        QCOMPARE(f.shownDevices(), QStringList());
+    }
+
     void turnOffWithABackupCode()
     {
         Fixture f(kOwnId, false);
@@ -538,6 +567,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !f.section->findChild<QDialog*>(u"signOutConfirmation"_s); }));
         QVERIFY(f.store->isPaired());
 
+        // A set-up on its way, with its key on screen.
+        QVERIFY(f.stateIs(u"Двухфакторный вход выключен"_s));
+        f.press(f.shown<ZuvexButton>(u"beginSetup"_s));
+        QCOMPARE(f.text(u"secret"_s), f.account->setup->secret);
+        QTest::keyClicks(f.shown<CodeCells>(u"setupCells"_s)->entry(), u"12"_s);
+
         QTest::mouseClick(here, Qt::LeftButton);
         dialog = f.section->findChild<QDialog*>(u"signOutConfirmation"_s);
         QTest::mouseClick(dialog->findChild<QAbstractButton*>(u"confirmButton"_s), Qt::LeftButton);
@@ -550,6 +585,13 @@ private Q_SLOTS:
         QVERIFY(!f.find<QWidget>(u"devices"_s)->isVisible());
         QVERIFY(!f.find<ZuvexButton>(u"signOutOthers"_s)->isVisible());
         QVERIFY(f.find<ZuvexButton>(u"signOutHere"_s)->isVisible());
+        // The two-factor block reads as without a console: the set-up, its key and the cells go.
+        QVERIFY(f.stateIs(u"Сервер пока не умеет второй фактор"_s));
+        QVERIFY(!f.shown<ZuvexButton>(u"beginSetup"_s));
+        QVERIFY(!f.shown<QLabel>(u"secret"_s));
+        QVERIFY(!f.shown<CodeCells>(u"setupCells"_s));
+        QVERIFY(!f.shown<ZuvexButton>(u"confirmSetup"_s));
+        test::saveShot(&f.host, u"security-signed-out"_s);
         // A password change that could not go out says so beside its button, and what was typed stays.
         QTest::keyClicks(f.passwordEntry(u"currentPassword"_s), kPassword);
         QTest::keyClicks(f.passwordEntry(u"newPassword"_s), u"brand new password"_s);

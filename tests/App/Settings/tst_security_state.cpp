@@ -205,19 +205,28 @@ private Q_SLOTS:
             QVERIFY(s.setup);
     }
 
-    // The device list is the signed-in account's: signing out, on this page or anywhere else
-    // (the store's own sign-out stands for the console refusing the token), takes it and its
-    // notes off the page, and a press of "Выйти на всех других устройствах" after it sends nothing.
-    void signingOutTakesTheDeviceList_data()
+    // What the page showed of the console is the signed-in account's: signing out, on this page
+    // or anywhere else (the store's own sign-out stands for the console refusing the token),
+    // leaves the page as it is without a console. The device list and its notes go, the
+    // password's outcome, the two-factor state with its failure line, the backup codes shown once,
+    // a set-up's key and the code typed for it; what is typed into the password fields stays.
+    // A press of "Выйти на всех других устройствах" after it sends nothing.
+    void signingOutTakesTheAccount_data()
     {
         QTest::addColumn<bool>("here");
-        QTest::newRow("on this page") << true;
-        QTest::newRow("elsewhere") << false;
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on this page, factor on") << true << true;
+        QTest::newRow("elsewhere, factor on") << false << true;
+        QTest::newRow("on this page, a set-up issued") << true << false;
+        QTest::newRow("elsewhere, a set-up issued") << false << false;
     }
-    void signingOutTakesTheDeviceList()
+    void signingOutTakesTheAccount()
     {
         QFETCH(bool, here);
+        QFETCH(bool, on);
         Fixture f;
+        if (on)
+            f.account->enable(u"telegram"_s);
         test::await(f.state->load());
         QCOMPARE(f.deviceIds().size(), 3);
         // A note of a failed reload shows under the list.
@@ -225,6 +234,30 @@ private Q_SLOTS:
         test::await(f.state->forget(u"dev-phone"_s));
         QVERIFY(f.state->devicesNote);
         QCOMPARE(f.deviceIds().size(), 3);
+
+        f.state->setCurrent(f.console.password());
+        f.state->setNext(u"brand new password"_s);
+        f.state->setRepeatNext(u"brand new password"_s);
+        test::await(f.state->savePassword());
+        QCOMPARE(f.state->passwordNote, u"Пароль сменён"_s);
+        f.state->setCurrent(u"typed again"_s);
+
+        if (on) {
+            f.state->setCode(u"123456"_s);
+            test::await(f.state->renewBackupCodes());
+            QCOMPARE(f.state->backup.size(), 8);
+            f.state->setCode(u"999999"_s);
+            test::await(f.state->turnOffTwoFactor());
+            QCOMPARE(f.state->twoFactorNote, kWrongCode);
+            QCOMPARE(f.state->block(), SecurityState::Block::on);
+        } else {
+            test::await(f.state->beginSetup());
+            QVERIFY(f.state->setup && f.state->setup->secret);
+            f.state->setCode(u"12345"_s);
+            QCOMPARE(f.state->block(), SecurityState::Block::off);
+        }
+        QVERIFY(f.state->showsBackup() == on);
+
         QSignalSpy changed(f.state.get(), &SectionState::changed);
         if (here)
             f.state->signOutHere();
@@ -235,6 +268,18 @@ private Q_SLOTS:
         QVERIFY(f.state->devices.isEmpty());
         QCOMPARE(f.state->devicesNote, std::nullopt);
         QVERIFY(!f.state->showsSignOutOthers(f.state->ownId()));
+        QCOMPARE(f.state->passwordNote, std::nullopt);
+        QCOMPARE(f.state->passwordLine(),
+                 (SecurityState::PasswordLine{u"Общий для приложения и браузера. Другие устройства попросят войти заново."_s,
+                                              SecurityState::PasswordLine::Ink::tertiary}));
+        QCOMPARE(f.state->current, u"typed again"_s);
+        QCOMPARE(f.state->block(), SecurityState::Block::unsupported);
+        QVERIFY(!f.state->twoFactor);
+        QCOMPARE(f.state->twoFactorNote, std::nullopt);
+        QVERIFY(!f.state->setup);
+        QCOMPARE(f.state->code, QString());
+        QVERIFY(f.state->backup.isEmpty());
+        QVERIFY(!f.state->showsBackup());
 
         const qsizetype before = f.console.requests().size();
         const qsizetype left = f.account->devices.size();
