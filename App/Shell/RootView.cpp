@@ -44,6 +44,7 @@ RootView::RootView(ShellContext context, QWidget* parent)
     });
     if (m_context.store->hasLoadedSaved()) {
         choose();
+        startPairedTask();
     } else {
         // A quick read shows nothing; a keychain that waits for its unlock is said to be waited for.
         QTimer::singleShot(keychainWaitShown, this, [this] {
@@ -54,15 +55,6 @@ RootView::RootView(ShellContext context, QWidget* parent)
 }
 
 RootView::~RootView() = default;
-
-void RootView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    startPairedTask();
-}
 
 MainWindow* RootView::mainWindow() const
 {
@@ -142,10 +134,6 @@ void RootView::focusFirst()
 
 void RootView::startPairedTask()
 {
-    // Nothing is refreshed, polled or restored for a root that was never on screen; its first
-    // showing starts the run.
-    if (!m_shown)
-        return;
     // A new run replaces the one under way: it stops at its next step.
     ++m_generation;
     QCoro::Task<void> task = pairedTask(QPointer<RootView>(this), m_generation);

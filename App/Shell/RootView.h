@@ -16,9 +16,8 @@ class PairingView;
 
 //! The main window's content: the pairing screen while the store holds no credentials, the main
 //! window once it does, switching by itself; before the store has read its saved ones, nothing,
-//! then a waiting screen when the read is slow. It runs the start-up work of a paired device from
-//! its first showing on, opens a chat a clicked notification names, and reconnects the open chats
-//! after sleep.
+//! then a waiting screen when the read is slow. It runs the start-up work of a paired device, opens
+//! a chat a clicked notification names, and reconnects the open chats after sleep.
 class RootView final : public QWidget
 {
     Q_OBJECT
@@ -50,9 +49,6 @@ Q_SIGNALS:
     void pairedTaskFinished();
     void screenChanged();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void choose();
     void showWaiting();
@@ -68,7 +64,6 @@ private:
     QPointer<QWidget> m_waiting;
     quint64 m_generation = 0;
     int m_pairedRuns = 0;
-    bool m_shown = false;
 };
 
 } // namespace zuvex

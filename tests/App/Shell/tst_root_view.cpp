@@ -102,27 +102,6 @@ private Q_SLOTS:
         QCOMPARE(root->pairedRuns(), 1);
     }
 
-    // The paired start-up waits for the root's first showing, and a later showing starts no other.
-    void pairedTaskStartsWhenFirstShown()
-    {
-        test::ShellFixture f(true);
-        auto made = std::make_unique<RootView>(f.context());
-        RootView* root = made.get();
-        QVERIFY(root->mainWindow());
-        QVERIFY(!f.console.waitForRequest([](const RecordedRequest&) { return true; }, 300));
-        QCOMPARE(root->pairedRuns(), 0);
-        QVERIFY(!f.store->isUsagePolling());
-
-        f.show(std::move(made));
-        QVERIFY(f.until([&] { return root->pairedRuns() == 1; }));
-        QCOMPARE(firstIndex(f.console.requests(), "/api/projects"), 0);
-        f.console.clearRequests();
-        root->hide();
-        root->show();
-        QVERIFY(!f.console.waitForRequest([](const RecordedRequest& r) { return r.rawPath == "/api/projects"; }, 300));
-        QCOMPARE(root->pairedRuns(), 1);
-    }
-
     void openSession_data()
     {
         QTest::addColumn<QVariantMap>("info");
