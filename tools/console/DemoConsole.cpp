@@ -24,26 +24,6 @@ QString s(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-// The devices' saved tab sets, by device kind, as the workspace publishes and reads them.
-void installTabSets(TestConsole& console)
-{
-    auto sets = std::make_shared<QJsonObject>();
-    console.route("GET", s("/api/workspace/tabs"), [sets](const RecordedRequest&) { return Response::json(*sets); });
-    console.route("PUT", s("/api/workspace/tabs"), [sets](const RecordedRequest& r) {
-        const QJsonObject body = r.json().toObject();
-        const QJsonValue device = body.value(s("device"));
-        const QJsonValue ids = body.value(s("ids"));
-        bool wellFormed = device.isString() && !device.toString().isEmpty() && ids.isArray();
-        for (const QJsonValue& id : ids.toArray())
-            wellFormed = wellFormed && id.isString();
-        if (!wellFormed)
-            return Response::error(400, s("bad_request"));
-        sets->insert(device.toString(), QJsonObject{{s("ids"), ids},
-                                                    {s("updatedAt"), double(QDateTime::currentMSecsSinceEpoch())}});
-        return Response::json(QJsonObject{{s("ok"), true}});
-    });
-}
-
 // A chat's history as the console logs it: numbered from 1, the last event at the chat's time,
 // the ones before it a few seconds apart.
 void loadHistory(TestConsole& console, const QString& sessionId, const QJsonObject& chat)
@@ -119,7 +99,6 @@ std::unique_ptr<DemoConsole> DemoConsole::install(TestConsole& console, const Op
     demo->schedules->loadDemo();
     demo->gallery = ScriptedGallery::install(console);
     demo->gallery->loadDemo();
-    installTabSets(console);
     return demo;
 }
 

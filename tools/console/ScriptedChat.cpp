@@ -19,6 +19,26 @@ QString s(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The devices' saved tab sets, by device kind, as the workspace publishes and reads them.
+void installTabSets(TestConsole& console)
+{
+    auto sets = std::make_shared<QJsonObject>();
+    console.route("GET", s("/api/workspace/tabs"), [sets](const RecordedRequest&) { return Response::json(*sets); });
+    console.route("PUT", s("/api/workspace/tabs"), [sets](const RecordedRequest& r) {
+        const QJsonObject body = r.json().toObject();
+        const QJsonValue device = body.value(s("device"));
+        const QJsonValue ids = body.value(s("ids"));
+        bool wellFormed = device.isString() && !device.toString().isEmpty() && ids.isArray();
+        for (const QJsonValue& id : ids.toArray())
+            wellFormed = wellFormed && id.isString();
+        if (!wellFormed)
+            return Response::error(400, s("bad_request"));
+        sets->insert(device.toString(), QJsonObject{{s("ids"), ids},
+                                                    {s("updatedAt"), double(QDateTime::currentMSecsSinceEpoch())}});
+        return Response::json(QJsonObject{{s("ok"), true}});
+    });
+}
+
 QJsonObject display(const char* kind, const char* title, const char* subtitle)
 {
     return QJsonObject{{s("kind"), s(kind)}, {s("title"), s(title)}, {s("subtitle"), s(subtitle)}};
@@ -464,6 +484,7 @@ void ScriptedChat::installRoutes(TestConsole& console, const std::shared_ptr<Cha
             return ok();
         });
     }
+    installTabSets(console);
 }
 
 } // namespace zuvex::console

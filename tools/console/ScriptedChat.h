@@ -59,14 +59,15 @@ public:
     //! Loads the event log into the console under `sessionId` and adds the routes:
     //! GET /api/projects, GET|POST /api/projects/{id}/sessions, GET|PATCH /api/sessions/{id},
     //! GET /api/sessions/{id}/events?since=N, GET /api/models, GET /api/usage, POST /api/devices/apns,
-    //! POST /api/sessions/{id}/prompt|permission|answer|interrupt|compact.
+    //! POST /api/sessions/{id}/prompt|permission|answer|interrupt|compact, GET|PUT /api/workspace/tabs.
     //! A prompt appends a "user" event and a decision a "permission_decision" event. A request is
     //! open while its event is in the log and it was neither decided (in the log or through the
     //! route) nor answered through the route; a decision or an answer for a request that is not
     //! open is refused with 409 "request_not_pending", every command to a remote chat with 409
     //! "session_is_remote", an unknown chat with 404. An answer is logged as a
     //! "permission_decision" event with the request's id and the answer, so that a reload of the
-    //! history no longer shows the question.
+    //! history no longer shows the question. A device's tab set replaces the one of its kind; a
+    //! body without a device kind or with an id that is no text is refused with 400.
     static std::shared_ptr<Chats> install(TestConsole& console);
     //! The same routes over chats of the caller's, whose event logs the caller fills.
     static void installRoutes(TestConsole& console, const std::shared_ptr<Chats>& chats);

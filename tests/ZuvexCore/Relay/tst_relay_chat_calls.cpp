@@ -1,4 +1,5 @@
 #include "ZuvexCore/Relay/RelayAPI.h"
+#include "ZuvexCore/Cabinet/TabsAPI.h"
 
 #include "support/TestSupport.h"
 #include "tools/console/ScriptedChat.h"
@@ -412,6 +413,34 @@ private Q_SLOTS:
         QVERIFY(failure);
         QCOMPARE(int(failure->kind()), kind);
         QCOMPARE(failure->text(), text);
+    }
+
+    // The console keeps one tab set per device kind, as the workspace publishes it and reads the
+    // others' back; a body it cannot keep is refused and changes nothing.
+    void keepsEachDevicesTabSet()
+    {
+        const QList<QString> both{ScriptedChat::sessionId, ScriptedChat::remoteSessionId};
+        for (const auto& [device, ids] : {std::pair{u"linux"_s, both}, std::pair{u"web"_s, both},
+                                          std::pair{u"linux"_s, QList<QString>{ScriptedChat::remoteSessionId}}}) {
+            const std::optional<RelayError> failure = test::failureOf<RelayError>(TabsAPI::publishTabs(api(), device, ids));
+            QVERIFY2(!failure, qPrintable(failure ? failure->readableMessage() : QString()));
+        }
+        QMap<QString, TabsAPI::DeviceTabs> sets = test::await(TabsAPI::deviceTabs(api()));
+        QCOMPARE(sets.keys(), (QList<QString>{u"linux"_s, u"web"_s}));
+        QCOMPARE(sets.value(u"linux"_s).ids, QList<QString>{ScriptedChat::remoteSessionId});
+        QCOMPARE(sets.value(u"web"_s).ids, both);
+        QVERIFY(sets.value(u"linux"_s).updatedAt > 0);
+
+        for (const QByteArray& body : {R"({"ids":["a"]})"_ba, R"({"device":"","ids":[]})"_ba,
+                                       R"({"device":"web","ids":"a"})"_ba, R"({"device":"web","ids":["a",1]})"_ba}) {
+            const std::optional<RelayError> failure =
+                test::failureOf<RelayError>(api().command(u"/api/workspace/tabs"_s, "PUT"_ba, body));
+            QVERIFY2(failure, body.constData());
+            QCOMPARE(failure->status(), 400);
+        }
+        sets = test::await(TabsAPI::deviceTabs(api()));
+        QCOMPARE(sets.value(u"web"_s).ids, both);
+        QCOMPARE(sets.size(), 2);
     }
 
     void remoteChatRefusesCommands()
