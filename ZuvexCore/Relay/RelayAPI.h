@@ -179,7 +179,7 @@ public:
     QCoro::Task<RelaySession> createSession(QString projectId, std::optional<QString> title = std::nullopt);
     //! The events after `since`; the console decides how many one page holds.
     QCoro::Task<EventPage> events(QString sessionId, qint64 since);
-    //! The body of an event page, decoded as events() does: a large one on a thread of its own
+    //! The body of an event page, decoded as events() does: a large one on the apart thread
     //! (runApart), so that the page, once freed by releaseApart, leaves no holes among the blocks
     //! of the feed built from it. Throws fromDecodingFailure.
     static EventPage decodeEventPage(const QByteArray& body);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace zuvex;
@@ -30,6 +31,8 @@ struct Witness
             *freedOn = std::this_thread::get_id();
     }
 };
+
+thread_local int callsServedHere = 0;
 
 } // namespace
 
@@ -56,6 +59,40 @@ private Q_SLOTS:
         bool done = false;
         runApart([&] { done = std::this_thread::get_id() != caller; });
         QVERIFY(done);
+    }
+
+    // The decode arena stays warm only while one thread serves every piece of work. Thread ids
+    // are reused once a thread ends, so a count kept per thread tells them apart.
+    void oneThreadServesEveryCall()
+    {
+        const int first = runApart([] { return ++callsServedHere; });
+        const int second = runApart([] { return ++callsServedHere; });
+        QCOMPARE(second, first + 1);
+        QCOMPARE(callsServedHere, 0);
+
+        // Work that hands work on does not wait for itself.
+        const int nested = runApart([] { return runApart([] { return ++callsServedHere; }); });
+        QCOMPARE(nested, second + 1);
+    }
+
+    void callersOnSeveralThreadsEachGetTheirOwnResult()
+    {
+        constexpr int callers = 4;
+        constexpr int callsEach = 200;
+        std::vector<int> wrong(callers, 0);
+        std::vector<std::thread> threads;
+        for (int caller = 0; caller < callers; ++caller) {
+            threads.emplace_back([caller, &wrong] {
+                for (int call = 0; call < callsEach; ++call) {
+                    const int expected = caller * callsEach + call;
+                    if (runApart([expected] { return QString::number(expected); }) != QString::number(expected))
+                        ++wrong[caller];
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        QCOMPARE(wrong, std::vector<int>(callers, 0));
     }
 
     void failuresReachTheCaller_data()
