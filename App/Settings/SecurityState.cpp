@@ -52,15 +52,20 @@ void SecurityState::forgetAccount()
     signOutNote.reset();
     passwordNote.reset();
     passwordFailed = false;
-    // As a load without a console leaves the block; the set-up's key, the code typed for it and
-    // the backup codes were the other account's.
+    // As a load without a console leaves the block, or as it starts before the first load when
+    // a new sign-in came; the set-up's key, the code typed for it and the backup codes were the
+    // other account's.
+    const bool signedIn = store() && store()->api();
     twoFactor.reset();
-    twoFactorMissing = true;
+    twoFactorMissing = !signedIn;
     setup.reset();
     code.clear();
     backup.clear();
     twoFactorNote.reset();
     Q_EMIT changed();
+    // A page already read shows the new sign-in's account as a page built anew would.
+    if (signedIn && m_loadAsked)
+        QCoro::Task<void> again = load();
 }
 
 // ---- what the page does
@@ -83,6 +88,7 @@ QCoro::Task<bool> SecurityState::readDevices()
 
 QCoro::Task<void> SecurityState::load()
 {
+    m_loadAsked = true;
     auto list = readDevices();
     if (!co_await list)
         co_return;

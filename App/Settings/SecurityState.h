@@ -149,12 +149,15 @@ private:
     QCoro::Task<bool> readDevices();
     //! The two-factor state anew: none when it cannot be read.
     QCoro::Task<void> reloadTwoFactor();
-    //! Leaves the page as it is without a console: nothing of the account it showed stays. What
-    //! is typed into the password fields stays, as the user's own.
+    //! Leaves the page as it is without a console, or loads it anew for a new sign-in once it was
+    //! loaded: nothing of the account it showed stays. What is typed into the password fields
+    //! stays, as the user's own.
     void forgetAccount();
     void edit(QString& field, const QString& text);
 
     QPointer<Workspace> m_workspace;
+    //! Whether the page was ever loaded; until then a new sign-in waits for the first load.
+    bool m_loadAsked = false;
     SectionCall m_devicesRead;
     SectionCall m_twoFactorRead;
     SectionCall m_passwordChange;

@@ -56,6 +56,13 @@ struct Fixture
             n += r.method == method;
         return n;
     }
+    int sentTo(const QString& path) const
+    {
+        int n = 0;
+        for (const RecordedRequest& r : console.requests())
+            n += r.rawPath == path.toUtf8();
+        return n;
+    }
     QStringList deviceIds() const
     {
         QStringList out;
@@ -290,6 +297,44 @@ private Q_SLOTS:
         QCOMPARE(f.state->signOutNote, std::nullopt);
         QVERIFY(f.state->devices.isEmpty());
         QCOMPARE(f.account->devices.size(), left);
+    }
+
+    // A new sign-in while the page stays open reads the page anew for that account, as a page
+    // built anew would; a page never loaded waits for its own first load.
+    void aNewSignInReadsThePageAnew_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("a page read before") << true;
+        QTest::newRow("a page never read") << false;
+    }
+    void aNewSignInReadsThePageAnew()
+    {
+        QFETCH(bool, loaded);
+        Fixture f;
+        if (loaded) {
+            test::await(f.state->load());
+            QCOMPARE(f.deviceIds().size(), 3);
+        }
+        f.store->signOut();
+        QCOMPARE(f.state->block(), SecurityState::Block::unsupported);
+        f.account->enable(u"totp"_s);
+        f.console.clearRequests();
+
+        QSignalSpy settled(f.state.get(), &SecurityState::settled);
+        test::await(f.store->login(f.console.baseUrl(), f.console.password(), u"workstation"_s, std::nullopt, false));
+        QVERIFY(f.store->api());
+        if (loaded) {
+            QTRY_COMPARE(settled.size(), 1);
+            QCOMPARE(f.deviceIds().size(), 3);
+            QCOMPARE(f.sentTo(u"/api/devices"_s), 1);
+            QCOMPARE(f.state->block(), SecurityState::Block::on);
+        } else {
+            // The spinner of a page not read yet, and nothing read for it.
+            QCOMPARE(f.state->block(), SecurityState::Block::loading);
+            QTest::qWait(50);
+            QCOMPARE(settled.size(), 0);
+            QCOMPARE(f.sentTo(u"/api/devices"_s) + f.sentTo(u"/api/security/2fa"_s), 0);
+        }
     }
 
     // An answer that comes after this device signed out, or after the state went, changes
