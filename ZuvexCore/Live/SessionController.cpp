@@ -275,12 +275,13 @@ SessionController::Applied SessionController::applyBatch(StreamUpdate first, Str
 {
     const Resumption resumed = resumption();
     Applied result;
-    qsizetype applied = 0;
+    bool catchingUp = false;
     {
         // Held by pointer: a report's handler may close the chat and take the feed with it.
         const SessionFeed::Batch batch(m_feed);
         const std::chrono::milliseconds start = m_clock->now();
         std::optional<StreamUpdate> update = std::move(first);
+        qsizetype applied = 0;
         for (;;) {
             if (const auto* synced = update->as<StreamUpdate::Synced>(); synced && synced->replacedAt) {
                 result.replacedAt = synced->replacedAt;
@@ -299,13 +300,14 @@ SessionController::Applied SessionController::applyBatch(StreamUpdate first, Str
         }
         // A record coming in passes, batch after batch, through states long gone: the chat's
         // pieces wait for where it ends, which the stream going quiet shows.
-        if (result.cut || applied >= catchUpEvents)
+        catchingUp = result.cut || applied >= catchUpEvents;
+        if (catchingUp)
             m_feed->setStateHeld(true);
     }
     if (!resumed)
         return result;
     if (m_feed->stateHeld()) {
-        if (result.cut || applied >= catchUpEvents)
+        if (catchingUp)
             m_holdRelease = m_clock->schedule(catchUpQuiet, [this] { releaseHold(); });
         else
             releaseHold();
